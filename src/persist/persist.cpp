@@ -1,0 +1,1 @@
+// Placeholder: the object stream comes here.

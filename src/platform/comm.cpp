@@ -1,0 +1,117 @@
+// The comm functions: each looks its port up in the table and hands the call to the device.
+
+#include "platform/comm.h"
+
+#include <array>
+#include <mutex>
+#include <utility>
+
+#include "platform/comm_table.h"
+
+namespace korvane {
+namespace {
+
+struct Entry {
+  std::shared_ptr<CommDevice> device;
+  std::string path;
+};
+
+std::mutex table_mutex;
+std::array<Entry, kMaxCommPorts> table;
+
+std::shared_ptr<CommDevice> Find(int16_t id) {
+  if (id < 0 || id >= kMaxCommPorts) return nullptr;
+  std::lock_guard lock(table_mutex);
+  return table[static_cast<size_t>(id)].device;
+}
+
+}  // namespace
+
+int16_t AttachCommDevice(std::unique_ptr<CommDevice> device, std::string path) {
+  std::lock_guard lock(table_mutex);
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (!table[i].device) {
+      table[i].device = std::move(device);
+      table[i].path = std::move(path);
+      return static_cast<int16_t>(i);
+    }
+  }
+  return IE_OPEN;
+}
+
+int16_t AttachCommDevice(std::unique_ptr<CommDevice> device) {
+  return AttachCommDevice(std::move(device), std::string());
+}
+
+bool IsCommPathOpen(const std::string& path) {
+  std::lock_guard lock(table_mutex);
+  for (const Entry& e : table)
+    if (e.device && !path.empty() && e.path == path) return true;
+  return false;
+}
+
+}  // namespace korvane
+
+using korvane::Find;
+
+extern "C" {
+
+int16_t CloseComm(int16_t id) {
+  std::shared_ptr<korvane::CommDevice> device;
+  {
+    if (id < 0 || id >= korvane::kMaxCommPorts) return IE_BADID;
+    std::lock_guard lock(korvane::table_mutex);
+    auto& entry = korvane::table[static_cast<size_t>(id)];
+    device = std::move(entry.device);
+    entry.path.clear();
+  }
+  if (!device) return IE_BADID;
+  return 0;  // the device closes when the last user lets go of it
+}
+
+int16_t ReadComm(int16_t id, void* buf, int16_t n) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  if (n <= 0) return 0;
+  return device->Read(static_cast<uint8_t*>(buf), n);
+}
+
+int16_t WriteComm(int16_t id, const void* buf, int16_t n) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  if (n <= 0) return 0;
+  return device->Write(static_cast<const uint8_t*>(buf), n);
+}
+
+int16_t GetCommError(int16_t id, ComStat* stat) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  return device->TakeError(stat);
+}
+
+int16_t GetCommState(int16_t id, DeviceBlock* dcb) {
+  auto device = Find(id);
+  if (!device || !dcb) return IE_BADID;
+  return device->GetState(dcb);
+}
+
+int16_t SetCommState(const DeviceBlock* dcb) {
+  if (!dcb) return IE_BADID;
+  auto device = Find(static_cast<int16_t>(dcb->Id));
+  if (!device) return IE_BADID;
+  return device->SetState(*dcb);
+}
+
+int32_t EscapeCommFunction(int16_t id, int16_t fn) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  return device->Escape(fn);
+}
+
+int16_t WaitCommInput(int16_t id, int32_t microseconds) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  return device->WaitForInput(microseconds) ? 1 : 0;
+}
+
+}  // extern "C"

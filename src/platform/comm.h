@@ -1,0 +1,111 @@
+// The communications driver: serial ports opened by name ("COM1", "COM2"), each with a receive
+// and a transmit queue filled and drained in the background. The calls keep the 16-bit
+// semantics the program and the transfer library were written against: small port ids,
+// counts as 16-bit values, negative results for errors. One table of open ports per process
+// is shared by everything that links the platform library.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#pragma pack(push, 1)
+
+// The 25-byte device control block, packed and little-endian as stored in KORVANE.PRM.
+typedef struct DeviceBlock {
+  uint8_t Id;           // port id
+  uint16_t BaudRate;    // bits per second
+  uint8_t ByteSize;     // data bits, 5 to 8
+  uint8_t Parity;       // 0 none, 1 odd, 2 even, 3 mark, 4 space
+  uint8_t StopBits;     // 0 one, 1 one and a half, 2 two
+  uint16_t RlsTimeout;  // kept as given
+  uint16_t CtsTimeout;  // kept as given
+  uint16_t DsrTimeout;  // kept as given
+  uint8_t Flags1;       // DCB_F1_* bits
+  uint8_t Flags2;       // DCB_F2_* bits
+  char XonChar;
+  char XoffChar;
+  uint16_t XonLim;
+  uint16_t XoffLim;
+  char PeChar;
+  char EofChar;
+  char EvtChar;
+  uint16_t TxDelay;
+} DeviceBlock;
+
+// The communications status record: status bits and the two queue fill levels.
+typedef struct ComStat {
+  uint8_t Status;
+  uint16_t cbInQue;
+  uint16_t cbOutQue;
+} ComStat;
+
+#pragma pack(pop)
+
+// Flags1 bits, from bit 0.
+enum {
+  DCB_F1_BINARY = 0x01,
+  DCB_F1_RTS_DISABLE = 0x02,
+  DCB_F1_PARITY = 0x04,
+  DCB_F1_OUTX_CTS_FLOW = 0x08,
+  DCB_F1_OUTX_DSR_FLOW = 0x10,
+  DCB_F1_DTR_DISABLE = 0x80
+};
+
+// Flags2 bits, from bit 0.
+enum {
+  DCB_F2_OUTX = 0x01,
+  DCB_F2_INX = 0x02,
+  DCB_F2_PE_CHAR = 0x04,
+  DCB_F2_NULL = 0x08,
+  DCB_F2_CH_EVT = 0x10,
+  DCB_F2_DTR_FLOW = 0x20,
+  DCB_F2_RTS_FLOW = 0x40
+};
+
+// Error results of OpenComm and SetCommState.
+enum {
+  IE_BADID = -1,
+  IE_OPEN = -2,
+  IE_NOPEN = -3,
+  IE_MEMORY = -4,
+  IE_DEFAULT = -5,
+  IE_HARDWARE = -10,
+  IE_BYTESIZE = -11,
+  IE_BAUDRATE = -12
+};
+
+// Error bits returned (and cleared) by GetCommError.
+enum {
+  CE_RXOVER = 0x0001,
+  CE_OVERRUN = 0x0002,
+  CE_RXPARITY = 0x0004,
+  CE_FRAME = 0x0008,
+  CE_BREAK = 0x0010
+};
+
+// EscapeCommFunction codes.
+enum { SETXOFF = 1, SETXON = 2, SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6, RESETDEV = 7 };
+
+int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueue);
+int16_t CloseComm(int16_t id);
+int16_t ReadComm(int16_t id, void* buf, int16_t n);
+int16_t WriteComm(int16_t id, const void* buf, int16_t n);
+int16_t GetCommError(int16_t id, ComStat* stat);
+int16_t GetCommState(int16_t id, DeviceBlock* dcb);
+int16_t SetCommState(const DeviceBlock* dcb);
+int32_t EscapeCommFunction(int16_t id, int16_t fn);
+
+// Waits up to `microseconds` for received bytes on the port, returning at once when some are
+// queued. Returns 1 when bytes are waiting, 0 on time-out, a negative IE_ code for a bad id.
+// Lets a polling reader pace itself without keeping a core busy.
+int16_t WaitCommInput(int16_t id, int32_t microseconds);
+
+#ifdef __cplusplus
+}  // extern "C"
+
+static_assert(sizeof(DeviceBlock) == 25, "DeviceBlock is 25 bytes");
+static_assert(sizeof(ComStat) == 5, "ComStat is 5 bytes");
+#endif

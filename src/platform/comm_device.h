@@ -1,0 +1,36 @@
+// What stands behind one entry of the table of open ports. The serial device (termios, with a
+// driver thread and the two queues) is one kind; tests attach scripted devices of their own,
+// so everything above the comm functions runs unchanged against them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/comm.h"
+
+namespace korvane {
+
+class CommDevice {
+ public:
+  virtual ~CommDevice() = default;
+
+  // Takes up to n queued bytes without waiting; returns the count, or a negative count for an
+  // error during the read.
+  virtual int16_t Read(uint8_t* buf, int16_t n) = 0;
+  // Queues as many of the n bytes as there is room for; returns that count.
+  virtual int16_t Write(const uint8_t* buf, int16_t n) = 0;
+  // Returns and clears the error bits (CE_*); fills stat when it is not null.
+  virtual int16_t TakeError(ComStat* stat) = 0;
+  virtual int16_t GetState(DeviceBlock* dcb) = 0;
+  // Applies the block; 0 or a negative IE_ code.
+  virtual int16_t SetState(const DeviceBlock& dcb) = 0;
+  virtual int32_t Escape(int16_t fn) = 0;
+  // Waits up to `microseconds` for input; true when bytes are queued.
+  virtual bool WaitForInput(int32_t microseconds) = 0;
+};
+
+// Enters a device into the table of open ports and returns its id (the smallest free one),
+// or IE_OPEN when the table is full. CloseComm removes and destroys it.
+int16_t AttachCommDevice(std::unique_ptr<CommDevice> device);
+
+}  // namespace korvane

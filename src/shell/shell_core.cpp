@@ -1,0 +1,3 @@
+// The shell's window-system-free logic.
+#include "shell/notices.h"
+#include "shell/user_questions.h"
