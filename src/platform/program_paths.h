@@ -1,0 +1,33 @@
+// Where the program keeps its files. The program directory (phone directory, port parameters,
+// the directory's scripts) is taken once at start-up and ends with a slash; the profile
+// KORVANE.INI has a folder of its own. KORVANE_HOME, when set, holds both.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+// The program directory as set at start-up ("" before), with its trailing slash.
+const std::string& ProgramDirectory();
+void SetProgramDirectory(std::string directory);
+
+// Works out the program directory: $KORVANE_HOME when set; else the folder of the running
+// executable when it is writable; else $XDG_DATA_HOME/korvane/ (~/.local/share/korvane/),
+// created when missing. Always ends with a slash.
+std::string ResolveProgramDirectory();
+
+// The folder of the profile: $KORVANE_HOME when set, else $XDG_CONFIG_HOME/korvane/
+// (~/.config/korvane/). Ends with a slash; not created here.
+std::string ProfileDirectory();
+
+// The full path of KORVANE.INI.
+std::string ProfilePath();
+
+// The path of `name` in `directory` (which ends with a slash): the exact name when it exists,
+// else the one entry whose name matches without regard to case; nothing when there is none or
+// more than one.
+std::optional<std::string> FindFileIgnoringCase(const std::string& directory,
+                                                const std::string& name);
+
+}  // namespace korvane
