@@ -1,0 +1,59 @@
+// The terminal's text: the most recent lines, oldest first, at most MaxLines of them (the
+// terminal window uses 1000), each at most 255 ANSI characters. It is a plain line store, not
+// a screen: a carriage return starts a new line, a backspace removes the last character of
+// the last line, a line feed changes nothing, and every other character (control characters
+// too) is stored as it is. When a new line would exceed MaxLines the oldest line goes.
+//
+// AddChar reports the pixel width of the last line, measured with the caller's measure of one
+// character (a fixed-pitch font gives every character the same advance).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+class LineBuffer {
+ public:
+  // The longest line.
+  static constexpr int16_t kMaxLineLength = 255;
+  // The number of lines the terminal window keeps.
+  static constexpr int16_t kTerminalLines = 1000;
+
+  // Pixel width of one character.
+  using CharMeasure = std::function<int16_t(char)>;
+
+  // An empty buffer of at most maxLines lines (at least 1) whose characters are each
+  // charAdvance pixels wide.
+  LineBuffer(int16_t maxLines, int16_t charAdvance);
+  // The same with a measure per character.
+  LineBuffer(int16_t maxLines, CharMeasure measure);
+
+  int16_t MaxLines() const { return max_lines_; }
+
+  // Applies one character and sets width to the pixel width of the last line after it (0 for
+  // an empty line, and after a carriage return).
+  void AddChar(char ch, int16_t& width);
+
+  // Number of lines, 0 to MaxLines.
+  int16_t Count() const { return static_cast<int16_t>(lines_.size()); }
+  // The line at index 0 (oldest) to Count() - 1 (the one being written to).
+  const std::string& Line(int16_t index) const { return lines_.at(static_cast<size_t>(index)); }
+
+  // The pixel width of a text: the sum of the widths of its characters; 0 for an empty text.
+  // Limited to the largest 16-bit value.
+  int16_t LineWidth(std::string_view text) const;
+
+ private:
+  // Appends a line, dropping the oldest first when the buffer is full.
+  void Insert(std::string line);
+
+  int16_t max_lines_;
+  CharMeasure measure_;
+  std::deque<std::string> lines_;
+};
+
+}  // namespace korvane

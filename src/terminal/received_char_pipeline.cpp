@@ -1,0 +1,138 @@
+#include "terminal/received_char_pipeline.h"
+
+#include "platform/charset.h"
+#include "terminal/session_state.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr char kLineFeed = 10;
+constexpr char kCarriageReturn = 13;
+
+bool Contains(std::string_view line, std::string_view word) {
+  return line.find(word) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string ExtractResultText(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] >= 'A' && line[i] <= 'Z') return std::string(line.substr(i));
+  }
+  return std::string();
+}
+
+ReceivedCharPipeline::ReceivedCharPipeline(LineBuffer& lines, TerminalView& view,
+                                           MainWindowNotices& notices, PortWriter& port)
+    : lines_(lines), view_(view), notices_(notices), port_(port) {}
+
+void ReceivedCharPipeline::SendTyped(char ch) {
+  const char oem = AnsiToOem(ch);
+  port_.PortWrite(&oem, 1);
+}
+
+void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
+  SessionState& s = Session();
+  const char ch = static_cast<char>(byte);
+
+  // A typed character without echo goes to the port and nowhere else. With the port unusable
+  // it is shown locally instead.
+  if (!received && !s.LocalEcho && !s.PortFailed) {
+    SendTyped(ch);
+    return;
+  }
+
+  const std::string saved = s.ResponseLine;
+
+  if (s.Dialling) {
+    HandleModemResponse(ch);
+    return;
+  }
+
+  if (ch == kCarriageReturn) {
+    EndConnectionOnLineEnd();
+  } else {
+    s.AppendToResponseLine(ch);
+  }
+
+  const int16_t linesBefore = lines_.Count();
+
+  // A line feed right after a carriage return belongs to that line end: dropped completely.
+  if (s.LastChar == kCarriageReturn && ch == kLineFeed) {
+    s.LastChar = 0;
+    s.ResponseLine.clear();
+    return;
+  }
+  s.LastChar = ch;
+
+  // The finished line goes to the capture file before the carriage return reaches the buffer.
+  if (ch == kCarriageReturn && capture_ != nullptr && capture_->IsOpen()) {
+    std::string line;
+    if (lines_.Count() > 0) line = lines_.Line(lines_.Count() - 1);
+    line += "\r\n";
+    capture_->Write(line);
+  }
+
+  // The script sees the line so far; a line's first character is never offered alone.
+  if (s.ScriptInProgress() && !saved.empty() && runner_ != nullptr) {
+    std::string offered = saved;
+    if (ch != kCarriageReturn) offered.push_back(ch);
+    runner_->RunScriptStep(CapText(offered, kMaxCountedText));
+  }
+
+  int16_t width = 0;
+  lines_.AddChar(ch, width);
+
+  if (view_.UpdateAfterChar(linesBefore)) return;  // scrolled back
+
+  if (!received) SendTyped(ch);
+
+  view_.DrawAfterChar(ch, linesBefore, width);
+}
+
+void ReceivedCharPipeline::HandleModemResponse(char ch) {
+  SessionState& s = Session();
+  if (ch != kCarriageReturn) {
+    s.AppendToResponseLine(ch);
+    return;
+  }
+  const std::string line = s.ResponseLine;
+  if (Contains(line, "NO CARRIER") || Contains(line, "BUSY")) {
+    s.SetResultText(ExtractResultText(line));
+    notices_.Send(Notice::ShowHint);
+    s.OffHook = false;
+    notices_.Send(Notice::ShowHook);
+    s.ScriptDone = true;
+    if (monitor_ != nullptr) monitor_->CloseScriptMonitor();
+  }
+  if (Contains(line, "CONNECT")) {
+    s.SetResultText(ExtractResultText(line));
+    view_.Beep();
+    s.Dialling = false;
+    s.Connected = true;
+    s.ConnectFresh = true;
+    notices_.Send(Notice::ShowStatus);
+    notices_.Send(Notice::ShowHint);
+    view_.TakeFocus();
+  }
+  s.ResponseLine.clear();
+}
+
+void ReceivedCharPipeline::EndConnectionOnLineEnd() {
+  SessionState& s = Session();
+  const std::string& line = s.ResponseLine;
+  const bool ends = Contains(line, "NO CARRIER") ||
+                    (s.Connected && (line == "OK" || line == std::string_view("\nOK")));
+  if (ends) {
+    s.OffHook = false;
+    notices_.Send(Notice::ShowHook);
+    s.Connected = false;
+    notices_.Send(Notice::ShowStatus);
+    s.ResultText.clear();
+    notices_.Send(Notice::ShowHint);
+  }
+  s.ResponseLine.clear();
+}
+
+}  // namespace korvane

@@ -1,0 +1,73 @@
+// The terminal window's character handling. Every character the window handles comes through
+// HandleChar: bytes received from the serial line (already converted to ANSI by the poller),
+// typed keys, and the characters of a text upload (which count as typed).
+//
+// - A typed character goes out to the port, converted to OEM; with local echo on (or while the
+//   port is unusable) it also takes the path of a received character.
+// - While a dial is outstanding, received characters build the modem's response line, which
+//   is searched for "CONNECT", "NO CARRIER" and "BUSY" at each carriage return; nothing shows.
+// - Otherwise the character goes to the line buffer and the screen, a finished line to the
+//   capture file, the current line to the running script, and a line holding "NO CARRIER" or
+//   exactly "OK" (or line feed + "OK") ends the connection state.
+//
+// The session state is the program-wide Session(). The main window's notices are sent (they
+// run before the handling goes on).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/notices.h"
+#include "terminal/capture_file.h"
+#include "terminal/line_buffer.h"
+#include "terminal/port_writer.h"
+#include "terminal/script_monitor_closer.h"
+#include "terminal/script_step.h"
+#include "terminal/terminal_view.h"
+
+namespace korvane {
+
+// The character message's lParam that marks a character received from the serial line (all
+// 32 bits set); every other value marks a typed character.
+inline constexpr int32_t kReceivedCharMark = -1;
+
+// The result text of a modem response line: the line from its first capital letter "A" to
+// "Z" on; empty when it has none. A line feed, "CONNECT 2400" gives "CONNECT 2400".
+std::string ExtractResultText(std::string_view line);
+
+class ReceivedCharPipeline {
+ public:
+  // The buffer, view, notices and port must outlive the pipeline.
+  ReceivedCharPipeline(LineBuffer& lines, TerminalView& view, MainWindowNotices& notices,
+                       PortWriter& port);
+
+  // The main window's capture file; null (or a closed file) means nothing is captured.
+  void SetCaptureFile(CaptureFile* capture) { capture_ = capture; }
+  // The script runner; null means lines are not offered to any script.
+  void SetScriptStepRunner(ScriptStepRunner* runner) { runner_ = runner; }
+  // Disposes of the script monitor when a dial fails; null when there is nothing to dispose of.
+  void SetScriptMonitorCloser(ScriptMonitorCloser* closer) { monitor_ = closer; }
+
+  // Handles one character; received is true for a byte from the serial line.
+  void HandleChar(uint8_t ch, bool received);
+  // The same from the character message's parameters.
+  void HandleCharMessage(uint16_t wParam, int32_t lParam) {
+    HandleChar(static_cast<uint8_t>(wParam & 0xFF), lParam == kReceivedCharMark);
+  }
+
+ private:
+  void HandleModemResponse(char ch);
+  void EndConnectionOnLineEnd();
+  void SendTyped(char ch);
+
+  LineBuffer& lines_;
+  TerminalView& view_;
+  MainWindowNotices& notices_;
+  PortWriter& port_;
+  CaptureFile* capture_ = nullptr;
+  ScriptStepRunner* runner_ = nullptr;
+  ScriptMonitorCloser* monitor_ = nullptr;
+};
+
+}  // namespace korvane
