@@ -1,0 +1,29 @@
+#include "support/scripted_questions.h"
+
+namespace korvane::testing {
+
+int16_t ScriptedQuestions::MessageBox(const std::string& text, const std::string& caption,
+                                      uint16_t flags, bool owned) {
+  messages_.push_back(Message{text, caption, flags, owned});
+  if (answers_.empty()) return IDOK;
+  int16_t result = answers_.front();
+  answers_.pop_front();
+  return result;
+}
+
+std::optional<std::string> ScriptedQuestions::ChooseFile(const std::string& mask) {
+  masks_.push_back(mask);
+  if (files_.empty()) return std::nullopt;
+  std::optional<std::string> path = std::move(files_.front());
+  files_.pop_front();
+  return path;
+}
+
+void ScriptedQuestions::Clear() {
+  answers_.clear();
+  files_.clear();
+  messages_.clear();
+  masks_.clear();
+}
+
+}  // namespace korvane::testing
