@@ -1,0 +1,61 @@
+#include "terminal/capture_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "temp_directory.h"
+
+namespace korvane {
+namespace {
+
+using testing::TempDirectory;
+
+TEST(CaptureFile, TruncatesAndKeepsWrittenBytes) {
+  TempDirectory dir;
+  const std::string path = dir.File("cap.txt");
+  ASSERT_TRUE(TempDirectory::WriteAll(path, "old content"));
+
+  CaptureFile capture;
+  ASSERT_TRUE(capture.Open(path));
+  EXPECT_TRUE(capture.IsOpen());
+  EXPECT_TRUE(capture.Write(std::string("a\0\xE4\r\n", 5)));
+  EXPECT_TRUE(capture.Close());
+  EXPECT_FALSE(capture.IsOpen());
+  EXPECT_EQ(TempDirectory::ReadAll(path), std::string("a\0\xE4\r\n", 5));
+}
+
+TEST(CaptureFile, EmptyFileIsDeletedOnClose) {
+  TempDirectory dir;
+  const std::string path = dir.File("cap.txt");
+  {
+    CaptureFile capture;
+    ASSERT_TRUE(capture.Open(path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }  // the destructor closes
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(CaptureFile, ReopeningClosesTheFirstFile) {
+  TempDirectory dir;
+  CaptureFile capture;
+  ASSERT_TRUE(capture.Open(dir.File("one.txt")));
+  capture.Write("1");
+  ASSERT_TRUE(capture.Open(dir.File("two.txt")));
+  capture.Write("2");
+  capture.Close();
+  EXPECT_EQ(TempDirectory::ReadAll(dir.File("one.txt")), "1");
+  EXPECT_EQ(TempDirectory::ReadAll(dir.File("two.txt")), "2");
+}
+
+TEST(CaptureFile, FailedOpenLeavesItClosed) {
+  TempDirectory dir;
+  CaptureFile capture;
+  EXPECT_FALSE(capture.Open(dir.File("missing/cap.txt")));
+  EXPECT_FALSE(capture.IsOpen());
+  EXPECT_FALSE(capture.Write("x"));
+  EXPECT_TRUE(capture.Close());
+}
+
+}  // namespace
+}  // namespace korvane

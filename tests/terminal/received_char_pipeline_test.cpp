@@ -1,0 +1,318 @@
+#include "terminal/received_char_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recording_notices.h"
+#include "recording_port_writer.h"
+#include "recording_script_runner.h"
+#include "recording_terminal_view.h"
+#include "temp_directory.h"
+#include "terminal/session_state.h"
+
+namespace korvane {
+namespace {
+
+using testing::RecordingNotices;
+using testing::RecordingPortWriter;
+using testing::RecordingScriptRunner;
+using testing::RecordingTerminalView;
+using testing::TempDirectory;
+
+constexpr int16_t kAdvance = 8;
+
+class CountingMonitorCloser final : public ScriptMonitorCloser {
+ public:
+  void CloseScriptMonitor() override { ++closed; }
+  int closed = 0;
+};
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  PipelineTest() {
+    Session() = SessionState{};
+    pipeline.SetScriptStepRunner(&runner);
+    pipeline.SetScriptMonitorCloser(&monitor);
+  }
+  ~PipelineTest() override { Session() = SessionState{}; }
+
+  void Receive(std::string_view text) {
+    for (char c : text) pipeline.HandleChar(static_cast<uint8_t>(c), true);
+  }
+  void Type(std::string_view text) {
+    for (char c : text) pipeline.HandleChar(static_cast<uint8_t>(c), false);
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (int16_t i = 0; i < lines.Count(); ++i) out.push_back(lines.Line(i));
+    return out;
+  }
+  static void StartScript() { Session().ScriptDone = false; }
+  static void Connect() {
+    Session().OffHook = true;
+    Session().Connected = true;
+  }
+
+  LineBuffer lines{LineBuffer::kTerminalLines, kAdvance};
+  RecordingTerminalView view;
+  RecordingNotices notices;
+  RecordingPortWriter port;
+  RecordingScriptRunner runner;
+  CountingMonitorCloser monitor;
+  ReceivedCharPipeline pipeline{lines, view, notices, port};
+};
+
+TEST(ExtractResultText, StartsAtTheFirstCapitalLetter) {
+  EXPECT_EQ(ExtractResultText("\nCONNECT 2400"), "CONNECT 2400");
+  EXPECT_EQ(ExtractResultText("12 BUSY"), "BUSY");
+  EXPECT_EQ(ExtractResultText("no capitals"), "");
+  EXPECT_EQ(ExtractResultText(""), "");
+}
+
+TEST_F(PipelineTest, DialAnsweredWithConnect) {
+  SessionState& s = Session();
+  s.Dialling = true;
+  s.OffHook = true;
+  bool connectedAtStatus = false;
+  notices.OnSend([&](Notice n) {
+    if (n == Notice::ShowStatus) connectedAtStatus = Session().Connected;
+  });
+
+  Receive("\r\nCONNECT 2400");
+  EXPECT_TRUE(notices.Sent().empty());
+  EXPECT_EQ(s.ResponseLine, "\nCONNECT 2400");
+
+  Receive("\r");
+  EXPECT_EQ(s.ResultText, "CONNECT 2400");
+  EXPECT_EQ(view.beeps, 1);
+  EXPECT_EQ(view.focus_requests, 1);
+  EXPECT_FALSE(s.Dialling);
+  EXPECT_TRUE(s.Connected);
+  EXPECT_TRUE(s.ConnectFresh);
+  EXPECT_TRUE(s.OffHook);
+  EXPECT_TRUE(connectedAtStatus);
+  EXPECT_EQ(notices.Sent(), (std::vector<Notice>{Notice::ShowStatus, Notice::ShowHint}));
+  EXPECT_TRUE(s.ResponseLine.empty());
+  // Modem responses are never shown.
+  EXPECT_EQ(lines.Count(), 0);
+  EXPECT_TRUE(view.draws.empty());
+
+  // The line feed after it already belongs to the session, and a later "OK" line ends it.
+  Receive("\nOK\r");
+  EXPECT_FALSE(s.Connected);
+  EXPECT_FALSE(s.OffHook);
+  EXPECT_TRUE(s.ResultText.empty());
+}
+
+struct FailedDialCase {
+  const char* line;
+  const char* result;
+};
+
+class FailedDial : public PipelineTest, public ::testing::WithParamInterface<FailedDialCase> {};
+
+TEST_P(FailedDial, EndsTheScriptButKeepsDialling) {
+  SessionState& s = Session();
+  s.Dialling = true;
+  s.OffHook = true;
+  StartScript();
+
+  Receive(GetParam().line);
+  EXPECT_EQ(s.ResultText, GetParam().result);
+  EXPECT_FALSE(s.OffHook);
+  EXPECT_TRUE(s.ScriptDone);
+  EXPECT_TRUE(s.Dialling);
+  EXPECT_FALSE(s.Connected);
+  EXPECT_EQ(monitor.closed, 1);
+  EXPECT_EQ(view.beeps, 0);
+  EXPECT_EQ(notices.Sent(), (std::vector<Notice>{Notice::ShowHint, Notice::ShowHook}));
+  EXPECT_TRUE(runner.lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, FailedDial,
+                         ::testing::Values(FailedDialCase{"\r\nNO CARRIER\r", "NO CARRIER"},
+                                           FailedDialCase{"\r\nBUSY\r", "BUSY"},
+                                           FailedDialCase{"\r\n3 BUSY now\r", "BUSY now"}));
+
+TEST_F(PipelineTest, ResultWordsAreCaseSensitive) {
+  Session().Dialling = true;
+  Session().OffHook = true;
+  Receive("busy\rconnect\r");
+  EXPECT_TRUE(Session().OffHook);
+  EXPECT_TRUE(Session().Dialling);
+  EXPECT_TRUE(notices.Sent().empty());
+}
+
+struct LineEndCase {
+  const char* line;
+  bool connected;
+  bool ends;
+};
+
+class ConnectionEnd : public PipelineTest, public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(ConnectionEnd, ByLineContent) {
+  SessionState& s = Session();
+  s.OffHook = true;
+  s.Connected = GetParam().connected;
+  s.ResultText = "CONNECT 2400";
+  StartScript();
+
+  Receive(GetParam().line);
+  if (GetParam().ends) {
+    EXPECT_FALSE(s.OffHook);
+    EXPECT_FALSE(s.Connected);
+    EXPECT_TRUE(s.ResultText.empty());
+    EXPECT_EQ(notices.Sent(),
+              (std::vector<Notice>{Notice::ShowHook, Notice::ShowStatus, Notice::ShowHint}));
+  } else {
+    EXPECT_TRUE(s.OffHook);
+    EXPECT_EQ(s.Connected, GetParam().connected);
+    EXPECT_EQ(s.ResultText, "CONNECT 2400");
+    EXPECT_TRUE(notices.Sent().empty());
+  }
+  // The script is left as it was either way.
+  EXPECT_FALSE(s.ScriptDone);
+  EXPECT_TRUE(s.ResponseLine.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConnectionEnd,
+    ::testing::Values(LineEndCase{"OK\r", true, true}, LineEndCase{"\nOK\r", true, true},
+                      LineEndCase{"OK \r", true, false}, LineEndCase{"OKAY\r", true, false},
+                      LineEndCase{" OK\r", true, false}, LineEndCase{"OK\r", false, false},
+                      LineEndCase{"xx NO CARRIER yy\r", true, true},
+                      LineEndCase{"xx NO CARRIER yy\r", false, true}));
+
+TEST_F(PipelineTest, TypedWithoutEchoGoesOnlyToThePort) {
+  Session().LocalEcho = false;
+  StartScript();
+  Type("a\xE4");
+  pipeline.HandleCharMessage('\r', 0);
+  EXPECT_EQ(port.Bytes(), "a\x84\r");  // ANSI ä goes out as OEM 0x84
+  EXPECT_EQ(lines.Count(), 0);
+  EXPECT_TRUE(runner.lines.empty());
+  EXPECT_TRUE(Session().ResponseLine.empty());
+  EXPECT_TRUE(view.draws.empty());
+}
+
+TEST_F(PipelineTest, TypedWithEchoIsStoredOfferedThenSent) {
+  StartScript();
+  std::vector<std::string> lastLineAtWrite;
+  port.OnWrite([&](std::string_view) { lastLineAtWrite.push_back(lines.Line(lines.Count() - 1)); });
+
+  Type("a\xE4");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"a\xE4"}));
+  EXPECT_EQ(port.Bytes(), "a\x84");
+  EXPECT_EQ(lastLineAtWrite, (std::vector<std::string>{"a", "a\xE4"}));
+  EXPECT_EQ(runner.lines, (std::vector<std::string>{"a\xE4"}));
+  EXPECT_EQ(view.draws, (std::vector<RecordingTerminalView::Draw>{{'a', 0, 8}, {'\xE4', 1, 16}}));
+}
+
+TEST_F(PipelineTest, ReceivedCharactersAreNotSent) {
+  Receive("hello\r");
+  EXPECT_TRUE(port.Bytes().empty());
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"hello", ""}));
+}
+
+TEST_F(PipelineTest, EchoedOkLineEndsTheConnection) {
+  Connect();
+  Type("OK\r");
+  EXPECT_EQ(port.Bytes(), "OK\r");
+  EXPECT_FALSE(Session().Connected);
+  EXPECT_FALSE(Session().OffHook);
+}
+
+TEST_F(PipelineTest, TypedWhileDiallingIsNeitherShownNorSent) {
+  Session().Dialling = true;
+  Type("5");
+  EXPECT_TRUE(port.Bytes().empty());
+  EXPECT_EQ(lines.Count(), 0);
+  EXPECT_EQ(Session().ResponseLine, "5");
+}
+
+TEST_F(PipelineTest, TypedWithUnusablePortIsShownLocally) {
+  Session().LocalEcho = false;
+  Session().PortFailed = true;
+  Type("x");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"x"}));
+}
+
+TEST_F(PipelineTest, ScrolledBackStoresButDoesNotSendOrDraw) {
+  view.scrolled_back = true;
+  Type("a");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(view.updates, (std::vector<int16_t>{0}));
+  EXPECT_TRUE(port.Bytes().empty());
+  EXPECT_TRUE(view.draws.empty());
+}
+
+TEST_F(PipelineTest, LineFeedAfterCarriageReturnIsFolded) {
+  StartScript();
+  Receive("AB\r\nC");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"AB", "C"}));
+  // The folded line feed is not offered, and "C" starts a fresh line that is not offered alone.
+  EXPECT_EQ(runner.lines, (std::vector<std::string>{"AB", "AB"}));
+  EXPECT_EQ(Session().LastChar, 'C');
+}
+
+TEST_F(PipelineTest, LineFeedBeforeCarriageReturnStaysInTheResponseLine) {
+  StartScript();
+  Receive("AB\n\rC");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"AB", "C"}));
+  EXPECT_EQ(runner.lines, (std::vector<std::string>{"AB", "AB\n", "AB\n"}));
+}
+
+TEST_F(PipelineTest, CapturesTheEditedLine) {
+  TempDirectory dir;
+  CaptureFile capture;
+  ASSERT_TRUE(capture.Open(dir.File("log.txt")));
+  pipeline.SetCaptureFile(&capture);
+
+  Receive("\rab\bc\r\nrest");
+  capture.Close();
+  // The first carriage return meets an empty buffer: only the line end.
+  EXPECT_EQ(TempDirectory::ReadAll(dir.File("log.txt")), "\r\nac\r\n");
+}
+
+TEST_F(PipelineTest, ClosedCaptureFileGetsNothing) {
+  CaptureFile capture;
+  pipeline.SetCaptureFile(&capture);
+  Receive("ab\r");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"ab", ""}));
+}
+
+TEST_F(PipelineTest, OneCharacterPromptIsNeverOfferedAlone) {
+  StartScript();
+  Receive("\r>");
+  EXPECT_TRUE(runner.lines.empty());
+  Receive("x\r");
+  EXPECT_EQ(runner.lines, (std::vector<std::string>{">x", ">x"}));
+}
+
+TEST_F(PipelineTest, NothingOfferedWithoutAScriptInProgress) {
+  Receive("abc\r");
+  EXPECT_TRUE(runner.lines.empty());
+  Session().StepDone = false;  // a statement still running counts as a script in progress
+  Receive("de");
+  EXPECT_EQ(runner.lines, (std::vector<std::string>{"de"}));
+}
+
+TEST_F(PipelineTest, ResponseLineAndOfferedTextStopAt255) {
+  StartScript();
+  Receive(std::string(300, 'x'));
+  EXPECT_EQ(Session().ResponseLine.size(), 255u);
+  ASSERT_FALSE(runner.lines.empty());
+  EXPECT_EQ(runner.lines.back(), std::string(255, 'x'));
+  EXPECT_EQ(lines.Line(0).size(), 255u);
+
+  // A "NO CARRIER" past the 255th character is never seen.
+  Connect();
+  Receive("NO CARRIER\r");
+  EXPECT_TRUE(Session().Connected);
+}
+
+}  // namespace
+}  // namespace korvane
