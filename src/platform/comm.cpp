@@ -92,7 +92,9 @@ int16_t GetCommError(int16_t id, ComStat* stat) {
 int16_t GetCommState(int16_t id, DeviceBlock* dcb) {
   auto device = Find(id);
   if (!device || !dcb) return IE_BADID;
-  return device->GetState(dcb);
+  int16_t result = device->GetState(dcb);
+  if (result == 0) dcb->Id = static_cast<uint8_t>(id);  // the block names the port it came from
+  return result;
 }
 
 int16_t SetCommState(const DeviceBlock* dcb) {

@@ -44,6 +44,17 @@ typedef struct ComStat {
 
 #pragma pack(pop)
 
+// Bits of ComStat.Status: why transmission waits, and the end-of-file and immediate states.
+enum {
+  CSTF_CTSHOLD = 0x01,
+  CSTF_DSRHOLD = 0x02,
+  CSTF_RLSDHOLD = 0x04,
+  CSTF_XOFFHOLD = 0x08,
+  CSTF_XOFFSENT = 0x10,
+  CSTF_EOF = 0x20,
+  CSTF_TXIM = 0x40
+};
+
 // Flags1 bits, from bit 0.
 enum {
   DCB_F1_BINARY = 0x01,

@@ -1,4 +1,7 @@
-// Opening a named serial port ("COM1", "COM2") as a device of the comm table.
+// Opening a named serial port ("COM1", "COM2") as a device of the comm table. The device is a
+// termios tty opened non-blocking, raw and exclusive; a driver thread per port moves bytes
+// between the tty and the port's receive and transmit queues, so bytes keep arriving and
+// leaving while the program is busy elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +12,13 @@
 
 namespace korvane {
 
-// The device path a port name stands for.
+// The device path a port name stands for: for "COM1" and "COM2" (in any case) the environment
+// variable KORVANE_COM1 / KORVANE_COM2 when set, else the key "COM1" / "COM2" of section
+// "Schnittstellen" in KORVANE.INI, else /dev/ttyS0 / /dev/ttyS1. "" for any other name.
 std::string CommDevicePath(const std::string& name);
 
-// Opens the device at path with queues of the given sizes; on failure returns null and sets
-// error to a negative IE_ code.
+// Opens the device at path with queues of the given sizes; on failure returns null, sets
+// error to a negative IE_ code and writes a line naming the device and the reason to stderr.
 std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, uint16_t inQueue,
                                              uint16_t outQueue, int16_t& error);
 

@@ -1,0 +1,34 @@
+// How a device control block maps onto the terminal settings of a serial device: speed, data
+// bits, parity, stop bits, hardware and XON/XOFF flow control with its characters. Fields that
+// termios has no place for (time-outs, limits, the event and error characters, ...) are not
+// touched here; the device keeps them as given.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+
+#include "platform/comm.h"
+
+namespace korvane {
+
+// The termios speed for a rate in bits per second; B0 when termios has none for it.
+speed_t SpeedForRate(uint16_t rate);
+// The rate of a termios speed; 0 when it does not fit the 16-bit field.
+uint16_t RateForSpeed(speed_t speed);
+
+// Sets the raw mode of the driver: no echo, no line editing, no signals, no CR/LF translation
+// on input or output, 8 data bits without parity, receiver on, modem status lines ignored.
+// Errors are marked in band (PARMRK, see parity_mark_decoder.h).
+void MakeRaw(termios& t);
+
+// Applies the block's settings to t. Returns 0, or IE_BAUDRATE, IE_BYTESIZE, IE_DEFAULT
+// (parity or stop bits out of range) with t unchanged.
+int16_t ApplyDeviceBlock(const DeviceBlock& dcb, termios& t);
+
+// The block a port reports before any block was applied to it: what t says, and for the rest
+// the values of a freshly opened port (binary mode, limits a quarter of the receive queue,
+// XON 0x11 and XOFF 0x13 when termios has none). Id is 0.
+DeviceBlock DeviceBlockFromTermios(const termios& t, uint16_t inQueue);
+
+}  // namespace korvane
