@@ -226,6 +226,14 @@ class Canvas:
                 out.px[self.width - 1 - x][y] = self.px[y][x]
         return out
 
+    def scaled(self, k):
+        """Enlarges every pixel to a k x k block."""
+        out = Canvas(self.width * k, self.height * k)
+        for y in range(out.height):
+            for x in range(out.width):
+                out.px[y][x] = self.px[y // k][x // k]
+        return out
+
     def mirrored(self):
         out = Canvas(self.width, self.height)
         out.px = [row[::-1] for row in self.px]
@@ -332,12 +340,12 @@ FONT_5X8 = _font({
     "?": ".###. #...# ....# ...#. ..#.. ..... ..#.. .....",
 })
 
-# FONT_BOLD: 6 x 9 capitals with two-pixel strokes, for the word on the "EMPTY" icon.
+# FONT_BOLD: 5 x 9 capitals with two-pixel strokes, for the word on the "EMPTY" icon.
 FONT_BOLD = _font({
-    "L": "##.... ##.... ##.... ##.... ##.... ##.... ##.... ###### ######",
-    "E": "###### ###### ##.... ##.... #####. ##.... ##.... ###### ######",
-    "R": "#####. ###### ##..## ##..## #####. ####.. ##.##. ##..## ##..##",
-    "?": "###### ###### ###### ###### ###### ###### ###### ###### ######",
+    "L": "##... ##... ##... ##... ##... ##... ##... ##### #####",
+    "E": "##### ##### ##... ##... ####. ##... ##... ##### #####",
+    "R": "####. ##.## ##.## ##.## ####. ###.. ##.#. ##.## ##.##",
+    "?": "##### ##### ##### ##### ##### ##### ##### ##### #####",
 })
 
 # FONT_3X5: tiny capitals and digits for labels on the larger pictures.
@@ -408,7 +416,7 @@ def write_png(canvas, path, scale=1):
 # ---------------------------------------------------------------------------------------------
 # Parts shared by several pictures
 
-def draw_modem(c, x, y, w, h, depth, leds, label=True):
+def draw_modem(c, x, y, w, h, depth, leds, label=True, k=1):
     """An external desktop modem seen slightly from above: front face w x h with its top-left
     corner at (x, y), the top and right side going back by depth pixels, a row of lights."""
     top = Canvas(c.width, c.height)
@@ -426,11 +434,11 @@ def draw_modem(c, x, y, w, h, depth, leds, label=True):
     c.hline(x, x + w - 1, y, "k")
     c.vline(x + w, y, y + h - 1, "k")
     if label and h >= 12:
-        c.text(x + 2, y + 2, "MODEM", "n", font=FONT_3X5)
-    ly = y + h - 4
+        c.text(x + 2 * k, y + 2 * k, "MODEM", "n", font=FONT_3X5, scale=k)
+    ly = y + h - 4 * k
     for i, colour in enumerate(leds):
-        lx = x + 2 + i * 4
-        c.fill_rect(lx, ly, lx + 1, ly + 1, colour)
+        lx = x + 2 * k + i * 4 * k
+        c.fill_rect(lx, ly, lx + 2 * k - 1, ly + 2 * k - 1, colour)
 
 
 def draw_pen(c, tip, tail, body="B", width=4):
@@ -613,6 +621,301 @@ def bitmap_1():
 
 
 # ---------------------------------------------------------------------------------------------
+# Script statements: drawn on the white statement box of the editor and the palette
+
+def delay_icon():
+    """DELAY: a stopwatch with the elapsed time marked on its face."""
+    c = Canvas(32, 32)
+    cx, cy = 15.5, 18.0
+    # crown and the side button
+    c.fill_rect(13, 1, 18, 3, "s")
+    c.fill_rect(14, 4, 17, 5, "d")
+    c.polygon([(24, 6), (27, 9), (25, 11), (22, 8)], "s")
+    c.outline("k")
+    c.disc(cx, cy, 13.0, "k")
+    c.disc(cx, cy, 11.8, "s")
+    c.arc(cx, cy, 10.8, 100, 200, "w", width=1.2)
+    c.disc(cx, cy, 9.8, "k")
+    c.disc(cx, cy, 9.0, "w")
+    # elapsed time: a sector from twelve to two o'clock
+    for y in range(32):
+        for x in range(32):
+            d = math.hypot(x - cx, y - cy)
+            a = math.degrees(math.atan2(cy - y, x - cx)) % 360
+            if d <= 8.2 and 30 <= a <= 90:
+                c.set(x, y, "Y")
+    for i in range(12):
+        a = math.radians(90 - i * 30)
+        r0 = 6.6 if i % 3 == 0 else 7.6
+        c.line(cx + r0 * math.cos(a), cy - r0 * math.sin(a),
+               cx + 8.2 * math.cos(a), cy - 8.2 * math.sin(a), "k")
+    a = math.radians(30)
+    c.line(cx, cy, cx + 7.5 * math.cos(a), cy - 7.5 * math.sin(a), "R", width=2)
+    c.line(cx, cy, cx, cy - 6, "k")
+    c.fill_rect(15, 17, 16, 18, "k")
+    return c
+
+
+def book(c, pen=True):
+    """An open book with written lines, and a pen writing on the right-hand page."""
+    b = Canvas(32, 32)
+    b.polygon([(0.5, 10), (15.5, 12), (31.5, 10), (31.5, 28), (15.5, 30), (0.5, 28)], "n")
+    b.polygon([(1.5, 7.5), (7.5, 5.5), (15.5, 8.5), (15.5, 27.5), (7.5, 24.5), (1.5, 26.5)], "w")
+    b.polygon([(16.5, 8.5), (24.5, 5.5), (30.5, 7.5), (30.5, 26.5), (24.5, 24.5), (16.5, 27.5)], "w")
+    b.outline("k")
+    c.blit(b, 0, 0)
+    c.vline(15, 8, 28, "k")
+    c.vline(16, 8, 28, "d")
+    # lines of text that follow the curve of the pages
+    for i in range(5):
+        y = 10 + i * 3
+        c.line(3, y, 7, y - 2, "d")
+        c.line(8, y - 2, 13, y, "d")
+        if i < 3:
+            c.line(18, y, 23, y - 2, "d")
+            c.line(24, y - 2, 28, y, "d")
+    if pen:
+        draw_pen(c, (20, 22), (30, 6), body="B", width=3)
+
+
+def startlog_icon():
+    """STARTLOG: an open book with a pen."""
+    c = Canvas(32, 32)
+    book(c)
+    return c
+
+
+def stoplog_icon():
+    """STOPLOG: the same book crossed out in red."""
+    c = Canvas(32, 32)
+    book(c)
+    c.line(3, 4, 28, 28, "R", width=3)
+    c.line(28, 4, 3, 28, "R", width=3)
+    return c
+
+
+def small_modem(c, leds):
+    draw_modem(c, 1, 19, 24, 11, 5, leds, label=False)
+    c.fill_rect(3, 30, 5, 31, "k")
+    c.fill_rect(19, 30, 21, 31, "k")
+    # the slot of the front panel
+    c.hline(3, 21, 22, "d")
+
+
+def waitfor_icon():
+    """WAITFOR: a modem under a magnifying glass that enlarges its front and lights."""
+    c = Canvas(32, 32)
+    small_modem(c, "GYtg")
+    cx, cy, r = 12.5, 16.5, 8.5
+    glass = Canvas(32, 32)
+    glass.disc(cx, cy, r, "w")
+    # what the lens shows: the top edge of the front panel and two lights, twice as large
+    glass.fill_rect(0, 17, 31, 31, "s")
+    glass.hline(0, 31, 16, "k")
+    glass.hline(0, 31, 17, "k")
+    glass.fill_rect(6, 21, 9, 24, "G")
+    glass.fill_rect(14, 21, 17, 24, "Y")
+    glass.hline(5, 20, 19, "d")
+    for y in range(32):
+        for x in range(32):
+            if math.hypot(x - cx, y - cy) > r - 0.5:
+                glass.px[y][x] = TRANSPARENT
+    c.blit(glass, 0, 0)
+    c.arc(cx, cy, 6.0, 105, 165, "C", width=1.6)
+    c.ring(cx, cy, r + 1.3, r - 0.6, "k")
+    c.line(19, 23, 23, 27, "k", width=3)
+    c.line(22, 26, 29, 31, "k", width=4)
+    c.line(23, 27, 28, 30, "r", width=2)
+    return c
+
+
+def putstr_icon():
+    """PUTSTR: a modem with a pen that writes onto it."""
+    c = Canvas(32, 32)
+    small_modem(c, "GYtg")
+    # a line of writing leaving the pen
+    c.line(3, 12, 6, 9, "n")
+    c.line(6, 9, 8, 12, "n")
+    c.line(8, 12, 11, 9, "n")
+    c.line(11, 9, 13, 12, "n")
+    draw_pen(c, (14, 14), (29, 1), body="B", width=4)
+    return c
+
+
+def empty_icon():
+    """EMPTY: the word LEER in an empty, dashed frame."""
+    c = Canvas(32, 32)
+    for x in range(2, 30):
+        if x % 4 < 2:
+            c.set(x, 2, "d")
+            c.set(x, 29, "d")
+    for y in range(2, 30):
+        if y % 4 < 2:
+            c.set(2, y, "d")
+            c.set(29, y, "d")
+    w = text_width("LEER", FONT_BOLD)
+    c.text((32 - w) // 2, 11, "LEER", "k", font=FONT_BOLD)
+    return c
+
+
+def pointing_hand():
+    """A white-gloved hand pointing right, with a grey cuff."""
+    c = Canvas(32, 32)
+    c.round_rect(15, 10, 30, 14, 2, "w")       # index finger
+    c.round_rect(6, 9, 19, 23, 3, "w")         # back of the hand
+    for y0 in (14, 17, 20):                    # the three curled fingers
+        c.round_rect(14, y0, 21, y0 + 3, 1, "w")
+    c.round_rect(9, 7, 18, 10, 1, "w")         # thumb over the fingers
+    c.fill_rect(1, 10, 5, 22, "s")             # cuff
+    c.outline("k")
+    c.vline(5, 10, 22, "k")
+    c.hline(10, 16, 11, "k")                   # thumb edge
+    for y0 in (14, 17, 20):
+        c.hline(15, 20, y0, "k")
+    c.vline(2, 11, 21, "w")
+    c.vline(4, 11, 21, "d")
+    return c
+
+
+def pointto_icon():
+    """POINTTO: the hand beside the running statement, pointing right."""
+    return pointing_hand()
+
+
+def hand_cursor():
+    """HAND: the palette's cursor, the same hand pointing up; the fingertip is the hot spot."""
+    return pointing_hand().rotated_ccw()
+
+
+# ---------------------------------------------------------------------------------------------
+# The program: its icon and the start-up picture
+
+def application_icon(size=32):
+    """A terminal screen with a red handset in front: the program's icon at 32 or 48 pixels."""
+    k = size / 32.0
+
+    def s(v):
+        return int(round(v * k))
+
+    c = Canvas(size, size)
+    mon = Canvas(size, size)
+    mon.round_rect(s(1), s(2), s(26), s(21), max(1, s(2)), "s")
+    mon.fill_rect(s(10), s(22), s(17), s(23), "d")
+    mon.fill_rect(s(6), s(24), s(21), s(25), "s")
+    mon.outline("k")
+    c.blit(mon, 0, 0)
+    c.fill_rect(s(4), s(5), s(23), s(18), "n")
+    c.rect(s(4) - 1, s(5) - 1, s(23) + 1, s(18) + 1, "k")
+    c.hline(s(2), s(25), s(21) - max(1, s(1)), "d")
+    # text on the screen: a prompt and a few lines
+    c.text(s(5) + 1, s(6) + 1, ">", "G", font=FONT_3X5, scale=max(1, s(1)))
+    c.hline(s(9), s(19), s(7) + 1, "G")
+    c.hline(s(6), s(16), s(11), "C")
+    c.hline(s(6), s(20), s(14), "C")
+    c.fill_rect(s(17), s(14) - 1, s(18), s(14), "w")
+    hs = Canvas(size, size)
+    hs.line(s(15), s(27), s(27), s(17), "R", width=max(3, s(3)))
+    hs.disc(s(15), s(27), 3.8 * k, "R")
+    hs.disc(s(27), s(17), 3.8 * k, "R")
+    hs.outline("k")
+    c.blit(hs, 0, 0)
+    c.line(s(24), s(20), s(27), s(17), "w")
+    return c
+
+
+def raised_title(c, x, y, s, scale):
+    """Big yellow letters with a light upper edge, a dark lower edge and a black shadow."""
+    t = Canvas(c.width, c.height)
+    for dx in range(3):          # thicken the strokes: the small font is one pixel wide
+        for dy in range(2):
+            t.text(x + dx, y + dy, s, "Y", scale=scale)
+    shadow = Canvas(c.width, c.height)
+    for yy in range(t.height):
+        for xx in range(t.width):
+            if t.px[yy][xx] != TRANSPARENT:
+                shadow.set(xx + 2, yy + 2, "k")
+    c.blit(shadow, 0, 0)
+    shaded = t.copy()
+    for yy in range(t.height):
+        for xx in range(t.width):
+            if t.px[yy][xx] == TRANSPARENT:
+                continue
+            if t.get(xx, yy - 1) == TRANSPARENT or t.get(xx - 1, yy) == TRANSPARENT:
+                shaded.px[yy][xx] = "w"
+            elif t.get(xx, yy + 1) == TRANSPARENT or t.get(xx + 1, yy) == TRANSPARENT:
+                shaded.px[yy][xx] = "o"
+    c.blit(shaded, 0, 0)
+
+
+def startup_picture():
+    """1234: the start-up picture, 215 x 219 - the program's name over a terminal, a modem
+    and a telephone sending to the world."""
+    W, H = 215, 219
+    c = Canvas(W, H, "n")
+    # raised frame
+    c.rect(0, 0, W - 1, H - 1, "k")
+    c.hline(1, W - 2, 1, "w")
+    c.vline(1, 1, H - 2, "w")
+    c.hline(1, W - 2, H - 2, "d")
+    c.vline(W - 2, 1, H - 2, "d")
+    c.rect(2, 2, W - 3, H - 3, "s")
+    c.rect(3, 3, W - 4, H - 4, "k")
+
+    title = "Korvane"
+    tw = text_width(title, scale=4)
+    raised_title(c, (W - tw - 2) // 2, 12, title, 4)
+    sub = "Datenfernübertragung"
+    c.text((W - text_width(sub)) // 2, 49, sub, "w")
+    c.hline(14, W - 15, 62, "t")
+    c.hline(14, W - 15, 63, "C")
+
+    # the terminal: monitor and keyboard
+    mon = Canvas(W, H)
+    mon.round_rect(12, 73, 102, 141, 5, "s")
+    mon.fill_rect(46, 142, 68, 147, "d")
+    mon.fill_rect(36, 148, 78, 150, "s")
+    mon.outline("k")
+    c.blit(mon, 0, 0)
+    c.hline(16, 98, 138, "d")
+    c.vline(99, 77, 137, "d")
+    c.fill_rect(20, 80, 94, 131, "k")
+    c.rect(19, 79, 95, 132, "d")
+    c.text(24, 84, "ATDP 1234", "G")
+    c.text(24, 95, "CONNECT", "G")
+    c.text(24, 106, "login:", "C")
+    c.fill_rect(61, 112, 65, 113, "w")
+    c.fill_rect(92, 134, 94, 136, "G")       # power light
+    kb = Canvas(W, H)
+    kb.polygon([(12, 158.5), (100, 158.5), (106.5, 172.5), (6.5, 172.5)], "s")
+    kb.outline("k")
+    c.blit(kb, 0, 0)
+    for row, (y, x0, x1) in enumerate(((161, 15, 98), (164, 13, 100), (167, 11, 102))):
+        for x in range(x0, x1, 5):
+            c.fill_rect(x, y, x + 3, y + 1, "d" if row != 2 or 30 < x < 80 else "w")
+    c.fill_rect(34, 170, 78, 170, "d")       # space bar
+
+    # modem with the telephone on it
+    draw_modem(c, 116, 151, 70, 22, 10, "GYGtg", k=2)
+    c.fill_rect(120, 174, 127, 175, "k")
+    c.fill_rect(176, 174, 183, 175, "k")
+    c.blit(icon_1().scaled(2), 122, 86)
+    # cable from the terminal to the modem
+    c.line(102, 120, 109, 120, "k", width=2)
+    c.line(109, 120, 109, 162, "k", width=2)
+    c.line(109, 162, 115, 162, "k", width=2)
+    # the signal going out
+    for r in (10, 17, 24):
+        c.arc(178, 92, r, 15, 80, "C", width=2.0)
+
+    foot = "Terminal - Skripte - XModem"
+    c.text((W - text_width(foot)) // 2, 188, foot, "s")
+    c.hline(14, W - 15, 182, "t")
+    dots = "Verzeichnis - Protokoll"
+    c.text((W - text_width(dots)) // 2, 200, dots, "s")
+    return c
+
+
+# ---------------------------------------------------------------------------------------------
 # The list of pictures: resource name -> (file name, picture)
 
 def pictures():
@@ -628,6 +931,16 @@ def pictures():
     result["CONNECTF"] = lamp("Y", "w", "flash")
     result["BITMAP_1"] = bitmap_1()
     result["BITMAP_2"] = bitmap_2()
+    result["1234"] = startup_picture()
+    result["APPLICATION"] = application_icon(32)
+    result["DELAY"] = delay_icon()
+    result["WAITFOR"] = waitfor_icon()
+    result["PUTSTR"] = putstr_icon()
+    result["STARTLOG"] = startlog_icon()
+    result["STOPLOG"] = stoplog_icon()
+    result["EMPTY"] = empty_icon()
+    result["POINTTO"] = pointto_icon()
+    result["HAND"] = hand_cursor()
     return result
 
 
