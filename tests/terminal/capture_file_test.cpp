@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace korvane {
 namespace {

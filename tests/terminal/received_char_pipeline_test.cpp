@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "recording_notices.h"
-#include "recording_port_writer.h"
-#include "recording_script_runner.h"
-#include "recording_terminal_view.h"
-#include "temp_directory.h"
+#include "support/recording_notices.h"
+#include "support/recording_port_writer.h"
+#include "support/recording_script_runner.h"
+#include "support/recording_terminal_view.h"
+#include "support/temp_directory.h"
 #include "terminal/session_state.h"
 
 namespace korvane {

@@ -1,0 +1,22 @@
+#include "terminal/port_parameters.h"
+
+namespace korvane {
+
+void PortParameters::Store(ObjectStream& stream) const {
+  // DeviceBlock is packed in its stored little-endian layout.
+  stream.StreamWrite(&Block, sizeof(Block));
+  stream.WriteInt16(PortNumber);
+}
+
+std::unique_ptr<StreamableObject> PortParameters::Load(ObjectStream& stream) {
+  auto parameters = std::make_unique<PortParameters>();
+  stream.StreamRead(&parameters->Block, sizeof(parameters->Block));
+  parameters->PortNumber = stream.ReadInt16();
+  return parameters;
+}
+
+bool RegisterPortParameters(TypeRegistry& registry) {
+  return registry.Register<PortParameters>(PortParameters::kTypeId);
+}
+
+}  // namespace korvane

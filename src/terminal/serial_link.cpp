@@ -1,0 +1,149 @@
+#include "terminal/serial_link.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "persist/file_stream.h"
+#include "platform/charset.h"
+#include "platform/program_paths.h"
+#include "terminal/port_parameters.h"
+#include "terminal/session_state.h"
+
+namespace korvane {
+namespace {
+
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kNul = 0;
+
+// Line errors the poll lets pass: a framing error, and a framing error with a break.
+constexpr int16_t kFramingError = CE_FRAME;
+constexpr int16_t kFramingWithBreak = CE_FRAME | CE_BREAK;
+
+const char kOpenFailedText[] =
+    "Schnittstelle konnte nicht initialisiert werden! Versuchen Sie eine andere Schnittstelle "
+    "unter dem Menüpunkt \"Einstellungen\" auszuwählen.";
+const char kErrorCaption[] = "Fehler";
+
+// The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
+// holds no port parameters.
+std::optional<PortParameters> LoadParameters() {
+  if (ProgramDirectory().empty()) return std::nullopt;
+  RegisterPortParameters();
+  FileStream stream(SerialLink::ParameterPath(), StreamMode::Open);
+  if (!stream.Ok()) return std::nullopt;
+  std::unique_ptr<StreamableObject> object = stream.ReadObject();
+  if (!stream.Ok()) return std::nullopt;
+  auto* parameters = dynamic_cast<PortParameters*>(object.get());
+  if (parameters == nullptr) return std::nullopt;
+  return *parameters;
+}
+
+}  // namespace
+
+SerialLink::SerialLink(TerminalView& view, UserQuestions& questions, MenuItems& menu,
+                       PortOpener opener)
+    : view_(view), questions_(questions), menu_(menu), opener_(std::move(opener)) {}
+
+SerialLink::~SerialLink() {
+  if (opened_) Store();
+}
+
+std::string SerialLink::ParameterPath() {
+  const std::string& directory = ProgramDirectory();
+  if (auto existing = FindFileIgnoringCase(directory, kParameterFile)) return *existing;
+  return directory + kParameterFile;
+}
+
+void SerialLink::Open() {
+  SessionState& s = Session();
+  const std::optional<PortParameters> stored = LoadParameters();
+  const char* name = (!stored || stored->PortNumber == 0) ? "COM1" : "COM2";
+
+  port_id_ = opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
+  port_number_ = name[3] == '1' ? 0 : 1;
+  opened_ = true;
+
+  if (port_id_ >= 0) {
+    s.PortOpened = true;
+  } else {
+    s.PortFailed = true;
+  }
+  if (s.PortFailed) {
+    questions_.MessageBox(kOpenFailedText, kErrorCaption, MB_OK | MB_ICONHAND, true);
+    menu_.SetEnabled(kDialCommand, false);
+    menu_.SetEnabled(kDirectoryCommand, false);
+  }
+  s.CommId = port_id_;
+
+  if (port_id_ >= 0) GetCommState(port_id_, &block_);
+  if (stored) {
+    block_ = stored->Block;
+    if (port_id_ >= 0) block_.Id = static_cast<uint8_t>(port_id_);
+  } else {
+    if (port_id_ >= 0) block_.Id = static_cast<uint8_t>(port_id_);
+    block_.BaudRate = 2400;
+    block_.ByteSize = 8;
+    block_.Parity = 0;
+    block_.StopBits = 0;
+  }
+  // Without a port the block's Id could name someone else's port: nothing is applied then.
+  if (port_id_ >= 0) SetCommState(&block_);
+}
+
+bool SerialLink::CheckLineError() {
+  const int16_t error = GetCommError(port_id_, &port_status_);
+  if (error == 0 || error == kFramingError || error == kFramingWithBreak) return true;
+  const std::string text = "Schnittstellen-Fehler: " + std::to_string(static_cast<int32_t>(error));
+  questions_.MessageBox(text, kErrorCaption, MB_OK | MB_ICONHAND, false);
+  Session().PortFailed = true;
+  return false;
+}
+
+void SerialLink::Poll() {
+  SessionState& s = Session();
+  if (s.PortFailed || s.TransferActive) return;
+  if (!CheckLineError()) return;
+
+  uint8_t buffer[kPollBytes];
+  const int16_t n = ReadComm(port_id_, buffer, kPollBytes);
+  if (!CheckLineError()) return;
+
+  if (n == 0 && s.Connected && s.ScriptInProgress()) {
+    if (runner_ != nullptr) runner_->RunScriptStep(std::string());
+    return;
+  }
+  if (n <= 0) return;  // a negative count reports a failed read: its bytes are dropped
+
+  for (int16_t i = 0; i < n; ++i) {
+    const uint8_t b = buffer[i];
+    if (b == kBell) {
+      view_.Beep();
+    } else if (b != kNul && pipeline_ != nullptr) {
+      pipeline_->HandleChar(static_cast<uint8_t>(OemToAnsi(static_cast<char>(b))), true);
+    }
+  }
+}
+
+int16_t SerialLink::PortWrite(const char* bytes, int16_t count) {
+  if (Session().PortFailed) return 0;
+  const int16_t written = WriteComm(port_id_, bytes, count);
+  ComStat status{};
+  GetCommError(port_id_, &status);  // clears the port's error state; the value is not used
+  return written;
+}
+
+void SerialLink::Store() {
+  opened_ = false;
+  if (!ProgramDirectory().empty()) {
+    RegisterPortParameters();
+    const PortParameters parameters(block_, static_cast<int16_t>(port_number_));
+    FileStream stream(ParameterPath(), StreamMode::Create);
+    stream.WriteObject(parameters);
+    stream.Close();
+  }
+  if (port_id_ >= 0) CloseComm(port_id_);
+  Session().PortOpened = false;
+}
+
+}  // namespace korvane

@@ -1,0 +1,104 @@
+// The terminal window's serial link: it owns the serial port. Open reads KORVANE.PRM from the
+// program directory (or takes the defaults: COM1 at 2400 bit/s, 8 data bits, no parity, one
+// stop bit) and opens and configures the port; when the port cannot be opened the user is
+// told and the dial and directory commands are greyed, and the terminal works as a local
+// screen. Poll, called by the window's 10 ms timer, reads up to 101 received bytes and hands
+// each to the character pipeline (a bell beeps, a NUL is dropped, everything else goes in
+// converted from OEM to ANSI); with nothing received while connected and a script in
+// progress it offers the script an empty line. A line error other than framing (with or
+// without a break) makes the port unusable. PortWrite is the one way to send. Store writes
+// the parameters back to KORVANE.PRM and closes the port; destruction stores when that has
+// not been done.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/comm.h"
+#include "shell/menu_items.h"
+#include "shell/user_questions.h"
+#include "terminal/port_writer.h"
+#include "terminal/received_char_pipeline.h"
+#include "terminal/script_step.h"
+#include "terminal/terminal_view.h"
+
+namespace korvane {
+
+class SerialLink final : public PortWriter {
+ public:
+  // Queue sizes every port is opened with.
+  static constexpr uint16_t kReceiveQueue = 20000;
+  static constexpr uint16_t kTransmitQueue = 5000;
+  // Bytes taken per poll.
+  static constexpr int16_t kPollBytes = 101;
+  // Main menu commands greyed while the port cannot be used.
+  static constexpr uint16_t kDialCommand = 8;
+  static constexpr uint16_t kDirectoryCommand = 6;
+  // The parameter file in the program directory.
+  static constexpr const char* kParameterFile = "KORVANE.PRM";
+
+  // How a port is opened by name; OpenComm unless a test puts in another.
+  using PortOpener = std::function<int16_t(const char* name, uint16_t inQueue, uint16_t outQueue)>;
+
+  // The view is used for the bell's beep; the questions for the error messages; the menu for
+  // greying the dial and directory commands. All must outlive the link.
+  SerialLink(TerminalView& view, UserQuestions& questions, MenuItems& menu,
+             PortOpener opener = &OpenComm);
+  // Stores and closes, unless Store has been called already.
+  ~SerialLink() override;
+  SerialLink(const SerialLink&) = delete;
+  SerialLink& operator=(const SerialLink&) = delete;
+
+  // Where received characters go, and who is offered the empty line; either may be null.
+  void SetPipeline(ReceivedCharPipeline* pipeline) { pipeline_ = pipeline; }
+  void SetScriptStepRunner(ScriptStepRunner* runner) { runner_ = runner; }
+
+  // Reads KORVANE.PRM, opens COM1 or COM2 and applies the parameters. Sets the session's
+  // CommId and PortOpened or PortFailed.
+  void Open();
+
+  // One timer tick.
+  void Poll();
+
+  // Writes the bytes unless the session's PortFailed is set (then 0); clears the port's error
+  // state afterwards. Returns the count the transmit queue took.
+  int16_t PortWrite(const char* bytes, int16_t count) override;
+
+  // Writes KORVANE.PRM (silently skipped when it cannot be written, or when no program
+  // directory is set), closes the port and clears the session's PortOpened.
+  void Store();
+
+  // The link's port fields, read and changed by the port settings dialog.
+  int16_t PortId() const { return port_id_; }
+  void SetPortId(int16_t id) { port_id_ = id; }
+  uint8_t PortNumber() const { return port_number_; }
+  void SetPortNumber(uint8_t number) { port_number_ = number; }
+  DeviceBlock& Block() { return block_; }
+  const DeviceBlock& Block() const { return block_; }
+  // The status record the last poll filled.
+  const ComStat& PortStatus() const { return port_status_; }
+
+  // The path KORVANE.PRM is read from and written to.
+  static std::string ParameterPath();
+
+ private:
+  // Takes the port's error bits; on an error other than none or framing (with or without a
+  // break) tells the user, sets PortFailed and returns false.
+  bool CheckLineError();
+
+  TerminalView& view_;
+  UserQuestions& questions_;
+  MenuItems& menu_;
+  PortOpener opener_;
+  ReceivedCharPipeline* pipeline_ = nullptr;
+  ScriptStepRunner* runner_ = nullptr;
+
+  int16_t port_id_ = -1;
+  uint8_t port_number_ = 0;
+  ComStat port_status_{};
+  DeviceBlock block_{};
+  bool opened_ = false;  // Open ran and Store has not
+};
+
+}  // namespace korvane

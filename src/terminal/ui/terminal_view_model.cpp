@@ -1,0 +1,162 @@
+#include "terminal/ui/terminal_view_model.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+constexpr char kCarriageReturn = 13;
+}  // namespace
+
+int32_t& RememberedScrollPosition() {
+  static int32_t position = 0;
+  return position;
+}
+
+TerminalViewModel::TerminalViewModel(const LineBuffer& lines, TerminalSurface& surface,
+                                     ScrollBarControl* scrollBar)
+    : lines_(lines), surface_(surface), scroll_bar_(scrollBar) {}
+
+void TerminalViewModel::SetFontMetrics(int charHeight, int charAdvance) {
+  char_height_ = std::max(0, charHeight);
+  char_advance_ = std::max(0, charAdvance);
+}
+
+int TerminalViewModel::VisibleRows() const {
+  return std::max(0, surface_.ClientHeight()) / RowHeight();
+}
+
+int TerminalViewModel::CaretRowY(int rowHeight) const {
+  const int count = lines_.Count();
+  return count == 0 ? 0 : (count - 1 - top_line_) * rowHeight;
+}
+
+int16_t TerminalViewModel::LastLineWidth() const {
+  const int16_t count = lines_.Count();
+  return count == 0 ? 0 : lines_.LineWidth(lines_.Line(static_cast<int16_t>(count - 1)));
+}
+
+void TerminalViewModel::MoveCaret(int x, int y) {
+  // Without the focus there is no caret to move.
+  if (!caret_.exists || (caret_.x == x && caret_.y == y)) return;
+  surface_.Repaint(CaretRect());
+  caret_.x = x;
+  caret_.y = y;
+  surface_.Repaint(CaretRect());
+}
+
+std::vector<TerminalViewModel::PaintRow> TerminalViewModel::Paint() {
+  const int rowHeight = RowHeight();
+  line_height_ = static_cast<int16_t>(rowHeight);
+  const int count = lines_.Count();
+  int rows = VisibleRows();
+  top_line_ = static_cast<int16_t>(rows < count ? count - rows : 0);
+  rows = std::min(rows, count);
+
+  const int first = IsFollowing() ? top_line_ : scroll_back_top_;
+  std::vector<PaintRow> painted;
+  painted.reserve(static_cast<size_t>(rows));
+  for (int i = 0; i < rows; ++i) {
+    const int index = first + i;
+    if (index >= 0 && index < count) {
+      painted.push_back({static_cast<int16_t>(index), i * rowHeight});
+    } else {
+      surface_.Beep();
+      painted.push_back({-1, i * rowHeight});
+    }
+  }
+  // The caret goes after the last line as it would be shown while following.
+  MoveCaret(caret_x_, CaretRowY(line_height_));
+  return painted;
+}
+
+void TerminalViewModel::Beep() { surface_.Beep(); }
+
+void TerminalViewModel::TakeFocus() { surface_.TakeFocus(); }
+
+bool TerminalViewModel::UpdateAfterChar(int16_t /*linesBefore*/) {
+  if (scroll_bar_ != nullptr) {
+    scroll_bar_->SetRange(0, top_line_);
+    scroll_bar_->SetPosition(top_line_);
+  }
+  return !IsFollowing();
+}
+
+void TerminalViewModel::DrawAfterChar(char ch, int16_t linesBefore, int16_t width) {
+  const int count = lines_.Count();
+  const int grown = count - linesBefore;
+
+  // A line end into the full buffer dropped the oldest line: every row changes.
+  if (ch == kCarriageReturn && count == lines_.MaxLines() && grown == 0) {
+    caret_x_ = width;  // the new last line is empty; the paint puts the caret at its start
+    MoveCaret(0, caret_.y);
+    surface_.RepaintAll();
+    return;
+  }
+
+  const int rowHeight = RowHeight();
+  const int rows = VisibleRows();
+  if (count > rows && grown > 0) {
+    // A new line that no longer fits: everything moves up one row.
+    ++top_line_;
+    MoveCaret(0, caret_.y);
+    surface_.ScrollUp(rowHeight);
+    const int fillTop = (count - 1 - top_line_) * rowHeight;
+    surface_.Repaint({0, fillTop, surface_.ClientWidth(), surface_.ClientHeight() - fillTop});
+  }
+
+  // The last line is drawn over itself; the strip after its end is wiped so that a character
+  // a backspace removed disappears (at least one character wide, whatever the font).
+  const int y = CaretRowY(rowHeight);
+  if (width > 0) surface_.Repaint({0, y, width, rowHeight});
+  surface_.Repaint({width, y, std::max(kWipeWidth, char_advance_), rowHeight});
+
+  MoveCaret(width, y);
+  caret_x_ = width;
+}
+
+void TerminalViewModel::OnFocusGained() {
+  caret_.exists = true;
+  // The end of the last line, also when text arrived while the view was scrolled back.
+  caret_x_ = LastLineWidth();
+  caret_.x = caret_x_;
+  caret_.y = CaretRowY(line_height_);
+  surface_.Repaint(CaretRect());
+  scroll_back_top_ = kFollowing;
+  if (scroll_bar_ != nullptr) scroll_bar_->SetPosition(lines_.Count() - 1);
+  surface_.RepaintAll();
+}
+
+void TerminalViewModel::OnFocusLost() {
+  if (!caret_.exists) return;
+  caret_x_ = static_cast<int16_t>(caret_.x);
+  surface_.Repaint(CaretRect());
+  caret_.exists = false;
+}
+
+void TerminalViewModel::OnScrollBarNotification() {
+  if (scroll_bar_ == nullptr) return;
+  int32_t& remembered = RememberedScrollPosition();
+  if (IsFollowing()) {
+    const int top = lines_.Count() - VisibleRows();
+    // Everything fits: the view keeps following.
+    if (top < 0) return;
+    // Freeze the view on the lines it shows; nothing is repainted. Those lines are what the
+    // next notification compares the thumb with.
+    scroll_back_top_ = static_cast<int16_t>(top);
+    scroll_bar_->SetRange(0, top);
+    remembered = top;
+    return;
+  }
+  scroll_back_top_ = static_cast<int16_t>(scroll_bar_->Position());
+  if (scroll_back_top_ != remembered) surface_.RepaintAll();
+  remembered = scroll_back_top_;
+}
+
+void TerminalViewModel::FollowNewestLines() {
+  if (IsFollowing()) return;
+  scroll_back_top_ = kFollowing;
+  surface_.RepaintAll();
+}
+
+}  // namespace korvane
