@@ -1,0 +1,30 @@
+// The user questions of the running program: message boxes shown with the program's own
+// dialog, owned by a window when the caller says so, and the file dialog.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "shell/user_questions.h"
+
+namespace korvane {
+
+class DialogUserQuestions final : public UserQuestions {
+ public:
+  // `owner` is the window an owned message box belongs to; it may be null or go away first.
+  explicit DialogUserQuestions(QWidget* owner = nullptr) : owner_(owner) {}
+
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+
+  int16_t MessageBox(const std::string& text, const std::string& caption, uint16_t flags,
+                     bool owned = true) override;
+
+  // Not built yet: the German file dialog "Dateiwahl" comes later. Until then every file
+  // choice answers as if the user had cancelled.
+  std::optional<std::string> ChooseFile(const std::string& mask) override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace korvane
