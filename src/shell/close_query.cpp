@@ -1,0 +1,11 @@
+#include "shell/close_query.h"
+
+namespace korvane {
+
+bool MayCloseMainWindow(bool uploadRunning, bool connected, UserQuestions& questions) {
+  if (!uploadRunning && !connected) return true;
+  questions.MessageBox(kCloseRefusedText, "Achtung", MB_OK | MB_ICONASTERISK, true);
+  return false;
+}
+
+}  // namespace korvane

@@ -1,0 +1,17 @@
+// The main window's close query: the program may not end while a connection or a text upload
+// runs. The close box, "&Beenden" and the desktop session's end all ask it.
+#pragma once
+
+#include "shell/user_questions.h"
+
+namespace korvane {
+
+// The two lines of the refusal, joined by a carriage return.
+inline constexpr const char* kCloseRefusedText =
+    "Verbindung läuft!\rVor dem Verlassen unterbrechen.";
+
+// True when the window may close. While `uploadRunning` or `connected`, shows the refusal
+// (caption "Achtung", information icon, owned by the main window) and answers false.
+bool MayCloseMainWindow(bool uploadRunning, bool connected, UserQuestions& questions);
+
+}  // namespace korvane

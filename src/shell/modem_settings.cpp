@@ -1,0 +1,53 @@
+#include "shell/modem_settings.h"
+
+#include "platform/charset.h"
+#include "platform/profile.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* kSection = "Korvane";
+
+const std::string& InitKey() {
+  static const std::string key = "Modem-Init";
+  return key;
+}
+const std::string& PrefixKey() {
+  static const std::string key = Utf8ToAnsi("Wähl-Präfix");
+  return key;
+}
+const std::string& EchoKey() {
+  static const std::string key = "Echo";
+  return key;
+}
+
+std::string Cut(std::string text, std::size_t limit) {
+  if (text.size() > limit) text.resize(limit);
+  return text;
+}
+
+}  // namespace
+
+ModemSettings LoadModemSettings(const std::string& profileFile) {
+  ModemSettings settings;
+  settings.InitString = Cut(ReadProfileString(kSection, InitKey(), settings.InitString,
+                                              profileFile),
+                            ModemSettings::kMaxInitString);
+  settings.DialPrefix = Cut(ReadProfileString(kSection, PrefixKey(), settings.DialPrefix,
+                                              profileFile),
+                            ModemSettings::kMaxDialPrefix);
+  const std::string echo = ReadProfileString(kSection, EchoKey(), "J", profileFile);
+  settings.LocalEcho = !echo.empty() && echo.front() == 'J';
+  return settings;
+}
+
+bool SaveModemSettings(const ModemSettings& settings, const std::string& profileFile) {
+  bool ok = WriteProfileString(kSection, PrefixKey(), settings.DialPrefix, profileFile);
+  ok = WriteProfileString(kSection, InitKey(), settings.InitString, profileFile) && ok;
+  ok = WriteProfileString(kSection, EchoKey(), settings.LocalEcho ? "J" : "N", profileFile) &&
+       ok;
+  return ok;
+}
+
+}  // namespace korvane

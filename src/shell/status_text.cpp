@@ -1,0 +1,61 @@
+#include "shell/status_text.h"
+
+#include <cstdio>
+
+#include "platform/charset.h"
+#include "shell/main_layout.h"
+#include "terminal/session_state.h"
+
+namespace korvane {
+
+std::string TransferStatusText(uint16_t progress) {
+  if (progress == 0xFFFF) return "Synchronisieren...";
+  if (progress == 0xFFFE) return "XModem CRC";
+  const uint32_t bytes = static_cast<uint32_t>(progress) * 128u;
+  char text[48];
+  std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(bytes));
+  static const std::string suffix = Utf8ToAnsi(" Bytes übertragen");
+  return text + suffix;
+}
+
+std::string ShortenedField(std::string_view prefix, std::string_view name,
+                           const TextMeasure& measure) {
+  std::string_view rest = name;
+  bool cut = false;
+  while (!rest.empty() && measure(rest) > kShortenedNameWidth) {
+    rest.remove_prefix(1);
+    cut = true;
+  }
+  std::string text(prefix);
+  if (cut) text += "...";
+  text += rest;
+  return text;
+}
+
+std::string CaptureFieldText(bool logging, std::string_view logFileName,
+                             const TextMeasure& measure) {
+  if (!logging) return {};
+  return ShortenedField("Protokoll-Datei: ", logFileName, measure);
+}
+
+std::string ScriptFieldText(const SessionState& session, const TextMeasure& measure) {
+  if (session.ScriptDone) return {};
+  return ShortenedField("Skript: ", session.ScriptToRun, measure);
+}
+
+std::string StatusFieldText(const SessionState& session, Notice cause, uint16_t wParam,
+                            intptr_t lParam) {
+  if (!session.ResultText.empty() && !session.TransferActive) {
+    return "Status: " + session.ResultText;
+  }
+  if (session.TransferActive && cause == Notice::ShowResult) {
+    const char* result = reinterpret_cast<const char*>(lParam);
+    return std::string("Status: ") + (result != nullptr ? result : "");
+  }
+  if (session.TransferActive) {
+    return "Status: " + TransferStatusText(cause == Notice::XferInfo ? wParam : 0);
+  }
+  return {};
+}
+
+}  // namespace korvane
