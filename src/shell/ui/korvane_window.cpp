@@ -1,0 +1,480 @@
+#include "shell/ui/korvane_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSessionManager>
+#include <algorithm>
+
+#include "platform/charset.h"
+#include "platform/program_paths.h"
+#include "shell/close_query.h"
+#include "shell/main_menu.h"
+#include "shell/modem_line.h"
+#include "shell/modem_settings.h"
+#include "shell/status_text.h"
+#include "shell/ui/dialog_user_questions.h"
+#include "shell/ui/pictures.h"
+#include "shell/ui/status_strip.h"
+#include "terminal/session_state.h"
+
+namespace korvane {
+
+namespace {
+
+// The colour of the application workspace: the window's background and the colour the
+// indicator areas are cleared with.
+QColor WorkspaceColour() { return QColor(0xC0, 0xDC, 0xF0); }
+
+const QColor kFieldGrey(192, 192, 192);
+
+// The ten indicator icons, in the order they are loaded.
+const char* const kIconNames[] = {"ICON_1",  "ICON_2",  "ICON_3",    "MODEM_1",  "MODEM_2",
+                                  "MODEM_3", "MODEM_4", "CONNECT",   "NOCONNECT", "CONNECTF"};
+
+// Writes nothing: the port before the terminal window exists.
+class NoPort final : public PortWriter {
+ public:
+  int16_t PortWrite(const char*, int16_t) override { return 0; }
+};
+
+NoPort& NoPortWriter() {
+  static NoPort port;
+  return port;
+}
+
+QString FromAnsi(std::string_view text) { return QString::fromStdString(AnsiToUtf8(text)); }
+
+QRect ToQRect(const LayoutRect& r) { return QRect(r.x, r.y, std::max(0, r.width),
+                                                  std::max(0, r.height)); }
+QPoint ToQPoint(const LayoutPoint& p) { return QPoint(p.x, p.y); }
+
+}  // namespace
+
+// The client area below the menu bar: it hands its paint, size changes and clicks to the
+// window, which draws the strip and the indicators from the session's state.
+class KorvaneWindow::Client final : public QWidget {
+ public:
+  explicit Client(KorvaneWindow& window) : QWidget(&window), window_(window) {
+    setObjectName(QStringLiteral("KorvaneClient"));
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    window_.PaintClient(painter, event->rect());
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    window_.OnClientResized();
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) window_.OnClientClicked(event->position().toPoint());
+    QWidget::mousePressEvent(event);
+  }
+
+ private:
+  KorvaneWindow& window_;
+};
+
+KorvaneWindow::KorvaneWindow(UserQuestions* questions, Clock* clock)
+    : QMainWindow(nullptr),
+      questions_(questions),
+      clock_(clock != nullptr ? clock : &DefaultClock()) {
+  if (questions_ == nullptr) {
+    own_questions_ = std::make_unique<DialogUserQuestions>(this);
+    questions_ = own_questions_.get();
+  }
+  setObjectName(QStringLiteral("KorvaneWindow"));
+  setWindowTitle(QString::fromUtf8(kTitle));
+  setWindowIcon(QIcon(LoadPicture(QStringLiteral("APPLICATION"))));
+
+  client_ = new Client(*this);
+  setCentralWidget(client_);
+
+  // The menu and the separator picture.
+  BuildMenu();
+  separator_ = LoadPicture(QStringLiteral("BITMAP_1"), QSize(10, kStripHeight));
+  strip_source_ = LoadPicture(QStringLiteral("BITMAP_2"), QSize(64, kStripHeight));
+
+  // The scroll bar (control 100) at its first place until the first size change.
+  scroll_bar_ = new QScrollBar(Qt::Vertical, client_);
+  scroll_bar_->setObjectName(QStringLiteral("ScrollBar100"));
+  scroll_bar_->setGeometry(ToQRect(kInitialScrollBarRect));
+
+  for (const char* name : kIconNames) {
+    icons_[QString::fromLatin1(name)] = LoadPicture(QString::fromLatin1(name));
+  }
+
+  ApplyInitialMenuState(*this);
+
+  // The modem strings and local echo from the profile.
+  const ModemSettings settings = LoadModemSettings(ProfilePath());
+  InitString = settings.InitString;
+  DialPrefix = settings.DialPrefix;
+  Session().LocalEcho = settings.LocalEcho;
+
+  // TODO(directory): load ProgramDirectory() + "KORVANE.STM" into the phone directory once
+  // the directory store exists.
+
+  ScriptMonitorWindow = nullptr;
+
+  // The desktop session's end asks the same question as the close box.
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+      if (!MayClose()) manager.cancel();
+    });
+  }
+}
+
+KorvaneWindow::~KorvaneWindow() {
+  SaveAtExit();
+  // The child windows go with the base class: the terminal window saves the port parameters
+  // and closes the port.
+}
+
+void KorvaneWindow::SaveAtExit() {
+  ModemSettings settings;
+  settings.InitString = InitString;
+  settings.DialPrefix = DialPrefix;
+  settings.LocalEcho = Session().LocalEcho;
+  SaveModemSettings(settings, ProfilePath());
+
+  if (Session().ActiveScript != nullptr && end_script_) end_script_();
+
+  // TODO(directory): write the phone directory to ProgramDirectory() + "KORVANE.STM"; when
+  // the file cannot be created: "Fehler beim Erzeugen der Verzeichnisdatei!", caption
+  // "Fehler", flags 16, no owner.
+
+  LogFile.Close();
+}
+
+void KorvaneWindow::BuildMenu() {
+  for (const MenuPopup& popup : MainMenuLayout()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.title));
+    for (const MenuLine& line : popup.lines) {
+      if (line.IsSeparator()) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(QString::fromUtf8(line.text));
+      const uint16_t id = line.command;
+      action->setData(id);
+      connect(action, &QAction::triggered, this, [this, action, id](bool checked) {
+        // The command decides the check mark; undo the one Qt set on its own.
+        if (action->isCheckable()) action->setChecked(!checked);
+        RunCommand(id);
+      });
+      actions_[id] = action;
+    }
+  }
+}
+
+void KorvaneWindow::SetUp() {
+  scroll_bar_->setRange(0, 1000);
+  scroll_bar_->setValue(500);
+
+  // TODO(terminal): the terminal window ComInterior, which opens the port; a plain child
+  // keeps its place until it exists.
+  Terminal = new QWidget(client_);
+  Terminal->setObjectName(QStringLiteral("ComInterior"));
+  Terminal->setGeometry(ToQRect(CurrentLayout().terminal));
+  Terminal->show();
+
+  Post(Notice::ShowHook);
+  SendInitString(Session(), Port(), InitString);
+  ApplyLocalEchoCheck(*this, Session().LocalEcho);
+}
+
+PortWriter& KorvaneWindow::Port() {
+  if (port_override_ != nullptr) return *port_override_;
+  return NoPortWriter();
+}
+
+// --- Notices -----------------------------------------------------------------------------------
+
+void KorvaneWindow::Send(Notice notice, uint16_t wParam, intptr_t lParam) {
+  HandleNotice(notice, wParam, lParam);
+}
+
+void KorvaneWindow::Post(Notice notice, uint16_t wParam, intptr_t lParam) {
+  QMetaObject::invokeMethod(
+      this, [this, notice, wParam, lParam] { HandleNotice(notice, wParam, lParam); },
+      Qt::QueuedConnection);
+}
+
+void KorvaneWindow::HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam) {
+  switch (notice) {
+    case Notice::ShowHint:
+    case Notice::XferInfo:
+    case Notice::ShowResult:
+      DrawStatusText(notice, wParam, lParam);
+      break;
+    case Notice::ShowHook:
+      DrawHookIndicator();
+      break;
+    case Notice::ShowStatus:
+      DrawModemIndicator();
+      break;
+    case Notice::DialNumber:
+      DialAndRun();
+      break;
+    case Notice::ScriptKilled:
+      ScriptMonitorWindow = nullptr;
+      break;
+    case Notice::EditorKilled:
+      break;
+  }
+}
+
+void KorvaneWindow::DialAndRun() {
+  if (dial_and_run_) dial_and_run_();
+}
+
+// --- Menu --------------------------------------------------------------------------------------
+
+QAction* KorvaneWindow::Action(uint16_t commandId) const {
+  const auto it = actions_.find(commandId);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void KorvaneWindow::SetEnabled(uint16_t commandId, bool enabled) {
+  if (QAction* action = Action(commandId)) action->setEnabled(enabled);
+}
+
+void KorvaneWindow::SetChecked(uint16_t commandId, bool checked) {
+  if (QAction* action = Action(commandId)) {
+    action->setCheckable(true);
+    action->setChecked(checked);
+  }
+}
+
+void KorvaneWindow::SetCommandHandler(uint16_t commandId, std::function<void()> handler) {
+  handlers_[commandId] = std::move(handler);
+}
+
+void KorvaneWindow::RunCommand(uint16_t commandId) {
+  switch (static_cast<Command>(commandId)) {
+    case Command::OffHook:
+      OffHookCommand();
+      return;
+    case Command::HangUp:
+      HangUpCommand();
+      return;
+    case Command::Exit:
+      close();
+      return;
+    default:
+      break;
+  }
+  const auto it = handlers_.find(commandId);
+  if (it != handlers_.end() && it->second) it->second();
+}
+
+void KorvaneWindow::OffHookCommand() {
+  TakeLineOffHook({Session(), Port(), *this, *this, *clock_, line_escape_, end_script_});
+}
+
+void KorvaneWindow::HangUpCommand() {
+  std::function<void()> endScript = [this] {
+    if (end_script_) {
+      end_script_();
+    } else {
+      CloseScriptMonitor();
+      Session().ActiveScript = nullptr;
+      Session().CurrentStatement = nullptr;
+    }
+  };
+  HangUpLine({Session(), Port(), *this, *this, *clock_, line_escape_, endScript});
+}
+
+// --- Script monitor ----------------------------------------------------------------------------
+
+void KorvaneWindow::OpenScriptMonitor(Script& script) {
+  CloseScriptMonitor();
+  if (!monitor_hooks_.open) return;
+  ScriptMonitorWindow = monitor_hooks_.open(*this, script);
+  if (ScriptMonitorWindow) ScriptMonitorWindow->show();
+}
+
+void KorvaneWindow::PointScriptMonitorAt(int16_t topIndex) {
+  if (ScriptMonitorWindow && monitor_hooks_.pointAt) {
+    monitor_hooks_.pointAt(ScriptMonitorWindow, topIndex);
+  }
+}
+
+void KorvaneWindow::CloseScriptMonitor() {
+  if (ScriptMonitorWindow) {
+    // Its destruction announces ScriptKilled.
+    delete ScriptMonitorWindow.data();
+  }
+  ScriptMonitorWindow = nullptr;
+}
+
+// --- Ending ------------------------------------------------------------------------------------
+
+bool KorvaneWindow::MayClose() {
+  return MayCloseMainWindow(UploadRunning, Session().Connected, *questions_);
+}
+
+void KorvaneWindow::CloseWithoutQuery() {
+  closing_without_query_ = true;
+  close();
+}
+
+void KorvaneWindow::closeEvent(QCloseEvent* event) {
+  if (closing_without_query_ || MayClose()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void KorvaneWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    UploadRunning = false;
+    CancelRequested = true;
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+// --- Layout and drawing ------------------------------------------------------------------------
+
+QWidget* KorvaneWindow::ClientArea() const { return client_; }
+
+MainLayout KorvaneWindow::CurrentLayout() const {
+  return ComputeMainLayout(client_->width(), client_->height());
+}
+
+void KorvaneWindow::OnClientResized() {
+  const MainLayout layout = CurrentLayout();
+  client_->update();
+  strip_ = BuildStripPicture(strip_source_, client_->width());
+  if (Terminal != nullptr && QApplication::focusWidget() == scroll_bar_) Terminal->setFocus();
+  scroll_bar_->setGeometry(ToQRect(layout.scrollBar));
+  // TODO(terminal): the terminal window goes back to following the newest lines here.
+  if (Terminal != nullptr) Terminal->setGeometry(ToQRect(layout.terminal));
+  Send(Notice::ShowHook);
+  Send(Notice::ShowStatus);
+  Send(Notice::ShowHint);
+}
+
+void KorvaneWindow::OnClientClicked(const QPoint& at) {
+  if (!CurrentLayout().hookArea.Contains(at.x(), at.y())) return;
+  // Run directly, not through the menu: this works while item 5 is greyed.
+  RunCommand(CommandId(Session().OffHook ? Command::HangUp : Command::OffHook));
+}
+
+int KorvaneWindow::MeasureAnsi(std::string_view text) const {
+  return QFontMetrics(client_->font()).horizontalAdvance(FromAnsi(text));
+}
+
+void KorvaneWindow::DrawStatusText(Notice cause, uint16_t wParam, intptr_t lParam) {
+  const MainLayout layout = CurrentLayout();
+  const TextMeasure measure = [this](std::string_view text) { return MeasureAnsi(text); };
+  const SessionState& session = Session();
+  shown_texts_ = {};
+  if (layout.captureFieldShown) {
+    shown_texts_.capture = FromAnsi(CaptureFieldText(Logging, LogFileName, measure));
+  }
+  if (layout.scriptFieldShown) shown_texts_.script = FromAnsi(ScriptFieldText(session, measure));
+  if (layout.statusFieldShown) {
+    shown_texts_.status = FromAnsi(StatusFieldText(session, cause, wParam, lParam));
+  }
+  client_->update(ToQRect(layout.strip));
+}
+
+void KorvaneWindow::DrawHookIndicator() { client_->update(ToQRect(CurrentLayout().hookArea)); }
+
+void KorvaneWindow::DrawModemIndicator() {
+  const MainLayout layout = CurrentLayout();
+  SessionState& session = Session();
+  if (session.PortOpened && session.Connected && session.ConnectFresh) {
+    // The connection flash, drawn at once: four times the flash picture for just over
+    // 100 ms, then the connection picture again.
+    session.ConnectFresh = false;
+    const QRect area = ToQRect(layout.connectionArea);
+    for (int i = 0; i < 4; ++i) {
+      flash_showing_ = true;
+      client_->repaint(area);
+      WaitMilliseconds(*clock_, 100);
+      flash_showing_ = false;
+      client_->repaint(area);
+    }
+  }
+  client_->update(ToQRect(layout.connectionArea));
+  client_->update(ToQRect(layout.modemArea));
+  client_->update(QRect(layout.modemUpperIcon.x, layout.modemUpperIcon.y, kIconSize,
+                        layout.modemLowerIcon.y + kIconSize - layout.modemUpperIcon.y));
+}
+
+std::vector<KorvaneWindow::IconPlacement> KorvaneWindow::IndicatorIcons() const {
+  const MainLayout layout = CurrentLayout();
+  const SessionState& session = Session();
+  std::vector<IconPlacement> icons;
+  if (session.OffHook) {
+    icons.push_back({QStringLiteral("ICON_3"), ToQPoint(layout.hookUpperIcon)});
+    icons.push_back({QStringLiteral("ICON_2"), ToQPoint(layout.hookLowerIcon)});
+  } else {
+    icons.push_back({QStringLiteral("ICON_1"), ToQPoint(layout.hookLowerIcon)});
+  }
+  if (session.PortOpened) {
+    QString connection = QStringLiteral("NOCONNECT");
+    if (session.Connected) {
+      connection = flash_showing_ ? QStringLiteral("CONNECTF") : QStringLiteral("CONNECT");
+    }
+    icons.push_back({connection, ToQPoint(layout.connectionIcon)});
+    icons.push_back({QStringLiteral("MODEM_1"), ToQPoint(layout.modemUpperIcon)});
+    icons.push_back({QStringLiteral("MODEM_4"), ToQPoint(layout.modemLowerIcon)});
+  }
+  return icons;
+}
+
+void KorvaneWindow::PaintClient(QPainter& painter, const QRect& area) {
+  const MainLayout layout = CurrentLayout();
+  painter.fillRect(area, WorkspaceColour());
+
+  // The strip and its separators.
+  painter.drawPixmap(layout.strip.x, layout.strip.y, strip_);
+  if (layout.firstSeparatorShown) painter.drawPixmap(ToQPoint(layout.firstSeparator), separator_);
+  if (layout.secondSeparatorShown) {
+    painter.drawPixmap(ToQPoint(layout.secondSeparator), separator_);
+  }
+
+  // The text fields: black on a grey box exactly as wide as the text.
+  painter.setFont(client_->font());
+  const QFontMetrics metrics(client_->font());
+  const auto drawField = [&](const QString& text, const LayoutPoint& at) {
+    const int width = metrics.horizontalAdvance(text);
+    if (width <= 1) return;
+    const QRect box(at.x, at.y, width, kStatusTextHeight);
+    painter.fillRect(box, kFieldGrey);
+    painter.setPen(Qt::black);
+    painter.save();
+    painter.setClipRect(box);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.restore();
+  };
+  drawField(shown_texts_.capture, layout.captureField);
+  drawField(shown_texts_.script, layout.scriptField);
+  drawField(shown_texts_.status, layout.statusField);
+
+  // The indicators.
+  for (const IconPlacement& icon : IndicatorIcons()) {
+    const auto it = icons_.find(icon.name);
+    if (it != icons_.end()) painter.drawPixmap(icon.at, it->second);
+  }
+}
+
+}  // namespace korvane
