@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSessionManager>
+#include <QShortcut>
 #include <algorithm>
 
 #include "platform/charset.h"
@@ -128,6 +129,8 @@ KorvaneWindow::KorvaneWindow(UserQuestions* questions, Clock* clock)
 
   ScriptMonitorWindow = nullptr;
 
+  InstallAccelerators();
+
   // The desktop session's end asks the same question as the close box.
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -176,6 +179,21 @@ void KorvaneWindow::BuildMenu() {
       });
       actions_[id] = action;
     }
+  }
+}
+
+void KorvaneWindow::InstallAccelerators() {
+  // Alt + "a" takes the line off hook, Alt + "h" hangs up, from any window of the program.
+  const struct {
+    QKeyCombination keys;
+    Command command;
+  } accelerators[] = {{Qt::ALT | Qt::Key_A, Command::OffHook},
+                      {Qt::ALT | Qt::Key_H, Command::HangUp}};
+  for (const auto& accelerator : accelerators) {
+    auto* shortcut = new QShortcut(QKeySequence(accelerator.keys), this);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    const uint16_t id = CommandId(accelerator.command);
+    connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
   }
 }
 

@@ -159,6 +159,7 @@ class KorvaneWindow : public QMainWindow,
   friend class Client;
 
   void BuildMenu();
+  void InstallAccelerators();
   void HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam);
   void OffHookCommand();
   void HangUpCommand();
