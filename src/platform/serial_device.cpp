@@ -175,7 +175,8 @@ class SerialDevice final : public CommDevice {
     if (tcgetattr(fd_, &old) != 0) return IE_HARDWARE;
     termios wanted = old;
     if (int16_t error = ApplyDeviceBlock(dcb, wanted); error != 0) return error;
-    if (tcsetattr(fd_, TCSANOW, &wanted) != 0) return errno == EINVAL ? IE_BAUDRATE : IE_HARDWARE;
+    if (tcsetattr(fd_, TCSANOW, &wanted) != 0)
+      return errno == EINVAL ? IE_BAUDRATE : IE_HARDWARE;
     // A driver that cannot run at the rate picks another one without failing; check.
     termios applied{};
     if (tcgetattr(fd_, &applied) == 0 && cfgetospeed(&applied) != cfgetospeed(&wanted)) {
@@ -190,19 +191,22 @@ class SerialDevice final : public CommDevice {
   }
 
   int32_t Escape(int16_t fn) override {
-    int bits = 0;
-    unsigned long request = 0;
+    struct LineChange {
+      unsigned long request;
+      int bits;
+    };
+    LineChange change{};
     switch (fn) {
-      case SETDTR: request = TIOCMBIS, bits = TIOCM_DTR; break;
-      case CLRDTR: request = TIOCMBIC, bits = TIOCM_DTR; break;
-      case SETRTS: request = TIOCMBIS, bits = TIOCM_RTS; break;
-      case CLRRTS: request = TIOCMBIC, bits = TIOCM_RTS; break;
+      case SETDTR: change = {TIOCMBIS, TIOCM_DTR}; break;
+      case CLRDTR: change = {TIOCMBIC, TIOCM_DTR}; break;
+      case SETRTS: change = {TIOCMBIS, TIOCM_RTS}; break;
+      case CLRRTS: change = {TIOCMBIC, TIOCM_RTS}; break;
       case SETXOFF: return tcflow(fd_, TCOOFF) == 0 ? 0 : -1;
       case SETXON: return tcflow(fd_, TCOON) == 0 ? 0 : -1;
       case RESETDEV: return 0;  // a printer function; nothing to do on a serial line
       default: return -1;
     }
-    if (ioctl(fd_, request, &bits) == 0) return 0;
+    if (ioctl(fd_, change.request, &change.bits) == 0) return 0;
     // A pseudo-terminal has no modem lines.
     return (errno == ENOTTY || errno == EINVAL) ? 0 : -1;
   }
@@ -210,7 +214,8 @@ class SerialDevice final : public CommDevice {
   bool WaitForInput(int32_t microseconds) override {
     std::unique_lock lock(mutex_);
     if (microseconds > 0)
-      input_.wait_for(lock, std::chrono::microseconds(microseconds), [this] { return !rx_.Empty(); });
+      input_.wait_for(lock, std::chrono::microseconds(microseconds),
+                      [this] { return !rx_.Empty(); });
     return !rx_.Empty();
   }
 
@@ -222,8 +227,15 @@ class SerialDevice final : public CommDevice {
     input_flow_ = hardware_flow_ || (block_.Flags2 & DCB_F2_INX);
   }
 
-  // Called with mutex_ held: the receive queue is full and the tty should hold the sender.
-  bool InputHeld() const { return input_flow_ && rx_.Room() == 0; }
+  // Called with mutex_ held: the receive queue is full and the tty should hold the sender. One
+  // byte stays spare, for the 0xFF a cut escape may still give.
+  bool InputHeld() const { return input_flow_ && rx_.Room() <= 1; }
+
+  // Called with mutex_ held: how many raw bytes one read may take. With input flow control no
+  // more than the queue has room for, so nothing is dropped.
+  size_t ReadLimit() const {
+    return input_flow_ ? std::min(kReadChunk, rx_.Room() - 1) : kReadChunk;
+  }
 
   void Wake() {
     uint64_t one = 1;
@@ -244,7 +256,8 @@ class SerialDevice final : public CommDevice {
         if (closing_) {
           auto left = std::chrono::duration_cast<milliseconds>(close_deadline_ -
                                                                std::chrono::steady_clock::now());
-          if (!want_output || left.count() <= 0) return;
+          // Output that has nowhere to go (the line hung up) is not waited for.
+          if (!want_output || resting || left.count() <= 0) return;
           timeout = static_cast<int>(left.count()) + 1;
         }
       }
@@ -277,7 +290,13 @@ class SerialDevice final : public CommDevice {
   // One read from the tty into the receive queue; false when the tty reported an error or a
   // hang-up.
   bool Receive(std::vector<uint8_t>& raw, std::vector<uint8_t>& data) {
-    ssize_t n = ::read(fd_, raw.data(), raw.size());
+    size_t limit;
+    {
+      std::lock_guard lock(mutex_);
+      if (InputHeld()) return true;
+      limit = ReadLimit();
+    }
+    ssize_t n = ::read(fd_, raw.data(), limit);
     if (n < 0) return errno == EAGAIN || errno == EINTR;
     if (n == 0) return false;
     data.clear();
@@ -381,9 +400,11 @@ std::unique_ptr<CommDevice> OpenDevice(const std::string& label, const std::stri
   // cooperating programs (and other copies of this one) apart from root too.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
     return fail(IE_OPEN, "in use by another program");
-  if (ioctl(fd, TIOCEXCL) != 0) return fail(IE_HARDWARE, std::string("TIOCEXCL: ") + std::strerror(errno));
+  if (ioctl(fd, TIOCEXCL) != 0)
+    return fail(IE_HARDWARE, std::string("TIOCEXCL: ") + std::strerror(errno));
   termios t{};
-  if (tcgetattr(fd, &t) != 0) return fail(IE_HARDWARE, std::string("tcgetattr: ") + std::strerror(errno));
+  if (tcgetattr(fd, &t) != 0)
+    return fail(IE_HARDWARE, std::string("tcgetattr: ") + std::strerror(errno));
   MakeRaw(t);
   if (tcsetattr(fd, TCSANOW, &t) != 0 || tcgetattr(fd, &t) != 0)
     return fail(IE_HARDWARE, std::string("cannot set raw mode: ") + std::strerror(errno));
