@@ -7,7 +7,8 @@ background show. Run it again after a change:
 
     python3 resources/tools/draw_pictures.py
 
-It rewrites the XPM files beside resources/korvane.qrc and the desktop icon korvane.png.
+It rewrites the XPM files, resources/korvane.qrc that lists them, and the desktop icon
+(korvane.xpm, korvane.png).
 The script checks the rules the program relies on while drawing (sizes, at most 16 colours,
 the parts of the indicator icons that must line up) and stops with an error if one is broken.
 """
@@ -354,7 +355,7 @@ FONT_3X5 = _font({
     "E": "### #.. ##. #.. ###", "H": "#.# #.# ### #.# #.#", "M": "#.# ### ### #.# #.#",
     "O": "### #.# #.# #.# ###", "R": "##. #.# ##. #.# #.#", "S": "### #.. ### ..# ###",
     "T": "### .#. .#. .#. .#.", "X": "#.# #.# .#. #.# #.#", "?": "### ..# .#. ... .#.",
-    " ": "... ... ... ... ...",
+    " ": "... ... ... ... ...", ">": "#.. .#. ..# .#. #..",
 })
 
 
@@ -953,8 +954,13 @@ SIZES = {
     "STOPLOG": (32, 32), "EMPTY": (32, 32), "POINTTO": (32, 32), "HAND": (32, 32),
 }
 
-# Where a cursor's active point lies.
-HOTSPOTS = {}
+def fingertip(pic):
+    """The cursor's hot spot: the topmost drawn pixel, at the middle of its run."""
+    for y, row in enumerate(pic.px):
+        xs = [x for x, ch in enumerate(row) if ch != TRANSPARENT]
+        if xs:
+            return (xs[0] + xs[-1]) // 2, y
+    return 0, 0
 
 
 def file_name(name):
@@ -982,14 +988,34 @@ def check(pics):
                 sys.exit(f"{name} draws on row {y}, outside the modem band")
 
 
+def write_qrc(path):
+    """The Qt resource file: every picture under its resource name below ":/pictures/"."""
+    lines = ["<!DOCTYPE RCC>", '<RCC version="1.0">',
+             "  <!-- The program's pictures under their resource names: \":/pictures/ICON_1\" and so on."
+             " Written by tools/draw_pictures.py. -->",
+             '  <qresource prefix="/pictures">']
+    for name in SIZES:
+        lines.append(f'    <file alias="{name}">{file_name(name)}</file>')
+    lines += ["  </qresource>", "</RCC>", ""]
+    with open(path, "w", encoding="ascii") as f:
+        f.write("\n".join(lines))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.dirname(here)
     pics = pictures()
     check(pics)
     for name, pic in pics.items():
-        write_xpm(pic, os.path.join(out, file_name(name)), name, HOTSPOTS.get(name))
-    print(f"wrote {len(pics)} pictures to {out}")
+        hotspot = fingertip(pic) if name == "HAND" else None
+        write_xpm(pic, os.path.join(out, file_name(name)), name, hotspot)
+    write_qrc(os.path.join(out, "korvane.qrc"))
+    # the icon of the desktop entry
+    desktop = application_icon(48)
+    write_xpm(desktop, os.path.join(out, "korvane.xpm"), "korvane")
+    write_png(desktop, os.path.join(out, "korvane.png"))
+    print(f"wrote {len(pics)} pictures and the desktop icon to {out}; "
+          f"HAND hot spot {fingertip(pics['HAND'])}")
 
 
 if __name__ == "__main__":
