@@ -1,1 +1,0 @@
-// Placeholder: the object stream comes here.
