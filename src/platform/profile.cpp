@@ -308,12 +308,15 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
   if (!ValidSection(section) || !ValidKey(key) || HasLineBreak(value)) return false;
   std::string section8 = AnsiToUtf8(Trim(section));
   std::string key8 = AnsiToUtf8(Trim(key));
-  std::string entry = key8 + "=" + AnsiToUtf8(value);
+  std::string value8 = AnsiToUtf8(value);
+  std::string entry = key8 + "=" + value8;
   return Modify(file, [&](Document& doc) {
     auto range = doc.FindSection(section8);
     if (std::optional<size_t> line = doc.FindKey(range, key8)) {
-      if (doc.lines[*line] == entry) return false;
-      doc.lines[*line] = entry;
+      // The key keeps the spelling the file has.
+      std::string changed = std::string(Parse(doc.lines[*line]).name) + "=" + value8;
+      if (doc.lines[*line] == changed) return false;
+      doc.lines[*line] = changed;
     } else if (range.first != std::string::npos) {
       // After the section's last line that is not blank, so blank lines before the next
       // header stay where they are.

@@ -14,10 +14,14 @@
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "platform/comm.h"
+#include "platform/profile.h"
+#include "platform/program_paths.h"
+#include "platform/serial_device.h"
 #include "platform/serial_settings.h"
 
 namespace korvane {
@@ -362,6 +366,31 @@ TEST_F(SerialPort, PeerHangingUpDoesNotBusyTheDriver) {
   EXPECT_EQ(WriteComm(id_, buf, sizeof buf), 4);
   EXPECT_EQ(CloseComm(id_), 0);
   id_ = -1;
+}
+
+TEST(PortNames, EnvironmentThenProfileThenDefault) {
+  namespace fs = std::filesystem;
+  fs::path home = fs::temp_directory_path() / ("korvane-names-" + std::to_string(getpid()));
+  fs::create_directories(home);
+  setenv("KORVANE_HOME", home.c_str(), 1);
+  unsetenv("KORVANE_COM1");
+  unsetenv("KORVANE_COM2");
+
+  EXPECT_EQ(CommDevicePath("COM1"), "/dev/ttyS0");  // no profile yet
+  EXPECT_EQ(CommDevicePath("com2"), "/dev/ttyS1");
+  ASSERT_TRUE(WriteProfileString("Schnittstellen", "COM2", "/dev/ttyUSB0", ProfilePath()));
+  EXPECT_EQ(CommDevicePath("COM1"), "/dev/ttyS0");
+  EXPECT_EQ(CommDevicePath("COM2"), "/dev/ttyUSB0");
+  setenv("KORVANE_COM2", "/dev/pts/77", 1);
+  EXPECT_EQ(CommDevicePath("COM2"), "/dev/pts/77");
+  setenv("KORVANE_COM2", "", 1);  // empty counts as unset
+  EXPECT_EQ(CommDevicePath("COM2"), "/dev/ttyUSB0");
+  for (const char* other : {"COM3", "COM", "COM10", "LPT1", "/dev/ttyS0", ""})
+    EXPECT_EQ(CommDevicePath(other), "") << other;
+
+  unsetenv("KORVANE_COM2");
+  unsetenv("KORVANE_HOME");
+  fs::remove_all(home);
 }
 
 }  // namespace
