@@ -568,22 +568,26 @@ def lamp(disc, shine, state):
     c.arc(15.5, 15.5, 11.5, 100, 170, shine, width=2.0)
     parts = Canvas(32, 32)
     if state == "apart":
-        plug_x, socket_x = 5, 19
+        plug_x, socket_x = 3, 22
     else:
-        plug_x, socket_x = 7, 17
-    # cable into the plug from the left, plug body and its two pins
+        plug_x, socket_x = 7, 16
+    # plug body with grip ridges and its two pins, then the socket, which hides the pins
+    # when the plug is in
     parts.fill_rect(plug_x, 12, plug_x + 5, 19, "w")
-    parts.fill_rect(plug_x + 6, 13, plug_x + 8, 13, "s")
-    parts.fill_rect(plug_x + 6, 18, plug_x + 8, 18, "s")
-    # socket with its cable to the right
+    parts.fill_rect(plug_x + 6, 13, plug_x + 9, 14, "s")
+    parts.fill_rect(plug_x + 6, 17, plug_x + 9, 18, "s")
     parts.fill_rect(socket_x, 11, socket_x + 6, 20, "w")
     parts.outline("k")
+    parts.vline(plug_x + 1, 13, 18, "d")
+    parts.vline(plug_x + 3, 13, 18, "d")
+    parts.fill_rect(socket_x, 13, socket_x + 1, 14, "k")
+    parts.fill_rect(socket_x, 17, socket_x + 1, 18, "k")
     c.blit(parts, 0, 0)
     c.line(1, 16, plug_x - 1, 16, "k", width=2)
     c.line(socket_x + 8, 16, 30, 16, "k", width=2)
     if state == "apart":
-        c.line(plug_x + 10, 12, socket_x - 2, 19, "R", width=2)
-        c.line(plug_x + 10, 19, socket_x - 2, 12, "R", width=2)
+        c.line(plug_x + 12, 12, socket_x - 3, 19, "R", width=2)
+        c.line(plug_x + 12, 19, socket_x - 3, 12, "R", width=2)
     if state == "flash":
         for a in (60, 90, 120, 240, 270, 300):
             r0, r1 = 8.5, 12.5
