@@ -352,6 +352,7 @@ void KorvaneWindow::CloseWithoutQuery() {
 void KorvaneWindow::closeEvent(QCloseEvent* event) {
   if (closing_without_query_ || MayClose()) {
     event->accept();
+    emit Closed();
   } else {
     event->ignore();
   }

@@ -150,6 +150,10 @@ class KorvaneWindow : public QMainWindow,
   };
   std::vector<IconPlacement> IndicatorIcons() const;
 
+ signals:
+  // The window agreed to close (the query said yes, or CloseWithoutQuery): the program ends.
+  void Closed();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

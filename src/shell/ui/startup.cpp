@@ -1,0 +1,107 @@
+#include "shell/ui/startup.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWindow>
+
+#include "platform/message_pump.h"
+#include "platform/program_paths.h"
+#include "shell/single_instance.h"
+#include "shell/ui/dialog_user_questions.h"
+#include "shell/ui/korvane_window.h"
+#include "shell/ui/pictures.h"
+#include "shell/ui/signal_ending.h"
+#include "shell/ui/transfer_library.h"
+#include "terminal/port_exit_procedure.h"
+#include "terminal/port_parameters.h"
+
+namespace korvane {
+
+namespace {
+
+// The hook the transfer engine and the text upload pump events through.
+void PumpQtEventsOnce() { QCoreApplication::processEvents(); }
+
+}  // namespace
+
+void RegisterStoredTypes() {
+  // TODO(directory): DirectoryEntry (1000) and DirectoryCollection (1001) come first once the
+  // directory module offers its registration.
+  RegisterPortParameters();
+}
+
+std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock) {
+  const QPixmap picture = LoadPicture(QStringLiteral("1234"), QSize(215, 219));
+  auto window = std::make_unique<QLabel>();
+  window->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint |
+                         Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
+                         Qt::WindowStaysOnTopHint);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->setObjectName(QStringLiteral("StartupPicture"));
+  window->setPixmap(picture);
+  window->setFixedSize(picture.size());
+  window->move(kStartupPictureX, kStartupPictureY);
+  window->show();
+
+  // Let the window system map and paint the picture before the wait, which handles nothing.
+  for (int i = 0; i < 50; ++i) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    if (window->windowHandle() != nullptr && window->windowHandle()->isExposed()) break;
+  }
+  window->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+  WaitMilliseconds(clock, kStartupPictureMilliseconds);
+  return window;
+}
+
+int RunKorvane(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(KorvaneWindow::kTitle));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // Only one copy per user: the second one says so and ends without touching anything.
+  std::optional<SingleInstanceLock> lock = SingleInstanceLock::Acquire(SingleInstanceLockPath());
+  if (!lock) {
+    DialogUserQuestions questions;
+    questions.MessageBox("Korvane läuft bereits!", "Achtung", MB_OK | MB_ICONEXCLAMATION,
+                         false);
+    return 0;
+  }
+
+  RegisterStoredTypes();
+  SetProgramDirectory(ResolveProgramDirectory());
+
+  std::unique_ptr<QWidget> picture = ShowStartupPicture(DefaultClock());
+
+  // Whatever way the program ends, an open port is closed. The three ending signals are then
+  // taken over for the orderly end below.
+  InstallPortExitProcedure();
+
+  int result = 0;
+  {
+    auto window = std::make_unique<KorvaneWindow>();
+    KorvaneWindow* main = window.get();
+    SignalEnding ending([main] { main->CloseWithoutQuery(); });
+    QObject::connect(main, &KorvaneWindow::Closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    window->SetUp();
+    window->showMaximized();
+    picture.reset();
+
+    TransferLibrary transfer;
+    const MessagePumpHook previousHook = SetMessagePumpHook(&PumpQtEventsOnce);
+
+    result = app.exec();
+
+    SetMessagePumpHook(previousHook);
+    // The main window goes first (profile, phone directory, capture file, then the terminal
+    // window with the port parameters); the transfer library is released after it.
+    window.reset();
+  }
+  (void)result;
+  return 0;
+}
+
+}  // namespace korvane

@@ -1,0 +1,13 @@
+#include "shell/ui/transfer_library.h"
+
+#include <dlfcn.h>
+
+namespace korvane {
+
+TransferLibrary::TransferLibrary() : handle_(dlopen("libpaketo.so", RTLD_NOW)) {}
+
+TransferLibrary::~TransferLibrary() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+}  // namespace korvane
