@@ -1,0 +1,147 @@
+// The terminal window "ComInterior": the child of the main window that shows the session. It
+// owns the line buffer (the newest 1000 lines), the received-character pipeline and the
+// serial link. Every character goes through the pipeline: bytes from the serial link (polled
+// every 10 ms), typed keys and the characters of a text upload. The window paints the lines
+// in the fixed-pitch system font, one row per line (row height = font height + 2), on the
+// workspace colour, with a 2 x 16 caret after the last line while it has the keyboard focus.
+// What it shows, and how it follows or stays scrolled back with the main window's scroll bar,
+// is the view logic's (TerminalViewModel); this class is its window.
+//
+// Keys: a key's text goes in as typed ANSI characters; Enter is a carriage return (13),
+// Backspace 8; Escape, Alt combinations and keys without text go to the parent. A click
+// takes the keyboard focus (back to following) and ends a dial that waits for the modem.
+#pragma once
+
+#include <QFont>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "platform/comm.h"
+#include "shell/menu_items.h"
+#include "shell/notices.h"
+#include "shell/user_questions.h"
+#include "terminal/capture_file.h"
+#include "terminal/line_buffer.h"
+#include "terminal/received_char_pipeline.h"
+#include "terminal/script_monitor_closer.h"
+#include "terminal/script_step.h"
+#include "terminal/serial_link.h"
+#include "terminal/ui/terminal_scroll_bar.h"
+#include "terminal/ui/terminal_surface.h"
+#include "terminal/ui/terminal_view_model.h"
+
+namespace korvane {
+
+class ComInterior final : public QWidget, private TerminalSurface {
+  Q_OBJECT
+
+ public:
+  // The poll interval of the serial link, in milliseconds.
+  static constexpr int kPollInterval = 10;
+
+  // The main window's current capture file, asked before each character goes into the
+  // pipeline; null (or a closed file) means nothing is captured.
+  using CaptureFileSource = std::function<CaptureFile*()>;
+
+  // Construction is the window's set-up as well: the buffer, pipeline and serial link are
+  // made, the link opens the port (KORVANE.PRM from the program directory; when the port
+  // cannot be opened the user is told through `questions` and menu items 8 and 6 are greyed),
+  // the window takes the keyboard focus and the 10 ms poll starts.
+  //
+  // - parent: the main window's client area; the main window places the terminal window.
+  // - scrollBar: the main window's scroll bar (control 100), or null. The terminal window
+  //   handles its notifications itself (connected here); the main window must not pass them on
+  //   again.
+  // - notices, questions, menu: the main window's; they must outlive the terminal window.
+  // - captureFile: see CaptureFileSource; may be empty (no capture).
+  // - scriptRunner: offered the received lines and the idle empty line; may be null and be
+  //   set later with SetScriptStepRunner.
+  // - closeScriptMonitor: disposes of the script monitor window when a dial fails; may be
+  //   empty.
+  // - opener: how the port is opened; OpenComm unless a test puts in another.
+  ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, MainWindowNotices& notices,
+              UserQuestions& questions, MenuItems& menu, CaptureFileSource captureFile,
+              ScriptStepRunner* scriptRunner, std::function<void()> closeScriptMonitor,
+              SerialLink::PortOpener opener = &OpenComm);
+  // Stores the port parameters in KORVANE.PRM, closes the port and stops the poll.
+  ~ComInterior() override;
+
+  // The parts the window owns.
+  LineBuffer& Lines() { return lines_; }
+  const LineBuffer& Lines() const { return lines_; }
+  const TerminalViewModel& View() const { return view_; }
+  ReceivedCharPipeline& Pipeline() { return pipeline_; }
+  SerialLink& Link() { return link_; }
+  // The one way to write to the port (the serial link).
+  PortWriter& Port() { return link_; }
+
+  void SetScriptStepRunner(ScriptStepRunner* runner);
+
+  // A character from the serial line, and a typed one (a key, or an uploaded character).
+  void ReceiveChar(uint8_t ch);
+  void TypeChar(uint8_t ch);
+
+  // The main window's size change: the view follows the newest lines again.
+  void FollowNewestLines() { view_.FollowNewestLines(); }
+
+  // The scroll bar's notification; the constructor connects it to the scroll bar.
+  void ScrollBarNotification() { view_.OnScrollBarNotification(); }
+
+  // The font the window paints in, and one row's height.
+  const QFont& TerminalFont() const { return font_; }
+  int RowHeight() const { return view_.RowHeight(); }
+
+  // The beep; QApplication::beep unless replaced (tests count it).
+  void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  // Tab is a character for the session, not a move to the next control.
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  // Forwards the pipeline's call to close the script monitor.
+  class MonitorCloser final : public ScriptMonitorCloser {
+   public:
+    std::function<void()> close;
+    void CloseScriptMonitor() override {
+      if (close) close();
+    }
+  };
+
+  // TerminalSurface.
+  int ClientWidth() const override { return width(); }
+  int ClientHeight() const override { return height(); }
+  void RepaintAll() override;
+  void Repaint(const PixelRect& area) override;
+  void ScrollUp(int pixels) override;
+  void Beep() override;
+  void TakeFocus() override;
+
+  void Poll();
+  void TakeCaptureFile();
+  void DrawLine(QPainter& painter, const std::string& line, int y) const;
+
+  QFont font_;
+  int ascent_ = 0;
+  int advance_ = 0;
+  LineBuffer lines_;
+  TerminalViewModel view_;
+  SerialLink link_;
+  ReceivedCharPipeline pipeline_;
+  MonitorCloser monitor_closer_;
+  CaptureFileSource capture_file_;
+  QTimer poll_timer_;
+  std::function<void()> beep_;
+  // What has been asked to be repainted and not painted yet; a scroll moves it along.
+  QRegion pending_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,64 @@
+// A comm device that plays a script: each Read hands out the next scripted chunk (a chunk
+// may carry a count of its own, such as a negative one for a failed read), each TakeError
+// the next scripted error bits (0 once they run out). Writes, applied device blocks and
+// escape functions are recorded. The record lives in a shared Script object, so the test
+// still sees it after CloseComm has destroyed the device.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/comm_device.h"
+
+namespace korvane::testing {
+
+class ScriptedCommDevice final : public CommDevice {
+ public:
+  struct Chunk {
+    std::string bytes;
+    std::optional<int16_t> count;  // what Read returns instead of the bytes handed out
+  };
+
+  struct Script {
+    std::deque<Chunk> reads;
+    std::deque<int16_t> errors;
+    DeviceBlock state{};  // what GetState reports; SetState replaces it
+    uint16_t transmitRoom = 5000;
+
+    std::string written;
+    std::vector<DeviceBlock> applied;
+    std::vector<int16_t> escapes;
+    int readCalls = 0;
+    int errorCalls = 0;
+    bool closed = false;
+
+    void QueueRead(std::string bytes, std::optional<int16_t> count = std::nullopt) {
+      reads.push_back({std::move(bytes), count});
+    }
+  };
+
+  explicit ScriptedCommDevice(std::shared_ptr<Script> script) : script_(std::move(script)) {}
+  ~ScriptedCommDevice() override { script_->closed = true; }
+
+  // Enters a device playing `script` into the table of open ports; returns its id.
+  static int16_t Attach(std::shared_ptr<Script> script) {
+    return AttachCommDevice(std::make_unique<ScriptedCommDevice>(std::move(script)));
+  }
+
+  int16_t Read(uint8_t* buf, int16_t n) override;
+  int16_t Write(const uint8_t* buf, int16_t n) override;
+  int16_t TakeError(ComStat* stat) override;
+  int16_t GetState(DeviceBlock* dcb) override;
+  int16_t SetState(const DeviceBlock& dcb) override;
+  int32_t Escape(int16_t fn) override;
+  bool WaitForInput(int32_t microseconds) override;
+
+ private:
+  std::shared_ptr<Script> script_;
+};
+
+}  // namespace korvane::testing

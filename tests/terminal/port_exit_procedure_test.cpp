@@ -1,0 +1,73 @@
+#include "terminal/port_exit_procedure.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/comm_device.h"
+#include "support/scripted_comm_device.h"
+#include "terminal/session_state.h"
+
+namespace korvane {
+namespace {
+
+// A device that says on stderr when it is closed, so the parent of a dying test process can
+// see that the exit procedure ran.
+class AnnouncingDevice final : public CommDevice {
+ public:
+  ~AnnouncingDevice() override {
+    const char text[] = "port closed\n";
+    [[maybe_unused]] ssize_t n = write(2, text, sizeof(text) - 1);
+  }
+  int16_t Read(uint8_t*, int16_t) override { return 0; }
+  int16_t Write(const uint8_t*, int16_t n) override { return n; }
+  int16_t TakeError(ComStat*) override { return 0; }
+  int16_t GetState(DeviceBlock*) override { return 0; }
+  int16_t SetState(const DeviceBlock&) override { return 0; }
+  int32_t Escape(int16_t) override { return 0; }
+  bool WaitForInput(int32_t) override { return false; }
+};
+
+void OpenAnnouncingPort(bool opened) {
+  Session().CommId = AttachCommDevice(std::make_unique<AnnouncingDevice>());
+  Session().PortOpened = opened;
+  InstallPortExitProcedure();
+}
+
+TEST(PortExitProcedureDeathTest, ClosesAnOpenPortAtExit) {
+  EXPECT_EXIT(
+      {
+        OpenAnnouncingPort(true);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "port closed");
+}
+
+TEST(PortExitProcedureDeathTest, ClosesAnOpenPortOnAFatalSignal) {
+  EXPECT_EXIT(
+      {
+        OpenAnnouncingPort(true);
+        std::raise(SIGTERM);
+      },
+      ::testing::KilledBySignal(SIGTERM), "port closed");
+}
+
+TEST(PortExitProcedure, ClosesOnlyAPortMarkedOpen) {
+  Session() = SessionState{};
+  auto script = std::make_shared<testing::ScriptedCommDevice::Script>();
+  Session().CommId = testing::ScriptedCommDevice::Attach(script);
+  ClosePortAtExit();
+  EXPECT_FALSE(script->closed);
+
+  Session().PortOpened = true;
+  ClosePortAtExit();
+  EXPECT_TRUE(script->closed);
+  EXPECT_FALSE(Session().PortOpened);
+  Session() = SessionState{};
+}
+
+}  // namespace
+}  // namespace korvane

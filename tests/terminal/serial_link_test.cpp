@@ -1,0 +1,335 @@
+#include "terminal/serial_link.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/program_paths.h"
+#include "support/recording_menu_items.h"
+#include "support/recording_notices.h"
+#include "support/recording_script_runner.h"
+#include "support/recording_terminal_view.h"
+#include "support/scripted_comm_device.h"
+#include "support/scripted_questions.h"
+#include "support/temp_directory.h"
+#include "terminal/session_state.h"
+
+namespace korvane {
+namespace {
+
+using testing::RecordingMenuItems;
+using testing::RecordingNotices;
+using testing::RecordingScriptRunner;
+using testing::RecordingTerminalView;
+using testing::ScriptedCommDevice;
+using testing::ScriptedQuestions;
+using testing::TempDirectory;
+
+std::string BlockBytes(const DeviceBlock& block) {
+  return std::string(reinterpret_cast<const char*>(&block), sizeof(block));
+}
+
+// A block as a driver might report it, with fields the program never sets filled in.
+DeviceBlock DriverBlock() {
+  DeviceBlock block{};
+  block.BaudRate = 9600;
+  block.ByteSize = 7;
+  block.Parity = 2;
+  block.StopBits = 2;
+  block.RlsTimeout = 0x1234;
+  block.Flags1 = DCB_F1_BINARY;
+  block.XonChar = 0x11;
+  block.XoffChar = 0x13;
+  block.XonLim = 10;
+  block.XoffLim = 10;
+  block.TxDelay = 0x5678;
+  return block;
+}
+
+class SerialLinkTest : public ::testing::Test {
+ protected:
+  SerialLinkTest() {
+    Session() = SessionState{};
+    SetProgramDirectory(dir.Path());
+    script->state = DriverBlock();
+    pipeline.SetScriptStepRunner(&runner);
+    link.SetPipeline(&pipeline);
+    link.SetScriptStepRunner(&runner);
+  }
+  ~SerialLinkTest() override {
+    link.Store();
+    SetProgramDirectory("");
+    Session() = SessionState{};
+  }
+
+  // Opens through a port opener that attaches the scripted device (or fails with `failure`).
+  int16_t failure = 0;
+  std::vector<std::string> openedNames;
+  SerialLink::PortOpener Opener() {
+    return [this](const char* name, uint16_t in, uint16_t out) -> int16_t {
+      openedNames.push_back(name);
+      EXPECT_EQ(in, 20000);
+      EXPECT_EQ(out, 5000);
+      if (failure != 0) return failure;
+      return ScriptedCommDevice::Attach(script);
+    };
+  }
+
+  std::string ParameterFile() const { return TempDirectory::ReadAll(dir.File("KORVANE.PRM")); }
+  void WriteParameterFile(const DeviceBlock& block, int16_t portNumber) {
+    std::string bytes = "\xEC\x03" + BlockBytes(block);
+    bytes.push_back(static_cast<char>(portNumber & 0xFF));
+    bytes.push_back(static_cast<char>(portNumber >> 8));
+    ASSERT_TRUE(TempDirectory::WriteAll(dir.File("KORVANE.PRM"), bytes));
+  }
+  std::string LastLine() const { return lines.Count() ? lines.Line(lines.Count() - 1) : ""; }
+
+  TempDirectory dir;
+  std::shared_ptr<ScriptedCommDevice::Script> script =
+      std::make_shared<ScriptedCommDevice::Script>();
+  RecordingTerminalView view;
+  ScriptedQuestions questions;
+  RecordingMenuItems menu;
+  RecordingNotices notices;
+  RecordingScriptRunner runner;
+  LineBuffer lines{LineBuffer::kTerminalLines, 8};
+  SerialLink link{view, questions, menu, Opener()};
+  ReceivedCharPipeline pipeline{lines, view, notices, link};
+};
+
+TEST_F(SerialLinkTest, WithoutParameterFileOpensCom1At2400EightNoneOne) {
+  link.Open();
+  ASSERT_EQ(openedNames, (std::vector<std::string>{"COM1"}));
+  const int16_t id = link.PortId();
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(Session().CommId, id);
+  EXPECT_TRUE(Session().PortOpened);
+  EXPECT_FALSE(Session().PortFailed);
+  EXPECT_TRUE(questions.Messages().empty());
+
+  ASSERT_EQ(script->applied.size(), 1u);
+  DeviceBlock expected = DriverBlock();
+  expected.Id = static_cast<uint8_t>(id);
+  expected.BaudRate = 2400;
+  expected.ByteSize = 8;
+  expected.Parity = 0;
+  expected.StopBits = 0;
+  EXPECT_EQ(BlockBytes(script->applied[0]), BlockBytes(expected));
+
+  link.Store();
+  EXPECT_TRUE(script->closed);
+  EXPECT_FALSE(Session().PortOpened);
+  const std::string file = ParameterFile();
+  ASSERT_EQ(file.size(), 29u);
+  EXPECT_EQ(file.substr(0, 2), "\xEC\x03");
+  EXPECT_EQ(file.substr(2, 25), BlockBytes(expected));
+  EXPECT_EQ(file.substr(27), std::string("\0\0", 2));
+}
+
+TEST_F(SerialLinkTest, StoredParametersAreAppliedAndPortNumberFiveMeansCom2) {
+  DeviceBlock stored = DriverBlock();
+  stored.Id = 9;
+  stored.BaudRate = 19200;
+  stored.ByteSize = 8;
+  stored.EvtChar = 0x7E;
+  WriteParameterFile(stored, 5);
+
+  link.Open();
+  ASSERT_EQ(openedNames, (std::vector<std::string>{"COM2"}));
+  EXPECT_EQ(link.PortNumber(), 1);
+  DeviceBlock expected = stored;
+  expected.Id = static_cast<uint8_t>(link.PortId());
+  ASSERT_EQ(script->applied.size(), 1u);
+  EXPECT_EQ(BlockBytes(script->applied[0]), BlockBytes(expected));
+
+  link.Store();
+  const std::string file = ParameterFile();
+  ASSERT_EQ(file.size(), 29u);
+  EXPECT_EQ(file.substr(2, 25), BlockBytes(expected));
+  EXPECT_EQ(file.substr(27), std::string("\x01\x00", 2));
+}
+
+TEST_F(SerialLinkTest, UnusableParameterFileGivesTheDefaults) {
+  const std::vector<std::string> files = {
+      std::string("\xEC\x03\x01\x60", 4),  // cut short
+      std::string("\x00\x00", 2),          // no object
+      std::string(29, '\x01'),             // a type that is not registered
+  };
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    ASSERT_TRUE(TempDirectory::WriteAll(dir.File("KORVANE.PRM"), bytes));
+    script->applied.clear();
+    openedNames.clear();
+    link.Open();
+    EXPECT_EQ(openedNames, (std::vector<std::string>{"COM1"}));
+    ASSERT_EQ(script->applied.size(), 1u);
+    EXPECT_EQ(int{script->applied[0].BaudRate}, 2400);
+    EXPECT_EQ(int{script->applied[0].ByteSize}, 8);
+    EXPECT_TRUE(questions.Messages().empty());
+    link.Store();
+  }
+}
+
+TEST_F(SerialLinkTest, FailedOpenTellsTheUserAndGreysDialAndDirectory) {
+  failure = IE_OPEN;
+  link.Open();
+  EXPECT_TRUE(Session().PortFailed);
+  EXPECT_FALSE(Session().PortOpened);
+  EXPECT_EQ(Session().CommId, IE_OPEN);
+  ASSERT_EQ(questions.Messages().size(), 1u);
+  const auto& message = questions.Messages()[0];
+  EXPECT_EQ(message.text,
+            "Schnittstelle konnte nicht initialisiert werden! Versuchen Sie eine andere "
+            "Schnittstelle unter dem Menüpunkt \"Einstellungen\" auszuwählen.");
+  EXPECT_EQ(message.caption, "Fehler");
+  EXPECT_EQ(message.flags, 16);
+  EXPECT_TRUE(message.owned);
+  EXPECT_EQ(menu.Enabled(8), false);
+  EXPECT_EQ(menu.Enabled(6), false);
+
+  // The link then neither reads nor writes.
+  link.Poll();
+  EXPECT_EQ(link.PortWrite("AT\r", 3), 0);
+  EXPECT_EQ(script->readCalls, 0);
+  EXPECT_EQ(script->errorCalls, 0);
+}
+
+struct LineErrorCase {
+  const char* name;
+  std::vector<int16_t> errors;  // before and after the read
+  const char* message;          // nullptr: tolerated
+};
+
+class LineError : public SerialLinkTest, public ::testing::WithParamInterface<LineErrorCase> {};
+
+TEST_P(LineError, FailsThePortOrIsTolerated) {
+  link.Open();
+  script->errors.assign(GetParam().errors.begin(), GetParam().errors.end());
+  script->QueueRead("ab");
+  link.Poll();
+  if (GetParam().message == nullptr) {
+    EXPECT_TRUE(questions.Messages().empty());
+    EXPECT_FALSE(Session().PortFailed);
+    EXPECT_EQ(LastLine(), "ab");
+    return;
+  }
+  ASSERT_EQ(questions.Messages().size(), 1u);
+  EXPECT_EQ(questions.Messages()[0].text, GetParam().message);
+  EXPECT_EQ(questions.Messages()[0].caption, "Fehler");
+  EXPECT_EQ(questions.Messages()[0].flags, 16);
+  EXPECT_FALSE(questions.Messages()[0].owned);
+  EXPECT_TRUE(Session().PortFailed);
+  EXPECT_EQ(lines.Count(), 0);  // what was read with the error is dropped
+
+  // No further polls: no second message, nothing read.
+  const int reads = script->readCalls;
+  script->errors.push_back(4);
+  link.Poll();
+  link.Poll();
+  EXPECT_EQ(questions.Messages().size(), 1u);
+  EXPECT_EQ(script->readCalls, reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, LineError,
+    ::testing::Values(LineErrorCase{"Parity", {4}, "Schnittstellen-Fehler: 4"},
+                      LineErrorCase{"QueueOverflow", {1}, "Schnittstellen-Fehler: 1"},
+                      LineErrorCase{"OverrunAfterRead", {0, 2}, "Schnittstellen-Fehler: 2"},
+                      LineErrorCase{"FramingAndParity", {12}, "Schnittstellen-Fehler: 12"},
+                      LineErrorCase{"Framing", {8, 8}, nullptr},
+                      LineErrorCase{"FramingWithBreak", {24, 24}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerialLinkTest, ReceivedBytesReachThePipelineAsAnsi) {
+  link.Open();
+  Session().ScriptDone = false;
+  script->QueueRead(std::string("x\0y\a\x84\r", 6));
+  link.Poll();
+  EXPECT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines.Line(0), "xy\xE4");  // NUL dropped, bell beeped, OEM ä as ANSI ä
+  EXPECT_EQ(view.beeps, 1);
+  // The script never sees the bell either.
+  for (const std::string& offered : runner.lines) EXPECT_EQ(offered.find('\a'), std::string::npos);
+  EXPECT_TRUE(script->written.empty());
+}
+
+TEST_F(SerialLinkTest, NegativeReadCountDropsItsBytes) {
+  link.Open();
+  script->QueueRead("lost", -4);
+  script->QueueRead("kept");
+  link.Poll();
+  EXPECT_EQ(lines.Count(), 0);
+  link.Poll();
+  EXPECT_EQ(LastLine(), "kept");
+}
+
+TEST_F(SerialLinkTest, TakesAtMost101BytesPerPoll) {
+  link.Open();
+  script->QueueRead(std::string(150, 'z'));
+  link.Poll();
+  EXPECT_EQ(LastLine().size(), 101u);
+  link.Poll();
+  EXPECT_EQ(LastLine().size(), 150u);
+}
+
+struct IdleCase {
+  bool connected;
+  bool scriptInProgress;
+  bool offered;
+};
+
+class IdleFeed : public SerialLinkTest, public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(IdleFeed, OnlyWhileConnectedWithAScriptInProgress) {
+  link.Open();
+  Session().Connected = GetParam().connected;
+  Session().StepDone = !GetParam().scriptInProgress;
+  link.Poll();
+  link.Poll();
+  const std::vector<std::string> expected =
+      GetParam().offered ? std::vector<std::string>{"", ""} : std::vector<std::string>{};
+  EXPECT_EQ(runner.lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, IdleFeed,
+                         ::testing::Values(IdleCase{true, true, true}, IdleCase{false, true, false},
+                                           IdleCase{true, false, false}));
+
+TEST_F(SerialLinkTest, NoPollDuringATransfer) {
+  link.Open();
+  Session().TransferActive = true;
+  script->QueueRead("abc");
+  link.Poll();
+  EXPECT_EQ(script->readCalls, 0);
+  EXPECT_EQ(lines.Count(), 0);
+}
+
+TEST_F(SerialLinkTest, PortWriteSendsAndClearsTheErrorState) {
+  link.Open();
+  script->transmitRoom = 2;
+  script->errors.push_back(CE_OVERRUN);
+  EXPECT_EQ(link.PortWrite("ATZ", 3), 2);
+  EXPECT_EQ(script->written, "AT");
+  EXPECT_TRUE(script->errors.empty());  // taken by the write, so the poll does not see it
+
+  Session().PortFailed = true;
+  EXPECT_EQ(link.PortWrite("x", 1), 0);
+  EXPECT_EQ(script->written, "AT");
+}
+
+TEST_F(SerialLinkTest, DestructionStoresAndCloses) {
+  {
+    SerialLink other(view, questions, menu, Opener());
+    other.Open();
+    EXPECT_TRUE(Session().PortOpened);
+  }
+  EXPECT_TRUE(script->closed);
+  EXPECT_FALSE(Session().PortOpened);
+  EXPECT_EQ(ParameterFile().size(), 29u);
+}
+
+}  // namespace
+}  // namespace korvane
