@@ -142,7 +142,8 @@ class SerialDevice final : public CommDevice {
       if (ioctl(fd_, TIOCGICOUNT, &count) == 0) {
         if (count.frame != last_count_.frame) errors_ |= CE_FRAME;
         if (count.parity != last_count_.parity) errors_ |= CE_RXPARITY;
-        if (count.brk != last_count_.brk) errors_ |= CE_BREAK;
+        // The line shows a break as a framing error too, and the program knows it as both.
+        if (count.brk != last_count_.brk) errors_ |= CE_BREAK | CE_FRAME;
         if (count.overrun != last_count_.overrun || count.buf_overrun != last_count_.buf_overrun)
           errors_ |= CE_OVERRUN;
         last_count_ = count;
@@ -176,7 +177,7 @@ class SerialDevice final : public CommDevice {
     termios wanted = old;
     if (int16_t error = ApplyDeviceBlock(dcb, wanted); error != 0) return error;
     if (tcsetattr(fd_, TCSANOW, &wanted) != 0)
-      return errno == EINVAL ? IE_BAUDRATE : IE_HARDWARE;
+      return errno == EINVAL ? IE_DEFAULT : IE_HARDWARE;
     // A driver that cannot run at the rate picks another one without failing; check.
     termios applied{};
     if (tcgetattr(fd_, &applied) == 0 && cfgetospeed(&applied) != cfgetospeed(&wanted)) {

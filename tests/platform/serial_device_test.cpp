@@ -2,6 +2,9 @@
 // test plays the remote side on the master.
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -172,6 +175,38 @@ TEST_F(SerialPort, OpenFailuresGiveNegativeIds) {
   EXPECT_NE(messages.find("COM1 (/dev/korvane-no-such-tty): no such device"), std::string::npos)
       << messages;
   EXPECT_NE(messages.find("/dev/null"), std::string::npos) << messages;
+}
+
+// Run as a user outside the tty's group, the open fails and says which group to join.
+TEST_F(SerialPort, PermissionDeniedNamesTheOwningGroup) {
+  struct stat st{};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  ASSERT_EQ(chmod(path_.c_str(), 0660), 0);
+  group* owner = getgrgid(st.st_gid);
+  ASSERT_NE(owner, nullptr);
+  std::string expected = std::string("group \"") + owner->gr_name + "\"";
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out[1], 2);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    _exit(OpenComm("COM1", kInQueue, kOutQueue) < 0 ? 0 : 1);
+  }
+  ::close(out[1]);
+  std::string message;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) message.append(buf, n);
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot change to an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(message.find("COM1 (" + path_ + "): permission denied"), std::string::npos) << message;
+  EXPECT_NE(message.find(expected), std::string::npos) << message;
 }
 
 TEST_F(SerialPort, ReadNeverWaitsAndWaitCommInputWakesOnArrival) {
