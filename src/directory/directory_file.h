@@ -1,0 +1,43 @@
+// KORVANE.STM, the phone directory's file in the program directory: one stored
+// DirectoryCollection. It is read once when the main window is built and written once when it
+// goes, whether the directory changed or not.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "directory/directory_collection.h"
+#include "persist/type_registry.h"
+#include "shell/user_questions.h"
+
+namespace korvane {
+
+inline constexpr std::string_view kDirectoryFileName = "KORVANE.STM";
+inline constexpr std::string_view kDirectoryCreateError =
+    "Fehler beim Erzeugen der Verzeichnisdatei!";
+
+// ProgramDirectory() + "KORVANE.STM".
+std::string DirectoryFilePath();
+
+// The directory stored at `path`. A file that is missing or unreadable, or that holds no
+// directory (another stored object, or none), gives a new, empty directory; a damaged file
+// gives the entries read whole before the damage. Never shows a message.
+std::unique_ptr<DirectoryCollection> LoadDirectory(
+    const std::string& path, const TypeRegistry& registry = TypeRegistry::Global());
+inline std::unique_ptr<DirectoryCollection> LoadDirectory() {
+  return LoadDirectory(DirectoryFilePath());
+}
+
+// Writes the directory to `path`, replacing the old file only when the whole directory was
+// written. When the file cannot be created the user is told "Fehler beim Erzeugen der
+// Verzeichnisdatei!" (caption "Fehler", stop icon, OK, no owner window). Other failures are
+// not shown; the old file stays. True when the directory was saved.
+bool SaveDirectory(const DirectoryCollection& directory, UserQuestions& questions,
+                   const std::string& path,
+                   const TypeRegistry& registry = TypeRegistry::Global());
+inline bool SaveDirectory(const DirectoryCollection& directory, UserQuestions& questions) {
+  return SaveDirectory(directory, questions, DirectoryFilePath());
+}
+
+}  // namespace korvane

@@ -1,0 +1,99 @@
+#include "directory/directory_file.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/program_paths.h"
+#include "support/scripted_questions.h"
+#include "support/temp_dir.h"
+
+namespace korvane {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kEmptyDirectory = {0xE9, 0x03, 0x00, 0x00, 0x14, 0x00, 0x0A, 0x00};
+// Two entries, Box/123/none and Q/none/LOGIN, Limit 20, Delta 10.
+const Bytes kTwoEntries = {0xE9, 0x03, 0x02, 0x00, 0x14, 0x00, 0x0A, 0x00, 0xE8, 0x03, 0x03,
+                           0x00, 'B',  'o',  'x',  0x03, 0x00, '1',  '2',  '3',  0x00, 0x00,
+                           0xE8, 0x03, 0x01, 0x00, 'Q',  0x00, 0x00, 0x05, 0x00, 'L',  'O',
+                           'G',  'I',  'N'};
+
+class DirectoryFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterDirectoryTypes();
+    saved_program_directory_ = ProgramDirectory();
+    SetProgramDirectory(dir_.Path());
+  }
+  void TearDown() override { SetProgramDirectory(saved_program_directory_); }
+
+  void ExpectEmptyNewDirectory(const DirectoryCollection& directory) {
+    EXPECT_EQ(directory.Count(), 0);
+    EXPECT_EQ(directory.Limit(), 20);
+    EXPECT_EQ(directory.Delta(), 10);
+  }
+
+  testing::TempDir dir_;
+  testing::ScriptedQuestions questions_;
+  std::string saved_program_directory_;
+};
+
+TEST_F(DirectoryFileTest, SavesAndLoadsKorvaneStmInTheProgramDirectory) {
+  EXPECT_EQ(DirectoryFilePath(), dir_.File("KORVANE.STM"));
+  DirectoryCollection directory;
+  directory.Append(DirectoryEntry::Create("Box", "123", std::nullopt));
+  directory.Append(DirectoryEntry::Create("Q", std::nullopt, "LOGIN"));
+  EXPECT_TRUE(SaveDirectory(directory, questions_));
+  EXPECT_EQ(dir_.ReadFile("KORVANE.STM"), kTwoEntries);
+  EXPECT_TRUE(questions_.Messages().empty());
+
+  auto loaded = LoadDirectory();
+  ASSERT_EQ(loaded->Count(), 2);
+  EXPECT_EQ(loaded->At(1), *DirectoryEntry::Create("Q", std::nullopt, "LOGIN"));
+}
+
+TEST_F(DirectoryFileTest, NewEmptyDirectoryIsStoredIn8Bytes) {
+  EXPECT_TRUE(SaveDirectory(DirectoryCollection(), questions_));
+  EXPECT_EQ(dir_.ReadFile("KORVANE.STM"), kEmptyDirectory);
+}
+
+TEST_F(DirectoryFileTest, WhatIsNoDirectoryLoadsAsANewEmptyOne) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"an entry instead of a directory",
+       {0xE8, 0x03, 0x01, 0x00, 'X', 0x00, 0x00, 0x00, 0x00}},
+      {"no object", {0x00, 0x00}},
+      {"an unregistered type", {0x39, 0x30, 0x00, 0x00}},
+      {"an empty file", {}},
+  };
+  for (const Case& c : cases) {
+    dir_.WriteFile("KORVANE.STM", c.bytes);
+    ExpectEmptyNewDirectory(*LoadDirectory());
+  }
+  ExpectEmptyNewDirectory(*LoadDirectory(dir_.File("MISSING.STM")));
+}
+
+TEST_F(DirectoryFileTest, CutFileKeepsTheEntriesReadWhole) {
+  dir_.WriteFile("KORVANE.STM", Bytes(kTwoEntries.begin(), kTwoEntries.end() - 2));
+  auto loaded = LoadDirectory();
+  ASSERT_EQ(loaded->Count(), 1);
+  EXPECT_EQ(loaded->At(0), *DirectoryEntry::Create("Box", "123", std::nullopt));
+}
+
+TEST_F(DirectoryFileTest, FileThatCannotBeCreatedIsReported) {
+  DirectoryCollection directory;
+  EXPECT_FALSE(SaveDirectory(directory, questions_, dir_.File("gone/KORVANE.STM")));
+  ASSERT_EQ(questions_.Messages().size(), 1u);
+  const auto& message = questions_.Messages()[0];
+  EXPECT_EQ(message.text, "Fehler beim Erzeugen der Verzeichnisdatei!");
+  EXPECT_EQ(message.caption, "Fehler");
+  EXPECT_EQ(message.flags, 16);
+  EXPECT_FALSE(message.owned);
+}
+
+}  // namespace
+}  // namespace korvane
