@@ -1,0 +1,187 @@
+#include "script/script_runner.h"
+
+#include "platform/charset.h"
+#include "platform/program_paths.h"
+#include "terminal/session_state.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kBlank = ' ';
+constexpr char kTilde = '~';
+
+// A statement's text; an absent text is the empty one.
+std::string StatementText(const ScriptStatement& statement) {
+  return statement.Text.value_or(std::string());
+}
+
+// A statement's text as a line: at most 255 characters.
+std::string StatementLine(const ScriptStatement& statement) {
+  return CapText(StatementText(statement), kMaxCountedText);
+}
+
+}  // namespace
+
+std::optional<std::string> FindScriptFile(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  return FindFileIgnoringCase(ProgramDirectory(),
+                              AnsiToUtf8(name) + std::string(kScriptFileExtension));
+}
+
+ScriptRunner::ScriptRunner(const ScriptRunnerLinks& links) : links_(links) {}
+
+ScriptRunner::~ScriptRunner() { ReleaseScript(); }
+
+void ScriptRunner::ReleaseScript() {
+  SessionState& s = Session();
+  if (script_ && s.ActiveScript == script_.get()) {
+    s.ActiveScript = nullptr;
+    s.CurrentStatement = nullptr;
+  }
+  script_.reset();
+}
+
+void ScriptRunner::EndScript() {
+  links_.monitor.CloseScriptMonitor();
+  ReleaseScript();
+  SessionState& s = Session();
+  s.ActiveScript = nullptr;
+  s.CurrentStatement = nullptr;
+  s.ScriptDone = true;
+  s.StepDone = true;
+}
+
+void ScriptRunner::DialAndRun(std::string_view dialPrefix) {
+  SessionState& s = Session();
+  s.ResultText.clear();
+  s.OffHook = true;
+  links_.notices.Send(Notice::ShowHook);
+  links_.notices.Send(Notice::ShowHint);
+  s.Dialling = true;
+
+  // Whatever ran before ends here, with or without a new script.
+  EndScript();
+
+  if (!s.ScriptToRun.empty()) {
+    std::unique_ptr<Script> loaded;
+    if (std::optional<std::string> path = FindScriptFile(s.ScriptToRun)) {
+      loaded = LoadScript(*path);
+    }
+    // A script without statements could never be fetched from: refused like a missing file.
+    if (!loaded || loaded->Count() == 0) {
+      links_.questions.MessageBox("Script-Fehler", "Fehler", MB_OK | MB_ICONHAND,
+                                  /*owned=*/false);
+      return;
+    }
+    script_ = std::move(loaded);
+    s.ActiveScript = script_.get();
+    s.CurrentStatement = nullptr;
+    s.ScriptIndex = 0;
+    s.ScriptDone = false;
+    s.StepDone = true;
+    links_.monitor.OpenScriptMonitor(*script_);
+  }
+
+  // The dial command goes out unconverted: prefix, number, carriage return.
+  links_.port.PortWrite(dialPrefix.data(), static_cast<int16_t>(dialPrefix.size()));
+  links_.port.PortWrite(s.NumberToDial.data(), static_cast<int16_t>(s.NumberToDial.size()));
+  links_.port.PortWrite(&SessionState::DialCommandEnd, 1);
+  s.NumberToDial.clear();
+}
+
+bool ScriptRunner::FetchStatement() {
+  SessionState& s = Session();
+  const int16_t count = script_->Count();
+  if (s.ScriptIndex < 0 || s.ScriptIndex >= count) return false;
+  s.CurrentStatement = &script_->At(s.ScriptIndex);
+  s.StepDone = false;
+  ++s.ScriptIndex;
+  if (s.ScriptIndex > count - 1) {
+    // The last statement: it still runs until it completes, but the script is done.
+    s.ScriptDone = true;
+    s.ScriptIndex = 0;
+    links_.monitor.CloseScriptMonitor();
+    s.ScriptToRun.clear();
+  } else {
+    // The monitor points at the statement after the one now running.
+    links_.monitor.PointScriptMonitorAt(s.ScriptIndex);
+  }
+  return true;
+}
+
+void ScriptRunner::RunScriptStep(const std::string& line) {
+  SessionState& s = Session();
+  if (!script_ || s.ActiveScript != script_.get()) return;
+  // A finished script is not started again by a stray call.
+  if (!s.ScriptInProgress()) return;
+  if (s.StepDone && !FetchStatement()) return;
+  if (s.CurrentStatement == nullptr) return;
+  Execute(*s.CurrentStatement, line);
+}
+
+void ScriptRunner::Execute(const ScriptStatement& statement, const std::string& line) {
+  SessionState& s = Session();
+  switch (static_cast<StatementKind>(statement.Kind)) {
+    case StatementKind::DELAY:
+      // A busy wait: nothing else happens in the program meanwhile.
+      WaitMilliseconds(links_.clock, static_cast<uint16_t>(statement.Value));
+      s.StepDone = true;
+      break;
+    case StatementKind::WAITFOR: {
+      const std::string text = StatementLine(statement);
+      if (!text.empty() && line.find(text) != std::string::npos) s.StepDone = true;
+      break;
+    }
+    case StatementKind::PUTSTR: {
+      if (!line.empty()) break;
+      std::string text = StatementLine(statement);
+      while (!text.empty() && text.back() == kBlank) text.pop_back();
+      if (!text.empty() && text.back() == kTilde) {
+        text.pop_back();
+      } else {
+        text.push_back(kCarriageReturn);
+      }
+      if (!text.empty()) links_.port.PortWrite(text.data(), static_cast<int16_t>(text.size()));
+      s.StepDone = true;
+      break;
+    }
+    case StatementKind::STARTLOG:
+      StartLog(statement);
+      s.StepDone = true;
+      break;
+    case StatementKind::STOPLOG:
+      StopLog();
+      s.StepDone = true;
+      break;
+    default:
+      // EMPTY and unknown kinds hold the script on this statement.
+      break;
+  }
+}
+
+void ScriptRunner::StartLog(const ScriptStatement& statement) {
+  const std::string name = StatementText(statement);
+  // Without a file name there is nothing to open; the capture stays as it was.
+  if (name.empty()) return;
+  links_.menu.SetEnabled(kCaptureMenuItem, true);
+  links_.menu.SetChecked(kCaptureMenuItem, true);
+  links_.logFileName = name;
+  // A capture already open is finished first, so its lines are flushed and an empty one goes.
+  links_.logFile.Close();
+  links_.logFile.Open(AnsiToUtf8(name));
+  links_.logging = true;
+  links_.notices.Post(Notice::ShowHint);
+}
+
+void ScriptRunner::StopLog() {
+  links_.menu.SetEnabled(kCaptureMenuItem, false);
+  links_.menu.SetChecked(kCaptureMenuItem, false);
+  // Closing flushes the file and deletes it when nothing was captured.
+  links_.logFile.Close();
+  links_.logging = false;
+  links_.notices.Post(Notice::ShowHint);
+}
+
+}  // namespace korvane

@@ -1,0 +1,370 @@
+// The script runner driven the way the program drives it: received characters go through the
+// real character pipeline, idle polls offer the empty line, scripts are real .SCR files in a
+// program directory of their own, and DELAY waits on a clock the test moves.
+
+#include "script/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/comm.h"
+#include "platform/comm_device.h"
+#include "platform/program_paths.h"
+#include "script/script.h"
+#include "support/manual_clock.h"
+#include "support/recording_notices.h"
+#include "support/recording_terminal_view.h"
+#include "support/scripted_questions.h"
+#include "support/temp_directory.h"
+#include "terminal/capture_file.h"
+#include "terminal/line_buffer.h"
+#include "terminal/received_char_pipeline.h"
+#include "terminal/serial_link.h"
+#include "terminal/session_state.h"
+
+namespace korvane {
+namespace {
+
+using testing::ManualClock;
+using testing::RecordingNotices;
+using testing::RecordingTerminalView;
+using testing::ScriptedQuestions;
+using testing::TempDirectory;
+
+constexpr char kDialPrefix[] = "ATDT";
+constexpr char kNumber[] = "0301234";
+constexpr char kDialCommand[] = "ATDT0301234\r";
+
+// The modem end of the serial line: bytes queued for the program to read, and what the
+// program wrote, write by write.
+struct ModemLine {
+  std::deque<uint8_t> to_program;
+  std::string written;
+  int writes = 0;
+};
+
+class FakeModemDevice final : public CommDevice {
+ public:
+  explicit FakeModemDevice(ModemLine& line) : line_(line) {}
+  int16_t Read(uint8_t* buf, int16_t n) override {
+    int16_t taken = 0;
+    while (taken < n && !line_.to_program.empty()) {
+      buf[taken++] = line_.to_program.front();
+      line_.to_program.pop_front();
+    }
+    return taken;
+  }
+  int16_t Write(const uint8_t* buf, int16_t n) override {
+    line_.written.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+    ++line_.writes;
+    return n;
+  }
+  int16_t TakeError(ComStat* stat) override {
+    if (stat != nullptr) *stat = ComStat{};
+    return 0;
+  }
+  int16_t GetState(DeviceBlock* dcb) override {
+    *dcb = DeviceBlock{};
+    return 0;
+  }
+  int16_t SetState(const DeviceBlock&) override { return 0; }
+  int32_t Escape(int16_t) override { return 0; }
+  bool WaitForInput(int32_t) override { return !line_.to_program.empty(); }
+
+ private:
+  ModemLine& line_;
+};
+
+// The main window's monitor slot: one monitor at most, with the pointer moves it was given.
+class FakeMonitor final : public ScriptMonitor {
+ public:
+  void OpenScriptMonitor(Script& script) override {
+    shown = &script;
+    ++opened;
+  }
+  void PointScriptMonitorAt(int16_t topIndex) override {
+    if (shown != nullptr) top_indexes.push_back(topIndex);
+  }
+  void CloseScriptMonitor() override { shown = nullptr; }
+
+  Script* shown = nullptr;
+  int opened = 0;
+  std::vector<int16_t> top_indexes;
+};
+
+// The main window's menu: the last state of each item.
+class FakeMenu final : public MenuItems {
+ public:
+  void SetEnabled(uint16_t id, bool on) override { enabled[id] = on; }
+  void SetChecked(uint16_t id, bool on) override { checked[id] = on; }
+  std::map<uint16_t, bool> enabled;
+  std::map<uint16_t, bool> checked;
+};
+
+struct Statement {
+  StatementKind kind;
+  uint16_t value = 0;
+  std::optional<std::string> text = std::nullopt;
+};
+
+std::unique_ptr<ScriptStatement> MakeStatement(const Statement& s) {
+  return std::make_unique<ScriptStatement>(s.kind, s.value, s.text);
+}
+
+// The main window with its terminal: the serial link on a fake modem, the character pipeline,
+// the capture file and the runner, wired as the program wires them.
+class ScriptRunnerTest : public ::testing::Test {
+ protected:
+  ScriptRunnerTest() {
+    Session() = SessionState{};
+    SetProgramDirectory(dir_.Path());
+    link_.Open();
+    link_.SetPipeline(&pipeline_);
+    link_.SetScriptStepRunner(&runner_);
+    pipeline_.SetScriptStepRunner(&runner_);
+    pipeline_.SetCaptureFile(&log_file_);
+    pipeline_.SetScriptMonitorCloser(&monitor_);
+  }
+  ~ScriptRunnerTest() override {
+    link_.Store();
+    SetProgramDirectory("");
+    Session() = SessionState{};
+  }
+
+  // Stores a script under `file` in the program directory.
+  void WriteScript(const std::string& file, const std::vector<Statement>& statements) {
+    Script script;
+    for (const Statement& s : statements) {
+      script.Append(MakeStatement(s));
+    }
+    SaveScript(script, dir_.File(file));
+  }
+
+  // What the phone directory's dial button does before DialNumber arrives.
+  void Dial(const std::string& scriptName) {
+    Session().SetNumberToDial(kNumber);
+    Session().SetScriptToRun(scriptName);
+    runner_.DialAndRun(kDialPrefix);
+  }
+
+  // The modem sends `text`; the timer polls until the link has taken all of it.
+  void Receive(const std::string& text) {
+    modem_.to_program.insert(modem_.to_program.end(), text.begin(), text.end());
+    while (!modem_.to_program.empty()) link_.Poll();
+  }
+  void Connect() { Receive("CONNECT 2400\r"); }
+  // One timer tick with nothing received.
+  void IdlePoll() { link_.Poll(); }
+
+  // What the program wrote to the modem after the dial command.
+  std::string SentAfterDial() const {
+    const std::string dial = kDialCommand;
+    EXPECT_EQ(modem_.written.substr(0, dial.size()), dial);
+    return modem_.written.size() < dial.size() ? std::string() : modem_.written.substr(dial.size());
+  }
+  // A new call on a fresh line: session and modem log as at program start.
+  void StartAfresh() {
+    modem_.written.clear();
+    modem_.writes = 0;
+    Session() = SessionState{};
+  }
+
+  TempDirectory dir_;
+  ModemLine modem_;
+  RecordingTerminalView view_;
+  RecordingNotices notices_;
+  ScriptedQuestions questions_;
+  FakeMenu menu_;
+  FakeMonitor monitor_;
+  SerialLink link_{view_, questions_, menu_, [this](const char*, uint16_t, uint16_t) {
+                     return AttachCommDevice(std::make_unique<FakeModemDevice>(modem_));
+                   }};
+  LineBuffer lines_{LineBuffer::kTerminalLines, 8};
+  ReceivedCharPipeline pipeline_{lines_, view_, notices_, link_};
+  CaptureFile log_file_;
+  std::string log_file_name_;
+  bool logging_ = false;
+  ManualClock clock_;
+  ScriptRunner runner_{{notices_, questions_, link_, menu_, monitor_, log_file_, log_file_name_,
+                        logging_, clock_}};
+};
+
+TEST_F(ScriptRunnerTest, AnswersTwoPromptsOnceTheLineIsIdle) {
+  // The file's name differs in case from the directory entry's script name.
+  WriteScript("login.scr", {{StatementKind::WAITFOR, 0, "login:"},
+                            {StatementKind::PUTSTR, 0, "gast"},
+                            {StatementKind::WAITFOR, 0, "Passwort:"},
+                            {StatementKind::PUTSTR, 0, "geheim~"}});
+  Dial("LOGIN");
+  EXPECT_EQ(modem_.written, kDialCommand);
+  Connect();
+
+  Receive("\nlogin");
+  IdlePoll();
+  EXPECT_EQ(SentAfterDial(), "") << "an incomplete prompt answered";
+  Receive(":");
+  EXPECT_EQ(SentAfterDial(), "") << "answered before the line was idle";
+  IdlePoll();
+  EXPECT_EQ(SentAfterDial(), "gast\r");
+
+  Receive("gast\r\nPasswort:");
+  EXPECT_EQ(SentAfterDial(), "gast\r");
+  IdlePoll();
+  EXPECT_EQ(SentAfterDial(), "gast\rgeheim");
+  EXPECT_TRUE(Session().ScriptDone);
+  EXPECT_TRUE(Session().StepDone);
+}
+
+TEST_F(ScriptRunnerTest, PutStrTrimsBlanksAndHonoursTheTilde) {
+  struct Case {
+    std::optional<std::string> text = std::nullopt;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"ab  ", "ab\r"},  // trailing blanks go, a carriage return ends the line
+      {"ab ~", "ab "},   // the tilde goes and nothing ends the line
+      {std::nullopt, "\r"},
+      {"   ", "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.value_or("(absent)"));
+    StartAfresh();
+    WriteScript("PUT.SCR", {{StatementKind::PUTSTR, 0, c.text}});
+    Dial("PUT");
+    Connect();
+    Receive("x\r");  // the line "x" is offered: PUTSTR is fetched but waits for an empty line
+    EXPECT_EQ(SentAfterDial(), "");
+    IdlePoll();
+    EXPECT_EQ(SentAfterDial(), c.sent);
+    EXPECT_EQ(modem_.writes, 4) << "the answer is one write after the three of the dial";
+  }
+}
+
+TEST_F(ScriptRunnerTest, WaitForWithoutTextNeverCompletes) {
+  WriteScript("WAIT.SCR", {{StatementKind::WAITFOR, 0, std::nullopt},
+                           {StatementKind::PUTSTR, 0, "nie"}});
+  Dial("WAIT");
+  Connect();
+  for (int i = 0; i < 3; ++i) {
+    IdlePoll();
+    Receive("irgendwas\r");
+  }
+  EXPECT_EQ(SentAfterDial(), "");
+  EXPECT_FALSE(Session().StepDone);
+  EXPECT_EQ(Session().ScriptIndex, 1);
+  EXPECT_EQ(Session().CurrentStatement, &Session().ActiveScript->At(0));
+}
+
+TEST_F(ScriptRunnerTest, OneStatementScriptClosesTheMonitorWhenFetched) {
+  WriteScript("EINS.SCR", {{StatementKind::WAITFOR, 0, "ok>"}});
+  Dial("EINS");
+  ASSERT_NE(monitor_.shown, nullptr);
+  EXPECT_EQ(monitor_.shown, Session().ActiveScript);
+  Connect();
+  EXPECT_NE(monitor_.shown, nullptr) << "the monitor stays until the statement is fetched";
+
+  IdlePoll();
+  EXPECT_EQ(monitor_.shown, nullptr);
+  EXPECT_TRUE(Session().ScriptDone);
+  EXPECT_FALSE(Session().StepDone) << "the fetched statement still runs";
+
+  Receive("ok>");
+  EXPECT_TRUE(Session().StepDone);
+  EXPECT_NE(Session().ActiveScript, nullptr) << "a finished script stays until the next dial";
+}
+
+TEST_F(ScriptRunnerTest, LastFetchEmptiesScriptToRun) {
+  WriteScript("ZWEI.SCR", {{StatementKind::PUTSTR, 0, "a"}, {StatementKind::PUTSTR, 0, "b"}});
+  Dial("ZWEI");
+  Connect();
+  IdlePoll();
+  EXPECT_EQ(Session().ScriptToRun, "ZWEI");
+  EXPECT_EQ(monitor_.top_indexes, std::vector<int16_t>{1});
+  IdlePoll();
+  EXPECT_EQ(Session().ScriptToRun, "");
+  EXPECT_EQ(SentAfterDial(), "a\rb\r");
+}
+
+TEST_F(ScriptRunnerTest, StopLogRightAfterStartLogDeletesTheEmptyCaptureFile) {
+  const std::string capture = dir_.File("sitzung.log");
+  WriteScript("LOG.SCR", {{StatementKind::STARTLOG, 0, capture}, {StatementKind::STOPLOG}});
+  Dial("LOG");
+  Connect();
+
+  IdlePoll();
+  EXPECT_TRUE(std::filesystem::exists(capture));
+  EXPECT_TRUE(logging_);
+  EXPECT_EQ(log_file_name_, capture);
+  EXPECT_TRUE(menu_.enabled[kCaptureMenuItem] && menu_.checked[kCaptureMenuItem]);
+
+  IdlePoll();
+  EXPECT_FALSE(std::filesystem::exists(capture));
+  EXPECT_FALSE(logging_);
+  EXPECT_FALSE(menu_.enabled[kCaptureMenuItem] || menu_.checked[kCaptureMenuItem]);
+  EXPECT_EQ(log_file_name_, capture) << "the name stays for the capture command";
+  int posted_hints = 0;
+  for (const auto& e : notices_.Entries()) posted_hints += e.posted && e.notice == Notice::ShowHint;
+  EXPECT_EQ(posted_hints, 2);
+}
+
+TEST_F(ScriptRunnerTest, ScriptThatCannotBeRunShowsScriptErrorAndDialsNothing) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> bytes;  // nothing: no file at all
+  };
+  const Case cases[] = {
+      {"missing file", std::nullopt},
+      {"no statements", std::string("\xEA\x03\x00\x00\x0A\x00\x01\x00", 8)},
+      {"not a script", std::string("\xE8\x03\x00\x00", 4)},
+      {"short file", std::string("\xEA\x03\x01\x00", 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    questions_.Clear();
+    std::filesystem::remove(dir_.File("FEHLT.SCR"));
+    if (c.bytes) {
+      ASSERT_TRUE(TempDirectory::WriteAll(dir_.File("FEHLT.SCR"), *c.bytes));
+    }
+
+    Dial("FEHLT");
+    ASSERT_EQ(questions_.Messages().size(), 1u);
+    const auto& m = questions_.Messages()[0];
+    EXPECT_EQ(m.text, "Script-Fehler");
+    EXPECT_EQ(m.caption, "Fehler");
+    EXPECT_EQ(m.flags, 16);
+    EXPECT_FALSE(m.owned);
+    EXPECT_EQ(modem_.written, "");
+    EXPECT_TRUE(Session().Dialling);
+    EXPECT_TRUE(Session().OffHook);
+    EXPECT_EQ(Session().ActiveScript, nullptr);
+    EXPECT_EQ(monitor_.shown, nullptr);
+  }
+}
+
+TEST_F(ScriptRunnerTest, DelayWaitsLongerThanItsValueOnTheClock) {
+  // Value is unsigned 16-bit: 40000 is a long pause, not a negative one.
+  for (uint16_t value : {uint16_t{2000}, uint16_t{40000}}) {
+    SCOPED_TRACE(value);
+    StartAfresh();
+    WriteScript("PAUSE.SCR", {{StatementKind::DELAY, value}, {StatementKind::PUTSTR, 0, "weiter"}});
+    Dial("PAUSE");
+    Connect();
+    const uint32_t start = clock_.Now();
+    IdlePoll();
+    EXPECT_EQ(clock_.Now() - start, value + 1u) << "the wait ends at the first reading past it";
+    EXPECT_TRUE(Session().StepDone);
+    EXPECT_EQ(SentAfterDial(), "");
+    IdlePoll();
+    EXPECT_EQ(SentAfterDial(), "weiter\r");
+  }
+}
+
+}  // namespace
+}  // namespace korvane
