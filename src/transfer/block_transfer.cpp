@@ -1,0 +1,155 @@
+#include "transfer/block_transfer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/comm.h"
+#include "transfer/control_bytes.h"
+#include "transfer/crc.h"
+#include "transfer/io_result.h"
+#include "transfer/port_io.h"
+
+namespace korvane {
+namespace {
+
+constexpr int16_t kDataSize = 128;
+constexpr int kDataStart = 2;
+
+uint8_t Checksum(const uint8_t* data) {
+  unsigned sum = 0;
+  for (int i = 0; i < kDataSize; ++i) sum += data[i];
+  return static_cast<uint8_t>(sum);
+}
+
+}  // namespace
+
+std::unique_ptr<BlockTransfer> BlockTransfer::Create(bool send, uint8_t port, const char* fileName,
+                                                     int16_t& ioResult) {
+  ioResult = 0;
+  const char* name = fileName ? fileName : "";
+  int fd;
+  if (send) {
+    fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+      ::close(fd);
+      fd = -1;
+    }
+    if (fd < 0) {
+      ioResult = Code(IoResult::FileNotOpen);
+      return nullptr;
+    }
+  } else {
+    do {
+      fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      ioResult = Code(CreateErrorResult(errno));
+      return nullptr;
+    }
+  }
+  return std::make_unique<BlockTransfer>(Key(), send, port, fd);
+}
+
+BlockTransfer::BlockTransfer(Key, bool send, uint8_t port, int fd)
+    : sending_(send), buffer_(std::make_unique<uint8_t[]>(kBufferCapacity)), fd_(fd), port_(port) {}
+
+BlockTransfer::~BlockTransfer() { Finish(); }
+
+int16_t BlockTransfer::DataSize() const { return kDataSize; }
+
+int16_t BlockTransfer::BufferSize() const {
+  return static_cast<int16_t>(DataSize() + (crcMode_ ? 4 : 3));
+}
+
+uint32_t BlockTransfer::BlocksDone() const { return blockNumber_ - 1; }
+
+bool BlockTransfer::BuildBlock() {
+  uint8_t* b = buffer_.get();
+  b[0] = static_cast<uint8_t>(blockNumber_ & 0xFF);
+  b[1] = static_cast<uint8_t>(255 - b[0]);
+  int n = 0;
+  while (n < kDataSize) {
+    ssize_t got = ::read(fd_, b + kDataStart + n, static_cast<size_t>(kDataSize - n));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ioError_ = Code(IoResult::DiskReadError);
+      return false;
+    }
+    if (got == 0) break;
+    n += static_cast<int>(got);
+  }
+  std::memset(b + kDataStart + n, PAD, static_cast<size_t>(kDataSize - n));
+  if (crcMode_) {
+    b[130] = 0;
+    b[131] = 0;
+    uint16_t c = UpdateCrc(0, b + kDataStart, kDataSize + 2);
+    b[130] = static_cast<uint8_t>(c >> 8);
+    b[131] = static_cast<uint8_t>(c & 0xFF);
+  } else {
+    b[130] = Checksum(b + kDataStart);
+  }
+  ++blockNumber_;
+  return n > 0;
+}
+
+bool BlockTransfer::CheckBlock() {
+  const uint8_t* b = buffer_.get();
+  uint8_t expected = static_cast<uint8_t>(blockNumber_ & 0xFF);
+  if (b[0] != expected || b[1] != static_cast<uint8_t>(255 - expected)) return false;
+  if (crcMode_) {
+    if (UpdateCrc(0, b + kDataStart, kDataSize + 2) != 0) return false;
+  } else {
+    if (Checksum(b + kDataStart) != b[130]) return false;
+  }
+  ++blockNumber_;
+  return true;
+}
+
+bool BlockTransfer::WriteBlock() {
+  const uint8_t* data = buffer_.get() + kDataStart;
+  int done = 0;
+  while (done < kDataSize) {
+    ssize_t put = ::write(fd_, data + done, static_cast<size_t>(kDataSize - done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      ioError_ = Code(IoResult::DiskWriteError);
+      break;
+    }
+    done += static_cast<int>(put);
+    bytesWritten_ += put;
+  }
+  if (done < kDataSize) {
+    // What did reach the file is kept; no cut applies to a block that was not written whole.
+    trailingPad_ = 0;
+    return false;
+  }
+  int16_t run = 0;
+  while (run < kDataSize && data[kDataSize - 1 - run] == PAD) ++run;
+  trailingPad_ = run;
+  return true;
+}
+
+int16_t BlockTransfer::ReceiveBuffer() { return ReadBytes(port_, buffer_.get(), BufferSize()); }
+
+int16_t BlockTransfer::SendBuffer() { return WriteComm(port_, buffer_.get(), BufferSize()); }
+
+int16_t BlockTransfer::Finish() {
+  if (fd_ < 0) return 0;
+  int16_t result = 0;
+  // The padding of the last block goes, unless the block is padding throughout: then the
+  // file may well end in those bytes and is kept whole.
+  if (!sending_ && trailingPad_ > 0 && trailingPad_ < kDataSize) {
+    if (::ftruncate(fd_, bytesWritten_ - trailingPad_) != 0) result = Code(IoResult::DiskWriteError);
+  }
+  if (::close(fd_) != 0 && !sending_ && result == 0) result = Code(IoResult::DiskWriteError);
+  fd_ = -1;
+  if (result != 0) ioError_ = result;
+  return result;
+}
+
+}  // namespace korvane

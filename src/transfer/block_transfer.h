@@ -1,0 +1,86 @@
+// One file transfer in progress: the file being sent or received, the block body buffer, the
+// block number and the check mode. SendFile and ReceiveFile drive it; TRANSFER creates one per
+// call and destroys it at the end, which closes the file (and, after a receive, cuts the
+// padding off the end of the received data).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace korvane {
+
+class BlockTransfer {
+ public:
+  static constexpr int16_t kBufferCapacity = 132;
+
+  // Opens the file to send (send) or creates the file to receive, replacing one of the same
+  // name. Returns no object when that fails; ioResult is then the I/O result: 103 for a file to
+  // send, the mapped host error for a file to receive. ioResult is 0 on success.
+  static std::unique_ptr<BlockTransfer> Create(bool send, uint8_t port, const char* fileName,
+                                               int16_t& ioResult);
+
+  // After a receive the padding cut; then the file is closed. Both happen in Finish when the
+  // caller wants their outcome; otherwise here.
+  virtual ~BlockTransfer();
+
+  // Body bytes after SOH: DataSize + 4 with CRC, DataSize + 3 with the checksum.
+  virtual int16_t BufferSize() const;
+  virtual int16_t DataSize() const;
+  // Receiver: true when the body in Buffer carries the expected block number, its complement
+  // and a matching CRC or checksum; then the next block is expected.
+  virtual bool CheckBlock();
+  // Receiver: appends the 128 data bytes of Buffer to the file; true when all were written.
+  virtual bool WriteBlock();
+  // Sender: reads the next data from the file, pads it with 0x1A and frames it in Buffer; the
+  // block number goes up. True when at least one data byte was read; on a read error it is
+  // false and IoError() says so.
+  virtual bool BuildBlock();
+  // The number of blocks transferred so far.
+  virtual uint32_t BlocksDone() const;
+
+  // Reads BufferSize bytes from the port into Buffer; returns the count (negative after a port
+  // error).
+  int16_t ReceiveBuffer();
+  // Writes BufferSize bytes of Buffer with one port write; returns the count accepted.
+  int16_t SendBuffer();
+
+  // Cuts the padding (after a receive) and closes the file, once. Returns 0, or the I/O
+  // result of a failed cut or close.
+  int16_t Finish();
+
+  // The I/O result of the last failed file operation of the transfer, 0 when none failed.
+  int16_t IoError() const { return ioError_; }
+
+  bool Sending() const { return sending_; }
+  // The next block to build or to expect, from 1; its low byte goes on the wire.
+  uint32_t BlockNumber() const { return blockNumber_; }
+  void SetBlockNumber(uint32_t n) { blockNumber_ = n; }
+  bool CrcMode() const { return crcMode_; }
+  void SetCrcMode(bool crc) { crcMode_ = crc; }
+  uint8_t Port() const { return port_; }
+  uint8_t* Buffer() { return buffer_.get(); }
+  const uint8_t* Buffer() const { return buffer_.get(); }
+
+ private:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  // Only Create makes objects (it holds the key).
+  BlockTransfer(Key, bool send, uint8_t port, int fd);
+
+ private:
+  bool sending_;
+  uint32_t blockNumber_ = 1;
+  std::unique_ptr<uint8_t[]> buffer_;
+  int fd_;                  // the data file, -1 once closed
+  bool crcMode_ = true;     // the handshake sets the real mode
+  uint8_t port_;
+  int16_t ioError_ = 0;
+  int64_t bytesWritten_ = 0;  // receiver: the file's length so far
+  int16_t trailingPad_ = -1;  // receiver: 0x1A bytes at the end of the last block, -1: none yet
+};
+
+}  // namespace korvane

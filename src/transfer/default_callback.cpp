@@ -1,0 +1,7 @@
+#include "transfer/default_callback.h"
+
+namespace korvane {
+
+bool DefaultCallback(int16_t) { return true; }
+
+}  // namespace korvane

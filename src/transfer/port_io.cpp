@@ -1,0 +1,59 @@
+#include "transfer/port_io.h"
+
+#include "platform/comm.h"
+#include "platform/message_pump.h"
+#include "transfer/control_bytes.h"
+#include "transfer/transfer_result.h"
+
+namespace korvane {
+
+void PumpMessages() { PumpPendingMessages(); }
+
+int32_t CountDown(int32_t& counter) { return --counter; }
+
+int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total) {
+  int16_t count = 0;
+  int32_t patience = kReadPatience;
+  for (;;) {
+    PumpMessages();
+    int16_t n = ReadComm(port, buffer + count, static_cast<int16_t>(total - count));
+    if (n < 0) return n;
+    if (n > 0) {
+      count = static_cast<int16_t>(count + n);
+      patience = kReadPatience;
+    }
+    if (count >= total) return count;
+    // Pacing: an empty poll waits a little for input instead of spinning; a byte that
+    // arrives ends the wait at once, so data is never held up.
+    if (n == 0) WaitCommInput(port, kIdlePollMicroseconds);
+    if (CountDown(patience) <= 0) return count;
+  }
+}
+
+bool WriteByte(uint8_t port, uint8_t byte) { return WriteComm(port, &byte, 1) == 1; }
+
+bool WaitForByte(int32_t patience, ByteSet awaited, uint8_t port, uint8_t& received) {
+  int32_t remaining = patience;
+  for (;;) {
+    PumpMessages();
+    uint8_t byte = 0;
+    if (ReadBytes(port, &byte, 1) != 1) return false;
+    if (awaited.Contains(byte)) {
+      received = byte;
+      return true;
+    }
+    if (!WriteByte(port, NAK)) return false;
+    remaining = patience;
+    if (CountDown(remaining) <= 0) return false;
+  }
+}
+
+int16_t SendAbort(uint8_t port) {
+  for (int i = 0; i < 4; ++i) {
+    PumpMessages();
+    if (!WriteByte(port, NAK)) return Code(TransferResult::AbortNotSent);
+  }
+  return Code(TransferResult::Stopped);
+}
+
+}  // namespace korvane

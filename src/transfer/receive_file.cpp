@@ -1,0 +1,63 @@
+#include "transfer/receive_file.h"
+
+#include "transfer/control_bytes.h"
+#include "transfer/port_io.h"
+#include "transfer/send_file.h"
+#include "transfer/transfer_result.h"
+
+namespace korvane {
+
+int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback callback) {
+  const int16_t timedOut = Code(TransferResult::TimedOut);
+  uint8_t byte = 0;
+
+  // Handshake: "C" at most four times, then one NAK asking for the checksum mode.
+  if (!WriteByte(port, CRC_START)) return timedOut;
+  bool started = false;
+  for (int32_t attempts = 4;;) {
+    if (WaitForByte(4, {SOH}, port, byte)) {
+      started = true;
+      transfer.SetCrcMode(true);
+      break;
+    }
+    if (CountDown(attempts) <= 0) break;
+    PumpMessages();
+    if (!callback(-1)) return SendAbort(port);
+    if (!WriteByte(port, CRC_START)) return timedOut;
+  }
+  if (!started) {
+    if (!WriteByte(port, NAK)) return timedOut;
+    if (!WaitForByte(4, {SOH}, port, byte)) return timedOut;
+    transfer.SetCrcMode(false);
+  }
+  if (!callback(transfer.CrcMode() ? -2 : -3)) return SendAbort(port);
+
+  // Each turn starts with the SOH of a block already taken from the line.
+  while (byte == SOH) {
+    PumpMessages();
+    bool good = false;
+    bool bodyFollows = true;
+    for (int32_t reads = 4;;) {
+      if (bodyFollows && transfer.ReceiveBuffer() == transfer.BufferSize() && transfer.CheckBlock()) {
+        good = true;
+        break;
+      }
+      if (CountDown(reads) <= 0) break;
+      PumpMessages();
+      if (!WriteByte(port, NAK)) return timedOut;
+      // The sender repeats the whole block, SOH first: take the SOH the same way as before
+      // the first block, so the next read starts at the body.
+      bodyFollows = WaitForByte(4, {SOH}, port, byte);
+    }
+    if (!good) return timedOut;
+    if (!transfer.WriteBlock()) return Code(TransferResult::BlockNotWritten);
+    if (!callback(BlockProgress(transfer.BlocksDone()))) return SendAbort(port);
+    if (!WriteByte(port, ACK)) return timedOut;
+    if (!WaitForByte(4, {SOH, EOT}, port, byte)) return timedOut;
+  }
+
+  // EOT: answered at once, no second EOT asked for.
+  return WriteByte(port, ACK) ? Code(TransferResult::Success) : timedOut;
+}
+
+}  // namespace korvane

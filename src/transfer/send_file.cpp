@@ -1,0 +1,57 @@
+#include "transfer/send_file.h"
+
+#include "transfer/control_bytes.h"
+#include "transfer/port_io.h"
+#include "transfer/transfer_result.h"
+
+namespace korvane {
+
+int16_t BlockProgress(uint32_t blocks) {
+  return static_cast<int16_t>(blocks > 32767 ? 32767 : blocks);
+}
+
+int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callback) {
+  const int16_t timedOut = Code(TransferResult::TimedOut);
+  uint8_t byte = 0;
+
+  // Handshake: the receiver asks with "C" (CRC) or NAK (checksum). The sender says nothing
+  // meanwhile except the NAK answers WaitForByte gives to other bytes.
+  int32_t attempts = 10;
+  while (!WaitForByte(10, {CRC_START, NAK}, port, byte)) {
+    if (CountDown(attempts) <= 0) return timedOut;
+    if (!callback(-1)) return SendAbort(port);
+  }
+  transfer.SetCrcMode(byte == CRC_START);
+  if (!callback(transfer.CrcMode() ? -2 : -3)) return SendAbort(port);
+
+  for (;;) {
+    if (!transfer.BuildBlock()) {
+      if (transfer.IoError() != 0) {
+        // The file could not be read: no EOT, which would let the receiver take a part for the
+        // whole; the abort sequence instead, and the read error as result.
+        SendAbort(port);
+        return transfer.IoError();
+      }
+      break;  // no data byte was left
+    }
+    bool acknowledged = false;
+    for (int32_t tries = 5; tries > 0 && !acknowledged; CountDown(tries)) {
+      PumpMessages();
+      if (!WriteByte(port, SOH)) return timedOut;
+      if (transfer.SendBuffer() == transfer.BufferSize() &&
+          WaitForByte(5, {ACK, NAK}, port, byte) && byte == ACK)
+        acknowledged = true;
+    }
+    if (!acknowledged) return Code(TransferResult::BlockNotAcknowledged);
+    if (!callback(BlockProgress(transfer.BlocksDone()))) return SendAbort(port);
+  }
+
+  for (int32_t tries = 5; tries > 0; CountDown(tries)) {
+    PumpMessages();
+    if (!WriteByte(port, EOT)) return timedOut;
+    if (WaitForByte(1, {ACK, NAK}, port, byte) && byte == ACK) return Code(TransferResult::Success);
+  }
+  return timedOut;
+}
+
+}  // namespace korvane

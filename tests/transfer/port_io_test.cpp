@@ -1,0 +1,117 @@
+#include "transfer/port_io.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/message_pump.h"
+#include "transfer/fake_port.h"
+
+namespace korvane {
+namespace {
+
+using testing::AttachedFakePort;
+using testing::Bytes;
+
+int pumped = 0;
+void CountPump() { ++pumped; }
+
+// A port that records how long each empty poll asked to wait.
+class PacedPort final : public CommDevice {
+ public:
+  std::vector<int32_t> waits;
+  Bytes incoming;
+  int16_t Read(uint8_t* buf, int16_t n) override {
+    int16_t k = 0;
+    while (k < n && !incoming.empty()) {
+      buf[k++] = incoming.front();
+      incoming.erase(incoming.begin());
+    }
+    return k;
+  }
+  int16_t Write(const uint8_t*, int16_t n) override { return n; }
+  int16_t TakeError(ComStat*) override { return 0; }
+  int16_t GetState(DeviceBlock*) override { return 0; }
+  int16_t SetState(const DeviceBlock&) override { return 0; }
+  int32_t Escape(int16_t) override { return 0; }
+  bool WaitForInput(int32_t us) override {
+    waits.push_back(us);
+    return false;
+  }
+};
+
+TEST(ReadBytes, TimesOutAfter20000EmptyPollsEachPumpingOnce) {
+  AttachedFakePort fake;
+  pumped = 0;
+  MessagePumpHook old = SetMessagePumpHook(CountPump);
+  uint8_t buf[4];
+  fake.port().Queue({1, 2});
+  EXPECT_EQ(ReadBytes(fake.id(), buf, 4), 2);
+  SetMessagePumpHook(old);
+  // One poll brought the two bytes and reset the patience; then 19999 empty polls.
+  EXPECT_EQ(fake.port().emptyReads, 19999);
+  EXPECT_EQ(pumped, 20000);
+  EXPECT_EQ(buf[0], 1);
+  EXPECT_EQ(buf[1], 2);
+}
+
+TEST(ReadBytes, PortErrorEndsAtOnce) {
+  AttachedFakePort fake;
+  fake.port().failReads = true;
+  uint8_t buf[1];
+  EXPECT_LT(ReadBytes(fake.id(), buf, 1), 0);
+  EXPECT_EQ(ReadBytes(250, buf, 1), IE_BADID);  // no such port
+}
+
+TEST(ReadBytes, OnlyEmptyPollsWaitAndThenAboutHalfAMillisecond) {
+  auto device = std::make_unique<PacedPort>();
+  PacedPort* port = device.get();
+  int16_t id = AttachCommDevice(std::move(device));
+  ASSERT_GE(id, 0);
+  port->incoming = {7, 8, 9};
+  uint8_t buf[3];
+  EXPECT_EQ(ReadBytes(static_cast<uint8_t>(id), buf, 3), 3);
+  EXPECT_TRUE(port->waits.empty()) << "data present: no pacing";
+  EXPECT_EQ(ReadBytes(static_cast<uint8_t>(id), buf, 1), 0);
+  ASSERT_EQ(port->waits.size(), 20000u);
+  EXPECT_EQ(port->waits.front(), kIdlePollMicroseconds);
+  EXPECT_EQ(kIdlePollMicroseconds, 500);
+  CloseComm(id);
+}
+
+TEST(WaitForByte, PatienceOneEndsAtTheFirstOtherBytePatienceTwoGoesOn) {
+  struct Case {
+    int32_t patience;
+    Bytes line;
+    bool found;
+    int naks;
+  };
+  for (const Case& c : {Case{1, {0x18, 0x06}, false, 1}, Case{2, {0x18, 0x55, 0x06}, true, 2},
+                        Case{5, {0x06}, true, 0}, Case{5, {}, false, 0}}) {
+    AttachedFakePort fake;
+    fake.port().Queue(c.line);
+    uint8_t got = 0;
+    EXPECT_EQ(WaitForByte(c.patience, {0x06, 0x15}, fake.id(), got), c.found) << c.patience;
+    EXPECT_EQ(fake.port().CountWritten(0x15), c.naks) << c.patience;
+    if (c.found) {
+      EXPECT_EQ(got, 0x06);
+    }
+  }
+}
+
+TEST(WaitForByte, FailsWhenTheNakIsNotAccepted) {
+  AttachedFakePort fake;
+  fake.port().Queue({0x18, 0x06});
+  fake.port().failWrites = true;
+  uint8_t got = 0;
+  EXPECT_FALSE(WaitForByte(10, {0x06}, fake.id(), got));
+}
+
+TEST(SendAbort, FourNaksOr257) {
+  AttachedFakePort fake;
+  EXPECT_EQ(SendAbort(fake.id()), 261);
+  EXPECT_EQ(fake.port().Written(), Bytes(4, 0x15));
+  fake.port().failWrites = true;
+  EXPECT_EQ(SendAbort(fake.id()), 257);
+}
+
+}  // namespace
+}  // namespace korvane

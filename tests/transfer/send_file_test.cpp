@@ -1,0 +1,196 @@
+// The sending engine against a scripted receiver, through the library's entry point.
+#include <gtest/gtest.h>
+
+#include "transfer/fake_port.h"
+#include "transfer/paketo.h"
+#include "transfer/progress_log.h"
+#include "transfer/send_file.h"
+#include "transfer/temp_folder.h"
+#include "transfer/xmodem_peers.h"
+
+namespace korvane {
+namespace {
+
+using testing::AttachedFakePort;
+using testing::Bytes;
+using testing::ProgressLog;
+using testing::ReceiverPeer;
+
+constexpr uint8_t kSoh = 0x01, kEot = 0x04, kAck = 0x06, kNak = 0x15, kCan = 0x18;
+
+class SendFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ProgressLog::Reset(); }
+  int16_t Send(const Bytes& content, uint8_t reserved = 0) {
+    std::string name = folder.File("out.bin");
+    testing::WriteWholeFile(name, content);
+    return TRANSFER(name.c_str(), fake.id(), 1, reserved, ProgressLog::Callback);
+  }
+  // The written bytes after the last body, or all of them when no body went out.
+  Bytes Tail() {
+    const auto& chunks = fake.port().Chunks();
+    Bytes tail;
+    for (size_t i = chunks.size(); i > 0 && chunks[i - 1].size() == 1; --i)
+      tail.insert(tail.begin(), chunks[i - 1][0]);
+    return tail;
+  }
+  testing::TempFolder folder;
+  AttachedFakePort fake;
+};
+
+TEST_F(SendFileTest, BlockLayoutsOnTheWire) {
+  struct Case {
+    size_t size;
+    bool crc;
+    size_t blocks;
+  };
+  for (Case c : {Case{0, true, 0}, Case{1, true, 1}, Case{128, true, 1}, Case{129, true, 2},
+                 Case{129, false, 2}, Case{300, false, 3}}) {
+    AttachedFakePort port;
+    ReceiverPeer peer(port.port(), c.crc);
+    peer.Start();
+    ProgressLog::Reset();
+    Bytes content = testing::SampleBytes(c.size, static_cast<unsigned>(c.size));
+    std::string name = folder.File("layout.bin");
+    testing::WriteWholeFile(name, content);
+    SCOPED_TRACE(::testing::Message() << "size " << c.size << (c.crc ? " crc" : " checksum"));
+    ASSERT_EQ(TRANSFER(name.c_str(), port.id(), 1, 0, ProgressLog::Callback), 0);
+
+    // Each block: SOH in one write, the body in a second: 132 bytes with CRC, 131 without.
+    const auto& chunks = port.port().Chunks();
+    ASSERT_EQ(chunks.size(), 2 * c.blocks + 1);
+    for (size_t b = 0; b < c.blocks; ++b) {
+      EXPECT_EQ(chunks[2 * b], Bytes{kSoh});
+      EXPECT_EQ(chunks[2 * b + 1].size(), c.crc ? 132u : 131u);
+    }
+    EXPECT_EQ(chunks.back(), Bytes{kEot});
+    Bytes expected = content;
+    expected.resize(128 * c.blocks, 0x1A);
+    EXPECT_EQ(peer.Data(), expected);
+
+    std::vector<int16_t> progress{static_cast<int16_t>(c.crc ? -2 : -3)};
+    for (size_t b = 1; b <= c.blocks; ++b) progress.push_back(static_cast<int16_t>(b));
+    EXPECT_EQ(ProgressLog::values(), progress);
+  }
+}
+
+TEST_F(SendFileTest, BlockNumbersWrapAfter255) {
+  ReceiverPeer peer(fake.port(), true);
+  peer.Start();
+  ASSERT_EQ(Send(testing::SampleBytes(257 * 128)), 0);
+  ASSERT_EQ(peer.Bodies().size(), 257u);
+  EXPECT_EQ(peer.Bodies()[254][0], 0xFF);  // block 255
+  EXPECT_EQ(peer.Bodies()[255][0], 0x00);  // block 256
+  EXPECT_EQ(peer.Bodies()[255][1], 0xFF);
+  EXPECT_EQ(peer.Bodies()[256][0], 0x01);  // block 257
+  EXPECT_EQ(peer.Bodies()[256][1], 0xFE);
+}
+
+TEST_F(SendFileTest, NoiseAndCanWhileWaitingForAckAreAnsweredWithNak) {
+  ReceiverPeer peer(fake.port(), true);
+  peer.answerBody = [](int, int) { return Bytes{0x55, kCan, kCan, kAck}; };
+  peer.Start();
+  Bytes content = testing::SampleBytes(200);
+  ASSERT_EQ(Send(content), 0);
+  // No block went twice: the other bytes did not end the wait, each got one NAK.
+  EXPECT_EQ(peer.Bodies().size(), 2u);
+  EXPECT_EQ(fake.port().CountWritten(kNak), 6);
+}
+
+TEST_F(SendFileTest, NakAndNoAnswerUseUpTheFiveAttempts) {
+  ReceiverPeer peer(fake.port(), true);
+  // Block 1: refused twice, then accepted. Block 2: never accepted.
+  peer.answerBody = [](int index, int attempt) {
+    if (index == 0) return attempt < 2 ? Bytes{kNak} : Bytes{kAck};
+    return attempt % 2 ? Bytes{kNak} : Bytes{};
+  };
+  peer.Start();
+  EXPECT_EQ(Send(testing::SampleBytes(200)), 260);
+  EXPECT_EQ(peer.Bodies().size(), 3u + 5u);
+  EXPECT_EQ(peer.Eots(), 0);
+}
+
+TEST_F(SendFileTest, EotAnswers) {
+  struct Case {
+    std::deque<Bytes> answers;
+    int16_t result;
+    int eots;
+  };
+  // One other byte counts as a failed attempt (and gets a NAK); five failures are a time-out.
+  for (const Case& c : {Case{{{kCan}, {}}, 0, 3}, Case{{{kNak}, {kNak}, {kNak}, {kNak}, {kNak}}, 258, 5}}) {
+    AttachedFakePort port;
+    ReceiverPeer peer(port.port(), true);
+    peer.eotAnswers = c.answers;
+    peer.Start();
+    std::string name = folder.File("eot.bin");
+    testing::WriteWholeFile(name, testing::SampleBytes(10));
+    EXPECT_EQ(TRANSFER(name.c_str(), port.id(), 1, 0, nullptr), c.result);
+    EXPECT_EQ(peer.Eots(), c.eots);
+  }
+}
+
+TEST_F(SendFileTest, StartRequestDecidesTheModeAfterNoise) {
+  // Bytes before the start request get a NAK each and do not end the handshake.
+  fake.port().Queue({0x7F, kCan});
+  ReceiverPeer peer(fake.port(), false);
+  peer.Start();
+  ASSERT_EQ(Send(testing::SampleBytes(5)), 0);
+  EXPECT_EQ(fake.port().Chunks()[0], Bytes{kNak});
+  EXPECT_EQ(fake.port().Chunks()[1], Bytes{kNak});
+  EXPECT_EQ(peer.Bodies().at(0).size(), 131u);
+  EXPECT_EQ(ProgressLog::values().front(), -3);
+}
+
+TEST_F(SendFileTest, CallbackFalseSendsFourNakAnd261) {
+  struct Case {
+    int16_t stopAt;
+    bool startRequest;
+    bool crc;
+  };
+  for (Case c : {Case{-1, false, true}, Case{-2, true, true}, Case{-3, true, false},
+                 Case{1, true, true}}) {
+    AttachedFakePort port;
+    ReceiverPeer peer(port.port(), c.crc);
+    if (c.startRequest) peer.Start();
+    ProgressLog::Reset(c.stopAt);
+    std::string name = folder.File("stop.bin");
+    testing::WriteWholeFile(name, testing::SampleBytes(300));
+    EXPECT_EQ(TRANSFER(name.c_str(), port.id(), 1, 0, ProgressLog::Callback), 261) << c.stopAt;
+    EXPECT_EQ(ProgressLog::values().back(), c.stopAt);
+    // Nothing but the four NAK after the last block (or at all).
+    const auto& chunks = port.port().Chunks();
+    ASSERT_GE(chunks.size(), 4u);
+    for (size_t i = chunks.size() - 4; i < chunks.size(); ++i) EXPECT_EQ(chunks[i], Bytes{kNak});
+    size_t bodies = c.stopAt == 1 ? 1 : 0;
+    EXPECT_EQ(chunks.size(), 4 + 2 * bodies) << c.stopAt;
+  }
+}
+
+TEST_F(SendFileTest, UnusablePortTimesOutAfterTenHandshakeWaits) {
+  fake.port().failReads = true;
+  fake.port().failWrites = true;
+  EXPECT_EQ(Send(testing::SampleBytes(10)), 258);
+  EXPECT_EQ(ProgressLog::values(), std::vector<int16_t>(9, -1));
+}
+
+TEST_F(SendFileTest, ReadErrorOfTheFileEndsWithoutEot) {
+  // Reading this process's memory at offset 0 fails with an I/O error.
+  ReceiverPeer peer(fake.port(), true);
+  peer.Start();
+  EXPECT_EQ(TRANSFER("/proc/self/mem", fake.id(), 1, 0, ProgressLog::Callback), 100);
+  EXPECT_EQ(peer.Eots(), 0);
+  EXPECT_EQ(fake.port().Written(), Bytes(4, kNak));
+}
+
+TEST(BlockProgress, StaysPositiveForLongFiles) {
+  struct Case {
+    uint32_t blocks;
+    int16_t value;
+  };
+  for (Case c : {Case{1, 1}, Case{32767, 32767}, Case{32768, 32767}, Case{65535, 32767},
+                 Case{65536, 32767}, Case{65537, 32767}})
+    EXPECT_EQ(BlockProgress(c.blocks), c.value) << c.blocks;
+}
+
+}  // namespace
+}  // namespace korvane
