@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -412,8 +413,13 @@ std::unique_ptr<CommDevice> OpenDevice(const std::string& label, const std::stri
   tcflush(fd, TCIFLUSH);  // a port opens with empty queues
   int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake < 0) return fail(IE_MEMORY, std::string("eventfd: ") + std::strerror(errno));
-  return std::make_unique<SerialDevice>(fd, wake, inQueue, outQueue,
-                                        DeviceBlockFromTermios(t, inQueue));
+  try {
+    return std::make_unique<SerialDevice>(fd, wake, inQueue, outQueue,
+                                          DeviceBlockFromTermios(t, inQueue));
+  } catch (const std::exception& e) {  // no memory for the queues, or no thread
+    ::close(wake);
+    return fail(IE_MEMORY, e.what());
+  }
 }
 
 // OpenComm's checks and its open run one at a time, so two opens of one device cannot both
