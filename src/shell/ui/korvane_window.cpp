@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QSessionManager>
 #include <QShortcut>
 #include <algorithm>
@@ -25,6 +24,9 @@
 #include "shell/ui/pictures.h"
 #include "shell/ui/status_strip.h"
 #include "terminal/session_state.h"
+#include "terminal/ui/com_interior.h"
+#include "terminal/ui/terminal_scroll_bar.h"
+#include "terminal/ui/workspace_colour.h"
 
 namespace korvane {
 
@@ -32,7 +34,7 @@ namespace {
 
 // The colour of the application workspace: the window's background and the colour the
 // indicator areas are cleared with.
-QColor WorkspaceColour() { return QColor(0xC0, 0xDC, 0xF0); }
+QColor WorkspaceColour() { return QColor::fromRgb(kWorkspaceColour); }
 
 const QColor kFieldGrey(192, 192, 192);
 
@@ -108,7 +110,7 @@ KorvaneWindow::KorvaneWindow(UserQuestions* questions, Clock* clock)
   strip_source_ = LoadPicture(QStringLiteral("BITMAP_2"), QSize(64, kStripHeight));
 
   // The scroll bar (control 100) at its first place until the first size change.
-  scroll_bar_ = new QScrollBar(Qt::Vertical, client_);
+  scroll_bar_ = new TerminalScrollBar(client_);
   scroll_bar_->setObjectName(QStringLiteral("ScrollBar100"));
   scroll_bar_->setGeometry(ToQRect(kInitialScrollBarRect));
 
@@ -198,12 +200,14 @@ void KorvaneWindow::InstallAccelerators() {
 }
 
 void KorvaneWindow::SetUp() {
-  scroll_bar_->setRange(0, 1000);
-  scroll_bar_->setValue(500);
+  scroll_bar_->SetRange(0, 1000);
+  scroll_bar_->SetPosition(500);
 
-  // TODO(terminal): the terminal window ComInterior, which opens the port; a plain child
-  // keeps its place until it exists.
-  Terminal = new QWidget(client_);
+  // The terminal window opens the port as it is made.
+  Terminal = new ComInterior(
+      client_, scroll_bar_, *this, *questions_, *this, [this] { return &LogFile; },
+      step_runner_, [this] { CloseScriptMonitor(); },
+      port_opener_ ? port_opener_ : SerialLink::PortOpener(&OpenComm));
   Terminal->setObjectName(QStringLiteral("ComInterior"));
   Terminal->setGeometry(ToQRect(CurrentLayout().terminal));
   Terminal->show();
@@ -215,7 +219,13 @@ void KorvaneWindow::SetUp() {
 
 PortWriter& KorvaneWindow::Port() {
   if (port_override_ != nullptr) return *port_override_;
+  if (Terminal != nullptr) return Terminal->Port();
   return NoPortWriter();
+}
+
+void KorvaneWindow::SetScriptStepRunner(ScriptStepRunner* runner) {
+  step_runner_ = runner;
+  if (Terminal != nullptr) Terminal->SetScriptStepRunner(runner);
 }
 
 // --- Notices -----------------------------------------------------------------------------------
@@ -382,8 +392,10 @@ void KorvaneWindow::OnClientResized() {
   strip_ = BuildStripPicture(strip_source_, client_->width());
   if (Terminal != nullptr && QApplication::focusWidget() == scroll_bar_) Terminal->setFocus();
   scroll_bar_->setGeometry(ToQRect(layout.scrollBar));
-  // TODO(terminal): the terminal window goes back to following the newest lines here.
-  if (Terminal != nullptr) Terminal->setGeometry(ToQRect(layout.terminal));
+  if (Terminal != nullptr) {
+    Terminal->FollowNewestLines();
+    Terminal->setGeometry(ToQRect(layout.terminal));
+  }
   Send(Notice::ShowHook);
   Send(Notice::ShowStatus);
   Send(Notice::ShowHint);

@@ -31,11 +31,15 @@
 #include "shell/user_questions.h"
 #include "terminal/capture_file.h"
 #include "terminal/port_writer.h"
+#include "terminal/script_step.h"
+#include "terminal/serial_link.h"
 
 class QAction;
-class QScrollBar;
 
 namespace korvane {
+
+class ComInterior;
+class TerminalScrollBar;
 
 class KorvaneWindow : public QMainWindow,
                       public MainWindowNotices,
@@ -58,7 +62,7 @@ class KorvaneWindow : public QMainWindow,
   void SetUp();
 
   // --- What the other parts use --------------------------------------------------------------
-  QWidget* Terminal = nullptr;                // the terminal window, from SetUp on
+  ComInterior* Terminal = nullptr;            // the terminal window, from SetUp on
   QPointer<QWidget> ScriptMonitorWindow;      // the running script's monitor, or none
   std::array<uint16_t, 14> PortChoices{};     // the port dialog's radio buttons
   std::string InitString;                     // ANSI, at most 79 characters
@@ -77,6 +81,10 @@ class KorvaneWindow : public QMainWindow,
   PortWriter& Port();
   // Replaces the port the window writes to (tests); null goes back to the terminal's.
   void SetPortWriter(PortWriter* port) { port_override_ = port; }
+  // How the terminal window opens its port (tests); set before SetUp. OpenComm by default.
+  void SetPortOpener(SerialLink::PortOpener opener) { port_opener_ = std::move(opener); }
+  // The script runner the terminal offers received lines to; null for none.
+  void SetScriptStepRunner(ScriptStepRunner* runner);
   // Replaces how DTR is raised and dropped (tests); null uses the comm driver.
   void SetLineEscape(std::function<void(int16_t)> escape) { line_escape_ = std::move(escape); }
 
@@ -131,7 +139,7 @@ class KorvaneWindow : public QMainWindow,
 
   // The client area (below the menu bar), where the children and the strip are.
   QWidget* ClientArea() const;
-  QScrollBar* ScrollBar() const { return scroll_bar_; }
+  TerminalScrollBar* ScrollBar() const { return scroll_bar_; }
   QAction* Action(uint16_t commandId) const;
   MainLayout CurrentLayout() const;
 
@@ -178,7 +186,9 @@ class KorvaneWindow : public QMainWindow,
   Clock* clock_;
 
   Client* client_ = nullptr;
-  QScrollBar* scroll_bar_ = nullptr;
+  TerminalScrollBar* scroll_bar_ = nullptr;
+  SerialLink::PortOpener port_opener_;
+  ScriptStepRunner* step_runner_ = nullptr;
   std::map<uint16_t, QAction*> actions_;
   std::map<uint16_t, std::function<void()>> handlers_;
 

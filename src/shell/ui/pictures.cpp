@@ -9,7 +9,7 @@ namespace {
 
 // Where the resource file keeps a picture.
 QString PicturePath(const QString& name) {
-  return QStringLiteral(":/") + name.toLower() + QStringLiteral(".xpm");
+  return QStringLiteral(":/pictures/") + name;
 }
 
 }  // namespace

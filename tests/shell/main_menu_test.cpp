@@ -1,0 +1,63 @@
+#include "shell/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "recording_menu.h"
+
+namespace korvane {
+namespace {
+
+using testing::RecordingMenu;
+
+TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
+  std::vector<std::string> seen;
+  for (const MenuPopup& popup : MainMenuLayout()) {
+    seen.push_back(std::string("[") + popup.title + "]");
+    for (const MenuLine& line : popup.lines) {
+      seen.push_back(line.IsSeparator() ? "-" : std::string(line.text) + "=" +
+                                                    std::to_string(line.command));
+    }
+  }
+  const std::vector<std::string> expected = {
+      "[&Datei]", "&Verzeichnis=6", "&Skript-Editor=1", "-", "&Info über Korvane=12", "-",
+      "&Beenden=24340", "[&Wählen]", "&Wähle=8", "[&Einstellungen]", "&Schnittstelle=2",
+      "&Modem=7", "&Lokales Echo=11", "Protokoll-&Datei=9", "&Protokollieren=10",
+      "[&Übertragung]", "&Textdatei senden=13", "XModem/CRC &senden=14",
+      "XModem/CRC &empfangen=15", "&Verbindung abbrechen=5"};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(MainMenuTest, CommandFourHasNoItem) {
+  std::set<uint16_t> ids;
+  for (const MenuPopup& popup : MainMenuLayout()) {
+    for (const MenuLine& line : popup.lines) ids.insert(line.command);
+  }
+  EXPECT_EQ(ids.count(CommandId(Command::OffHook)), 0u);
+}
+
+TEST(MainMenuTest, RulesTouchOnlyTheirItems) {
+  RecordingMenu menu;
+  ApplyInitialMenuState(menu);
+  EXPECT_EQ(menu.Enabled(10), 0);
+  EXPECT_EQ(menu.Enabled(5), 0);
+  EXPECT_EQ(menu.Enabled(6), -1);
+
+  ApplyPortMenuState(menu, false);
+  EXPECT_EQ(menu.Enabled(6), 0);
+  EXPECT_EQ(menu.Enabled(8), 0);
+  ApplyPortMenuState(menu, true);
+  EXPECT_EQ(menu.Enabled(6), 1);
+  EXPECT_EQ(menu.Enabled(8), 1);
+
+  ApplyLocalEchoCheck(menu, true);
+  EXPECT_EQ(menu.Checked(11), 1);
+  ApplyLocalEchoCheck(menu, false);
+  EXPECT_EQ(menu.Checked(11), 0);
+}
+
+}  // namespace
+}  // namespace korvane
