@@ -93,7 +93,7 @@ void ScriptRunner::DialAndRun(std::string_view dialPrefix) {
 
 bool ScriptRunner::FetchStatement() {
   SessionState& s = Session();
-  const int16_t count = script_->Count();
+  const int count = script_->Count();
   if (s.ScriptIndex < 0 || s.ScriptIndex >= count) return false;
   s.CurrentStatement = &script_->At(s.ScriptIndex);
   s.StepDone = false;
@@ -168,8 +168,8 @@ void ScriptRunner::StartLog(const ScriptStatement& statement) {
   links_.menu.SetEnabled(kCaptureMenuItem, true);
   links_.menu.SetChecked(kCaptureMenuItem, true);
   links_.logFileName = name;
-  // A capture already open is finished first, so its lines are flushed and an empty one goes.
-  links_.logFile.Close();
+  // Open finishes a capture that is already open first: its lines are flushed, and a file
+  // left empty is deleted. A file that cannot be created leaves the capture closed.
   links_.logFile.Open(AnsiToUtf8(name));
   links_.logging = true;
   links_.notices.Post(Notice::ShowHint);

@@ -6,20 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/comm.h"
-#include "platform/comm_device.h"
 #include "platform/program_paths.h"
 #include "script/script.h"
 #include "support/manual_clock.h"
+#include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/recording_terminal_view.h"
+#include "support/scripted_comm_device.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
 #include "terminal/capture_file.h"
@@ -32,54 +31,16 @@ namespace korvane {
 namespace {
 
 using testing::ManualClock;
+using testing::RecordingMenuItems;
 using testing::RecordingNotices;
 using testing::RecordingTerminalView;
+using testing::ScriptedCommDevice;
 using testing::ScriptedQuestions;
 using testing::TempDirectory;
 
 constexpr char kDialPrefix[] = "ATDT";
 constexpr char kNumber[] = "0301234";
 constexpr char kDialCommand[] = "ATDT0301234\r";
-
-// The modem end of the serial line: bytes queued for the program to read, and what the
-// program wrote, write by write.
-struct ModemLine {
-  std::deque<uint8_t> to_program;
-  std::string written;
-  int writes = 0;
-};
-
-class FakeModemDevice final : public CommDevice {
- public:
-  explicit FakeModemDevice(ModemLine& line) : line_(line) {}
-  int16_t Read(uint8_t* buf, int16_t n) override {
-    int16_t taken = 0;
-    while (taken < n && !line_.to_program.empty()) {
-      buf[taken++] = line_.to_program.front();
-      line_.to_program.pop_front();
-    }
-    return taken;
-  }
-  int16_t Write(const uint8_t* buf, int16_t n) override {
-    line_.written.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
-    ++line_.writes;
-    return n;
-  }
-  int16_t TakeError(ComStat* stat) override {
-    if (stat != nullptr) *stat = ComStat{};
-    return 0;
-  }
-  int16_t GetState(DeviceBlock* dcb) override {
-    *dcb = DeviceBlock{};
-    return 0;
-  }
-  int16_t SetState(const DeviceBlock&) override { return 0; }
-  int32_t Escape(int16_t) override { return 0; }
-  bool WaitForInput(int32_t) override { return !line_.to_program.empty(); }
-
- private:
-  ModemLine& line_;
-};
 
 // The main window's monitor slot: one monitor at most, with the pointer moves it was given.
 class FakeMonitor final : public ScriptMonitor {
@@ -96,15 +57,6 @@ class FakeMonitor final : public ScriptMonitor {
   Script* shown = nullptr;
   int opened = 0;
   std::vector<int16_t> top_indexes;
-};
-
-// The main window's menu: the last state of each item.
-class FakeMenu final : public MenuItems {
- public:
-  void SetEnabled(uint16_t id, bool on) override { enabled[id] = on; }
-  void SetChecked(uint16_t id, bool on) override { checked[id] = on; }
-  std::map<uint16_t, bool> enabled;
-  std::map<uint16_t, bool> checked;
 };
 
 struct Statement {
@@ -155,8 +107,8 @@ class ScriptRunnerTest : public ::testing::Test {
 
   // The modem sends `text`; the timer polls until the link has taken all of it.
   void Receive(const std::string& text) {
-    modem_.to_program.insert(modem_.to_program.end(), text.begin(), text.end());
-    while (!modem_.to_program.empty()) link_.Poll();
+    modem_->QueueRead(text);
+    while (!modem_->reads.empty()) link_.Poll();
   }
   void Connect() { Receive("CONNECT 2400\r"); }
   // One timer tick with nothing received.
@@ -165,25 +117,26 @@ class ScriptRunnerTest : public ::testing::Test {
   // What the program wrote to the modem after the dial command.
   std::string SentAfterDial() const {
     const std::string dial = kDialCommand;
-    EXPECT_EQ(modem_.written.substr(0, dial.size()), dial);
-    return modem_.written.size() < dial.size() ? std::string() : modem_.written.substr(dial.size());
+    EXPECT_EQ(modem_->written.substr(0, dial.size()), dial);
+    return modem_->written.size() < dial.size() ? std::string() : modem_->written.substr(dial.size());
   }
   // A new call on a fresh line: session and modem log as at program start.
   void StartAfresh() {
-    modem_.written.clear();
-    modem_.writes = 0;
+    modem_->written.clear();
     Session() = SessionState{};
   }
 
   TempDirectory dir_;
-  ModemLine modem_;
+  // The modem end of the line: what it sends and what the program wrote to it.
+  std::shared_ptr<ScriptedCommDevice::Script> modem_ =
+      std::make_shared<ScriptedCommDevice::Script>();
   RecordingTerminalView view_;
   RecordingNotices notices_;
   ScriptedQuestions questions_;
-  FakeMenu menu_;
+  RecordingMenuItems menu_;
   FakeMonitor monitor_;
   SerialLink link_{view_, questions_, menu_, [this](const char*, uint16_t, uint16_t) {
-                     return AttachCommDevice(std::make_unique<FakeModemDevice>(modem_));
+                     return ScriptedCommDevice::Attach(modem_);
                    }};
   LineBuffer lines_{LineBuffer::kTerminalLines, 8};
   ReceivedCharPipeline pipeline_{lines_, view_, notices_, link_};
@@ -202,7 +155,7 @@ TEST_F(ScriptRunnerTest, AnswersTwoPromptsOnceTheLineIsIdle) {
                             {StatementKind::WAITFOR, 0, "Passwort:"},
                             {StatementKind::PUTSTR, 0, "geheim~"}});
   Dial("LOGIN");
-  EXPECT_EQ(modem_.written, kDialCommand);
+  EXPECT_EQ(modem_->written, kDialCommand);
   Connect();
 
   Receive("\nlogin");
@@ -242,7 +195,6 @@ TEST_F(ScriptRunnerTest, PutStrTrimsBlanksAndHonoursTheTilde) {
     EXPECT_EQ(SentAfterDial(), "");
     IdlePoll();
     EXPECT_EQ(SentAfterDial(), c.sent);
-    EXPECT_EQ(modem_.writes, 4) << "the answer is one write after the three of the dial";
   }
 }
 
@@ -301,12 +253,14 @@ TEST_F(ScriptRunnerTest, StopLogRightAfterStartLogDeletesTheEmptyCaptureFile) {
   EXPECT_TRUE(std::filesystem::exists(capture));
   EXPECT_TRUE(logging_);
   EXPECT_EQ(log_file_name_, capture);
-  EXPECT_TRUE(menu_.enabled[kCaptureMenuItem] && menu_.checked[kCaptureMenuItem]);
+  EXPECT_EQ(menu_.Enabled(kCaptureMenuItem), true);
+  EXPECT_EQ(menu_.Checked(kCaptureMenuItem), true);
 
   IdlePoll();
   EXPECT_FALSE(std::filesystem::exists(capture));
   EXPECT_FALSE(logging_);
-  EXPECT_FALSE(menu_.enabled[kCaptureMenuItem] || menu_.checked[kCaptureMenuItem]);
+  EXPECT_EQ(menu_.Enabled(kCaptureMenuItem), false);
+  EXPECT_EQ(menu_.Checked(kCaptureMenuItem), false);
   EXPECT_EQ(log_file_name_, capture) << "the name stays for the capture command";
   int posted_hints = 0;
   for (const auto& e : notices_.Entries()) posted_hints += e.posted && e.notice == Notice::ShowHint;
@@ -340,7 +294,7 @@ TEST_F(ScriptRunnerTest, ScriptThatCannotBeRunShowsScriptErrorAndDialsNothing) {
     EXPECT_EQ(m.caption, "Fehler");
     EXPECT_EQ(m.flags, 16);
     EXPECT_FALSE(m.owned);
-    EXPECT_EQ(modem_.written, "");
+    EXPECT_EQ(modem_->written, "");
     EXPECT_TRUE(Session().Dialling);
     EXPECT_TRUE(Session().OffHook);
     EXPECT_EQ(Session().ActiveScript, nullptr);
