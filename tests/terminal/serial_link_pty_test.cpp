@@ -1,0 +1,203 @@
+// The serial link on a real pseudo-terminal pair: the program opens the slave side as COM1
+// (or COM2) and the test plays the remote side on the master.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/program_paths.h"
+#include "support/recording_menu_items.h"
+#include "support/recording_notices.h"
+#include "support/recording_script_runner.h"
+#include "support/recording_terminal_view.h"
+#include "support/scripted_questions.h"
+#include "support/temp_directory.h"
+#include "terminal/serial_link.h"
+#include "terminal/session_state.h"
+
+namespace korvane {
+namespace {
+
+using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+using testing::TempDirectory;
+using namespace std::string_literals;
+
+class PtyLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Session() = SessionState{};
+    SetProgramDirectory(dir.Path());
+    char name[128];
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    setenv("KORVANE_COM1", name, 1);
+    setenv("KORVANE_COM2", name, 1);
+    link.SetPipeline(&pipeline);
+  }
+  void TearDown() override {
+    link.Store();
+    unsetenv("KORVANE_COM1");
+    unsetenv("KORVANE_COM2");
+    ::close(master_);
+    ::close(slave_);
+    SetProgramDirectory("");
+    Session() = SessionState{};
+  }
+
+  void PeerWrite(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+      ASSERT_GT(n, 0) << std::strerror(errno);
+      done += static_cast<size_t>(n);
+    }
+  }
+  std::string PeerRead(size_t n) {
+    std::string got;
+    const auto deadline = SteadyClock::now() + milliseconds(5000);
+    while (got.size() < n && SteadyClock::now() < deadline) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      char buffer[256];
+      const ssize_t r = ::read(master_, buffer, sizeof(buffer));
+      if (r > 0) got.append(buffer, static_cast<size_t>(r));
+    }
+    return got;
+  }
+  // Polls as the window's timer would until the buffer holds `text` (all its lines joined
+  // by carriage returns) or five seconds have passed.
+  std::string PollUntil(const std::string& text) {
+    const auto deadline = SteadyClock::now() + milliseconds(5000);
+    std::string shown;
+    while (SteadyClock::now() < deadline) {
+      link.Poll();
+      shown = Shown();
+      if (shown.size() >= text.size()) break;
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    return shown;
+  }
+  std::string Shown() const {
+    std::string shown;
+    for (int16_t i = 0; i < lines.Count(); ++i) {
+      if (i > 0) shown.push_back('\r');
+      shown += lines.Line(i);
+    }
+    return shown;
+  }
+  termios PeerTermios() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  void WriteParameterFile(uint16_t baud, int16_t portNumber) {
+    DeviceBlock block{};
+    block.BaudRate = baud;
+    block.ByteSize = 8;
+    block.Flags1 = DCB_F1_BINARY;
+    std::string bytes = "\xEC\x03";
+    bytes.append(reinterpret_cast<const char*>(&block), sizeof(block));
+    bytes.push_back(static_cast<char>(portNumber & 0xFF));
+    bytes.push_back(static_cast<char>(portNumber >> 8));
+    ASSERT_TRUE(TempDirectory::WriteAll(dir.File("KORVANE.PRM"), bytes));
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  TempDirectory dir;
+  testing::RecordingTerminalView view;
+  testing::ScriptedQuestions questions;
+  testing::RecordingMenuItems menu;
+  testing::RecordingNotices notices;
+  LineBuffer lines{LineBuffer::kTerminalLines, 8};
+  SerialLink link{view, questions, menu};
+  ReceivedCharPipeline pipeline{lines, view, notices, link};
+};
+
+TEST_F(PtyLinkTest, OpensRawAt2400EightNoneOneAndStoresTheDefaults) {
+  link.Open();
+  ASSERT_TRUE(Session().PortOpened) << "the pseudo-terminal did not open";
+  EXPECT_TRUE(questions.Messages().empty());
+
+  const termios t = PeerTermios();
+  EXPECT_EQ(cfgetospeed(&t), B2400);
+  EXPECT_EQ(cfgetispeed(&t), B2400);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXON), 0u);
+
+  link.Store();
+  const std::string file = TempDirectory::ReadAll(dir.File("KORVANE.PRM"));
+  ASSERT_EQ(file.size(), 29u);
+  EXPECT_EQ(file.substr(0, 2), "\xEC\x03");
+  EXPECT_EQ(file.substr(3, 2), "\x60\x09");  // 2400
+}
+
+TEST_F(PtyLinkTest, BytesTravelInOrderBothWays) {
+  link.Open();
+  ASSERT_TRUE(Session().PortOpened);
+
+  PeerWrite("Hallo\0 \a\x84!\rzweite Zeile\r\n"s);
+  const std::string expected = "Hallo \xE4!\rzweite Zeile\r";
+  EXPECT_EQ(PollUntil(expected), expected);
+  EXPECT_EQ(view.beeps, 1);
+
+  const std::string sent = "ATDT 0123\r\x84\xFF";
+  link.PortWrite(sent.data(), static_cast<int16_t>(sent.size()));
+  EXPECT_EQ(PeerRead(sent.size()), sent);
+}
+
+TEST_F(PtyLinkTest, RateFromParameterFileIsAppliedAndKept) {
+  WriteParameterFile(19200, 5);
+  link.Open();
+  ASSERT_TRUE(Session().PortOpened);
+  EXPECT_EQ(link.PortNumber(), 1);  // COM2
+  const termios t = PeerTermios();
+  EXPECT_EQ(cfgetospeed(&t), B19200);
+
+  link.Store();
+  const std::string file = TempDirectory::ReadAll(dir.File("KORVANE.PRM"));
+  ASSERT_EQ(file.size(), 29u);
+  EXPECT_EQ(file.substr(3, 2), "\x00\x4B"s);  // 19200
+  EXPECT_EQ(file.substr(27), std::string("\x01\x00", 2));
+}
+
+TEST_F(PtyLinkTest, QueueHoldsWhatArrivesWhileNothingPolls) {
+  link.Open();
+  ASSERT_TRUE(Session().PortOpened);
+
+  // 15000 bytes arrive during a long wait, in lines of 59 characters.
+  std::string sent;
+  for (int i = 0; sent.size() < 15000; ++i) {
+    sent.push_back(static_cast<char>('!' + i % 90));
+    if (i % 60 == 59) sent.back() = '\r';
+  }
+  PeerWrite(sent);
+  const auto deadline = SteadyClock::now() + milliseconds(5000);
+  ComStat status{};
+  while (SteadyClock::now() < deadline) {
+    GetCommError(link.PortId(), &status);
+    if (uint16_t{status.cbInQue} == sent.size()) break;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  ASSERT_EQ(uint16_t{status.cbInQue}, sent.size());
+
+  EXPECT_EQ(PollUntil(sent), sent);
+  EXPECT_FALSE(Session().PortFailed);
+  EXPECT_TRUE(questions.Messages().empty());
+}
+
+}  // namespace
+}  // namespace korvane

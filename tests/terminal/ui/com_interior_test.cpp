@@ -1,0 +1,280 @@
+#include "terminal/ui/com_interior.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "support/recording_menu_items.h"
+#include "support/recording_notices.h"
+#include "support/scripted_comm_device.h"
+#include "support/scripted_questions.h"
+#include "terminal/session_state.h"
+#include "terminal/ui/workspace_colour.h"
+
+namespace korvane {
+namespace {
+
+// One application for the whole run. It is never destroyed: Qt's own globals go first at
+// exit, and an application destroyed after them crashes.
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "terminal_ui_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// The main window's part around the terminal: a top-level window with the scroll bar and
+// the terminal window, the port played by a scripted device (or failing to open).
+class TerminalWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Build(/*portWorks=*/false); }
+
+  void Build(bool portWorks) {
+    App();
+    Session() = SessionState{};
+    RememberedScrollPosition() = 0;
+    terminal_ = nullptr;
+    top_ = std::make_unique<QWidget>();
+    top_->resize(700, 500);
+    bar_ = new TerminalScrollBar(top_.get());
+    bar_->SetBeep([this] { ++bar_beeps_; });
+    bar_->setGeometry(660, 2, 20, 300);
+    SerialLink::PortOpener opener = [](const char*, uint16_t, uint16_t) -> int16_t {
+      return -1;
+    };
+    if (portWorks) {
+      device_ = std::make_shared<testing::ScriptedCommDevice::Script>();
+      opener = [device = device_](const char*, uint16_t, uint16_t) {
+        return testing::ScriptedCommDevice::Attach(device);
+      };
+    }
+    terminal_ = new ComInterior(
+        top_.get(), bar_, notices_, questions_, menu_, [] { return nullptr; }, nullptr, [] {},
+        opener);
+    terminal_->SetBeep([this] { ++terminal_beeps_; });
+    SetRows(10);
+    top_->show();
+    top_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top_.get()));
+    terminal_->setFocus();
+    Settle();
+  }
+
+  void TearDown() override { top_.reset(); }
+
+  void SetRows(int rows) {
+    terminal_->setGeometry(2, 2, 600, rows * terminal_->RowHeight() + 3);
+    Settle();
+  }
+  void Receive(const std::string& text) {
+    for (char c : text) terminal_->ReceiveChar(static_cast<uint8_t>(c));
+  }
+  void ReceiveLines(int n) {
+    for (int i = 0; i < n; ++i) Receive((i > 0 ? "\r" : "") + ("Line " + std::to_string(i)));
+  }
+
+  // What the window shows on the screen, built up by the incremental drawing, and what a
+  // paint of the whole window from the buffer gives.
+  QImage OnScreen() const {
+    const QPoint at = terminal_->mapTo(top_.get(), QPoint(0, 0));
+    return top_->screen()
+        ->grabWindow(top_->winId(), at.x(), at.y(), terminal_->width(), terminal_->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  QImage FullPaint() const {
+    return terminal_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // Whether a row holds anything but the workspace colour.
+  bool RowHasInk(const QImage& image, int row) const {
+    const int h = terminal_->RowHeight();
+    for (int y = row * h; y < (row + 1) * h && y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if ((image.pixel(x, y) & 0xFFFFFF) != (kWorkspaceColour & 0xFFFFFF)) return true;
+      }
+    }
+    return false;
+  }
+
+  // The key "ä" (not a key QTest can name).
+  void TypeUmlaut() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Adiaeresis, Qt::NoModifier, QString::fromUtf8("ä"));
+    QApplication::sendEvent(terminal_, &press);
+  }
+
+  void ClickScrollBar(QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    option.initFrom(bar_);
+    option.orientation = bar_->orientation();
+    option.minimum = bar_->minimum();
+    option.maximum = bar_->maximum();
+    option.sliderPosition = bar_->sliderPosition();
+    option.sliderValue = bar_->value();
+    option.singleStep = bar_->singleStep();
+    option.pageStep = bar_->pageStep();
+    const QRect r = bar_->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar_);
+    QTest::mousePress(bar_, Qt::LeftButton, Qt::NoModifier, r.center());
+    QTest::mouseRelease(bar_, Qt::LeftButton, Qt::NoModifier, r.center());
+    Settle();
+  }
+
+  std::unique_ptr<QWidget> top_;
+  TerminalScrollBar* bar_ = nullptr;
+  ComInterior* terminal_ = nullptr;
+  testing::RecordingNotices notices_;
+  testing::ScriptedQuestions questions_;
+  testing::RecordingMenuItems menu_;
+  std::shared_ptr<testing::ScriptedCommDevice::Script> device_;
+  int bar_beeps_ = 0;
+  int terminal_beeps_ = 0;
+};
+
+TEST_F(TerminalWindowTest, IncrementalDrawingShowsWhatAFullPaintShows) {
+  struct Case {
+    const char* name;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"one line", "hello"},
+      {"backspace over the last character", "hello\b"},
+      {"eleventh line scrolls", "a\rb\rc\rd\re\rf\rg\rh\ri\rj\rk"},
+      {"many lines", [] {
+         std::string s;
+         for (int i = 0; i < 60; ++i) s += "row " + std::to_string(i) + "\r";
+         return s + "last";
+       }()},
+      {"line end into the full buffer", std::string(1001, '\r') + "tail"},
+      {"control characters keep their cells", "a\tb\x1b" "c"},
+  };
+  for (const Case& c : cases) {
+    Build(false);
+    Receive(c.input);
+    Settle();
+    EXPECT_EQ(OnScreen(), FullPaint()) << c.name;
+  }
+}
+
+TEST_F(TerminalWindowTest, EleventhLineScrollsAndATallerWindowShowsAllLines) {
+  ReceiveLines(11);
+  Settle();
+  EXPECT_EQ(terminal_->View().TopLine(), 1);
+  EXPECT_TRUE(RowHasInk(OnScreen(), 9));
+
+  SetRows(20);
+  const QImage shown = OnScreen();
+  EXPECT_EQ(terminal_->View().TopLine(), 0);
+  for (int row = 0; row < 11; ++row) EXPECT_TRUE(RowHasInk(shown, row)) << row;
+  EXPECT_FALSE(RowHasInk(shown, 11));
+  EXPECT_EQ(shown, FullPaint());
+}
+
+TEST_F(TerminalWindowTest, BackspaceWipesTheRemovedCharacter) {
+  Receive("ab");
+  Settle();
+  const QImage withB = OnScreen();
+  Receive("\b");
+  Settle();
+  const QImage shown = OnScreen();
+  const int advance = QFontMetrics(terminal_->TerminalFont()).horizontalAdvance('M');
+  // The cell of "b" is back to the workspace colour (the caret sits at its left edge).
+  const QRect cell(advance + kCaretWidth, 0, advance - kCaretWidth, terminal_->RowHeight());
+  EXPECT_NE(withB.copy(cell), shown.copy(cell));
+  QImage blank(cell.size(), QImage::Format_RGB32);
+  blank.fill(QColor(kWorkspaceColour));
+  EXPECT_EQ(shown.copy(cell), blank);
+}
+
+TEST_F(TerminalWindowTest, ScrollBarArrowFreezesThenShowsFromTheThumbUntilFocusReturns) {
+  ReceiveLines(30);
+  Settle();
+  const QImage following = OnScreen();
+  ASSERT_EQ(bar_->maximum(), 20);
+  ASSERT_EQ(bar_->value(), 20);
+
+  // Press on the up arrow: the thumb moves one line up and the view freezes; the release
+  // ends the scroll action and shows the lines from the thumb.
+  ClickScrollBar(QStyle::SC_ScrollBarSubLine);
+  EXPECT_EQ(bar_beeps_, 1);  // the scroll bar took the focus
+  EXPECT_EQ(bar_->value(), 19);
+  EXPECT_EQ(terminal_->View().ScrollBackTop(), 19);
+  const QImage scrolled = OnScreen();
+  EXPECT_NE(scrolled, following);
+  EXPECT_EQ(scrolled, FullPaint());
+
+  // Text received meanwhile is stored, not drawn.
+  Receive("\rfresh text");
+  Settle();
+  EXPECT_EQ(OnScreen(), scrolled);
+  EXPECT_EQ(bar_->value(), bar_->maximum());
+
+  // A click into the terminal window returns to the newest lines, the new one included.
+  QTest::mouseClick(terminal_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  Settle();
+  EXPECT_EQ(bar_beeps_, 2);  // and the scroll bar lost the focus
+  EXPECT_TRUE(terminal_->hasFocus());
+  EXPECT_TRUE(terminal_->View().IsFollowing());
+  const QImage back = OnScreen();
+  EXPECT_EQ(back, FullPaint());
+  EXPECT_NE(back, following);
+  const TerminalViewModel::Caret& caret = terminal_->View().CaretState();
+  ASSERT_TRUE(caret.exists);
+  EXPECT_EQ(caret.x, terminal_->Lines().LineWidth("fresh text"));
+  EXPECT_EQ(caret.y, 9 * terminal_->RowHeight());
+}
+
+TEST_F(TerminalWindowTest, ClickWhileDiallingEndsDialling) {
+  Session().Dialling = true;
+  Receive("ATDP123\r");
+  EXPECT_EQ(terminal_->Lines().Count(), 0);
+  QTest::mouseClick(terminal_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_FALSE(Session().Dialling);
+  Receive("Welcome");
+  ASSERT_EQ(terminal_->Lines().Count(), 1);
+  EXPECT_EQ(terminal_->Lines().Line(0), "Welcome");
+}
+
+TEST_F(TerminalWindowTest, KeysBecomeTypedCharacters) {
+  // The port failed to open, so typed characters are shown locally.
+  ASSERT_TRUE(Session().PortFailed);
+  QTest::keyClicks(terminal_, "ab");
+  QTest::keyClick(terminal_, Qt::Key_Backspace);
+  QTest::keyClick(terminal_, Qt::Key_Tab);
+  QTest::keyClick(terminal_, Qt::Key_Escape);  // the main window's, not the session's
+  TypeUmlaut();
+  QTest::keyClick(terminal_, Qt::Key_Return);
+  QTest::keyClick(terminal_, Qt::Key_Left);
+  ASSERT_EQ(terminal_->Lines().Count(), 2);
+  EXPECT_EQ(terminal_->Lines().Line(0), "a\t\xE4");
+  EXPECT_EQ(terminal_->Lines().Line(1), "");
+  EXPECT_TRUE(terminal_->hasFocus());
+}
+
+TEST_F(TerminalWindowTest, PollTimerFeedsReceivedBytesAndTypedKeysGoToThePort) {
+  Build(/*portWorks=*/true);
+  ASSERT_FALSE(Session().PortFailed);
+  device_->QueueRead("CONNECT\x07 ok");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return terminal_->Lines().Count() == 1; }, 2000));
+  EXPECT_EQ(terminal_->Lines().Line(0), "CONNECT ok");
+  EXPECT_EQ(terminal_beeps_, 1);  // the bell
+
+  Session().LocalEcho = false;
+  QTest::keyClick(terminal_, Qt::Key_X);
+  TypeUmlaut();
+  EXPECT_EQ(device_->written, "x\x84");  // OEM on the line
+  EXPECT_EQ(terminal_->Lines().Line(0), "CONNECT ok");
+}
+
+}  // namespace
+}  // namespace korvane
