@@ -2,6 +2,7 @@
 
 #include "platform/charset.h"
 #include "platform/program_paths.h"
+#include "script/script_file.h"
 #include "terminal/session_state.h"
 
 namespace korvane {
@@ -14,7 +15,7 @@ constexpr char kTilde = '~';
 
 // A statement's text; an absent text is the empty one.
 std::string StatementText(const ScriptStatement& statement) {
-  return statement.Text.value_or(std::string());
+  return statement.Text().value_or(std::string());
 }
 
 // A statement's text as a line: at most 255 characters.
@@ -123,10 +124,10 @@ void ScriptRunner::RunScriptStep(const std::string& line) {
 
 void ScriptRunner::Execute(const ScriptStatement& statement, const std::string& line) {
   SessionState& s = Session();
-  switch (static_cast<StatementKind>(statement.Kind)) {
+  switch (statement.Kind()) {
     case StatementKind::DELAY:
       // A busy wait: nothing else happens in the program meanwhile.
-      WaitMilliseconds(links_.clock, static_cast<uint16_t>(statement.Value));
+      WaitMilliseconds(links_.clock, statement.Value());
       s.StepDone = true;
       break;
     case StatementKind::WAITFOR: {

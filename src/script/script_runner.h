@@ -20,6 +20,7 @@
 
 #include "platform/tick_count.h"
 #include "script/script.h"
+#include "script/script_statement.h"
 #include "script/script_monitor.h"
 #include "shell/menu_items.h"
 #include "shell/notices.h"

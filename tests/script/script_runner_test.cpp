@@ -14,6 +14,8 @@
 
 #include "platform/program_paths.h"
 #include "script/script.h"
+#include "script/script_file.h"
+#include "script/script_module.h"
 #include "support/manual_clock.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
@@ -74,6 +76,7 @@ std::unique_ptr<ScriptStatement> MakeStatement(const Statement& s) {
 class ScriptRunnerTest : public ::testing::Test {
  protected:
   ScriptRunnerTest() {
+    RegisterScriptTypes();
     Session() = SessionState{};
     SetProgramDirectory(dir_.Path());
     link_.Open();
@@ -95,7 +98,7 @@ class ScriptRunnerTest : public ::testing::Test {
     for (const Statement& s : statements) {
       script.Append(MakeStatement(s));
     }
-    SaveScript(script, dir_.File(file));
+    ASSERT_TRUE(SaveScript(script, dir_.File(file)));
   }
 
   // What the phone directory's dial button does before DialNumber arrives.
@@ -275,7 +278,7 @@ TEST_F(ScriptRunnerTest, ScriptThatCannotBeRunShowsScriptErrorAndDialsNothing) {
   const Case cases[] = {
       {"missing file", std::nullopt},
       {"no statements", std::string("\xEA\x03\x00\x00\x0A\x00\x01\x00", 8)},
-      {"not a script", std::string("\xE8\x03\x00\x00", 4)},
+      {"port parameters", std::string("\xEC\x03", 2) + std::string(27, '\0')},
       {"short file", std::string("\xEA\x03\x01\x00", 4)},
   };
   for (const Case& c : cases) {
