@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <algorithm>
 
+#include "directory/directory_file.h"
 #include "platform/charset.h"
 #include "platform/program_paths.h"
 #include "shell/close_query.h"
@@ -126,8 +127,9 @@ KorvaneWindow::KorvaneWindow(UserQuestions* questions, Clock* clock)
   DialPrefix = settings.DialPrefix;
   Session().LocalEcho = settings.LocalEcho;
 
-  // TODO(directory): load ProgramDirectory() + "KORVANE.STM" into the phone directory once
-  // the directory store exists.
+  // The phone directory; a missing or unreadable file gives an empty one.
+  Directory = LoadDirectory();
+  if (!Directory) Directory = std::make_unique<DirectoryCollection>();
 
   ScriptMonitorWindow = nullptr;
 
@@ -156,9 +158,9 @@ void KorvaneWindow::SaveAtExit() {
 
   if (Session().ActiveScript != nullptr && end_script_) end_script_();
 
-  // TODO(directory): write the phone directory to ProgramDirectory() + "KORVANE.STM"; when
-  // the file cannot be created: "Fehler beim Erzeugen der Verzeichnisdatei!", caption
-  // "Fehler", flags 16, no owner.
+  // The phone directory (a file that cannot be created is reported there), then released.
+  if (Directory) SaveDirectory(*Directory, *questions_);
+  Directory.reset();
 
   LogFile.Close();
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "directory/directory_collection.h"
 #include "platform/tick_count.h"
 #include "script/script_monitor.h"
 #include "shell/main_layout.h"
@@ -65,6 +66,7 @@ class KorvaneWindow : public QMainWindow,
   ComInterior* Terminal = nullptr;            // the terminal window, from SetUp on
   QPointer<QWidget> ScriptMonitorWindow;      // the running script's monitor, or none
   std::array<uint16_t, 14> PortChoices{};     // the port dialog's radio buttons
+  std::unique_ptr<DirectoryCollection> Directory;  // the phone directory, never null
   std::string InitString;                     // ANSI, at most 79 characters
   std::string DialPrefix;                     // ANSI, at most 9 characters
   CaptureFile LogFile;                        // the capture file

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QWindow>
 
+#include "directory/directory_collection.h"
 #include "platform/message_pump.h"
 #include "platform/program_paths.h"
+#include "script/script_module.h"
 #include "shell/single_instance.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/korvane_window.h"
@@ -25,8 +27,7 @@ void PumpQtEventsOnce() { QCoreApplication::processEvents(); }
 }  // namespace
 
 void RegisterStoredTypes() {
-  // TODO(directory): DirectoryEntry (1000) and DirectoryCollection (1001) come first once the
-  // directory module offers its registration.
+  RegisterDirectoryTypes();
   RegisterPortParameters();
 }
 
@@ -59,6 +60,10 @@ int RunKorvane(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(KorvaneWindow::kTitle));
   QApplication::setQuitOnLastWindowClosed(false);
+
+  // The script module first: its stored types and its statement icons.
+  // TODO(script windows): pass the loader of the six statement icons once it exists.
+  InitScriptModule();
 
   // Only one copy per user: the second one says so and ends without touching anything.
   std::optional<SingleInstanceLock> lock = SingleInstanceLock::Acquire(SingleInstanceLockPath());
