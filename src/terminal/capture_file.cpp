@@ -5,7 +5,9 @@
 
 namespace korvane {
 
-CaptureFile::~CaptureFile() { Close(); }
+CaptureFile::~CaptureFile() {
+  Close();
+}
 
 bool CaptureFile::Open(const std::string& path) {
   Close();

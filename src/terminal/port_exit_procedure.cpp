@@ -10,11 +10,13 @@
 namespace korvane {
 namespace {
 
-constexpr std::array kFatalSignals = {SIGHUP, SIGINT,  SIGQUIT, SIGTERM, SIGABRT,
+constexpr std::array kFatalSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT,
                                       SIGILL, SIGFPE, SIGSEGV, SIGBUS};
 std::array<struct sigaction, kFatalSignals.size()> previous_actions;
 
-void OnExit() { ClosePortAtExit(); }
+void OnExit() {
+  ClosePortAtExit();
+}
 
 void OnFatalSignal(int signal) {
   ClosePortAtExit();

@@ -31,32 +31,32 @@ struct SessionState {
   static constexpr char DialCommandEnd = '\r';
 
   // Port.
-  int16_t CommId = 0;        // id from OpenComm; negative when the open failed
-  bool PortOpened = false;   // the port was opened and configured
-  bool PortFailed = false;   // the port is unusable: nothing is written or read
+  int16_t CommId = 0;       // id from OpenComm; negative when the open failed
+  bool PortOpened = false;  // the port was opened and configured
+  bool PortFailed = false;  // the port is unusable: nothing is written or read
 
   // Line and call.
-  char LastChar = 0;         // previous character of the terminal path; 0 after a folded LF
-  bool OffHook = false;      // a dial or off-hook command was sent and the call has not ended
-  bool Dialling = false;     // a dial command is awaiting the modem's answer
-  bool Connected = false;    // the modem reported a connection
-  bool ConnectFresh = false; // a connection was reported and not yet shown
-  std::string ResultText;    // last modem result line (counted string, at most 255)
-  std::string ResponseLine;  // characters received since the last carriage return (at most 255)
+  char LastChar = 0;          // previous character of the terminal path; 0 after a folded LF
+  bool OffHook = false;       // a dial or off-hook command was sent and the call has not ended
+  bool Dialling = false;      // a dial command is awaiting the modem's answer
+  bool Connected = false;     // the modem reported a connection
+  bool ConnectFresh = false;  // a connection was reported and not yet shown
+  std::string ResultText;     // last modem result line (counted string, at most 255)
+  std::string ResponseLine;   // characters received since the last carriage return (at most 255)
 
   // Dial request.
   std::string NumberToDial;  // at most 15 characters
   std::string ScriptToRun;   // at most 8 characters
 
   // Script. The runner owns the running script; these only point into it.
-  int16_t ScriptIndex = 0;                     // next statement the runner fetches
-  Script* ActiveScript = nullptr;              // the script being run, or none
-  ScriptStatement* CurrentStatement = nullptr; // the statement being executed, or none
-  bool ScriptDone = true;                      // no script is in progress
-  bool StepDone = true;                        // the current statement has finished
+  int16_t ScriptIndex = 0;                      // next statement the runner fetches
+  Script* ActiveScript = nullptr;               // the script being run, or none
+  ScriptStatement* CurrentStatement = nullptr;  // the statement being executed, or none
+  bool ScriptDone = true;                       // no script is in progress
+  bool StepDone = true;                         // the current statement has finished
 
-  bool LocalEcho = true;       // typed characters are also shown, logged and offered to the script
-  bool TransferActive = false; // an XMODEM transfer is running; the poller keeps away
+  bool LocalEcho = true;        // typed characters are also shown, logged and offered to the script
+  bool TransferActive = false;  // an XMODEM transfer is running; the poller keeps away
 
   // Setters that cut the text to the field's limit.
   void SetResultText(std::string_view text);

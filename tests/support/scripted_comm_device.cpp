@@ -27,9 +27,8 @@ int16_t ScriptedCommDevice::TakeError(ComStat* stat) {
   ++script_->errorCalls;
   if (stat != nullptr) {
     *stat = ComStat{};
-    stat->cbInQue = script_->reads.empty()
-                        ? 0
-                        : static_cast<uint16_t>(script_->reads.front().bytes.size());
+    stat->cbInQue =
+        script_->reads.empty() ? 0 : static_cast<uint16_t>(script_->reads.front().bytes.size());
   }
   if (script_->errors.empty()) return 0;
   const int16_t error = script_->errors.front();
@@ -53,6 +52,8 @@ int32_t ScriptedCommDevice::Escape(int16_t fn) {
   return 0;
 }
 
-bool ScriptedCommDevice::WaitForInput(int32_t) { return !script_->reads.empty(); }
+bool ScriptedCommDevice::WaitForInput(int32_t) {
+  return !script_->reads.empty();
+}
 
 }  // namespace korvane::testing

@@ -41,17 +41,16 @@ TEST_P(LineBufferEdit, LeavesLinesAndWidth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, LineBufferEdit,
-    ::testing::Values(
-        EditCase{"FirstLetter", "A", {"A"}, 1},
-        EditCase{"BackspaceEditsLastLine", "AB\bC", {"AC"}, 2},
-        EditCase{"BackspaceOnEmptyLastLine", "A\r\b", {"A", ""}, 0},
-        EditCase{"BackspaceIntoEmptyBufferIsStored", "\b", {"\b"}, 1},
-        EditCase{"BackspaceNeverJoinsLines", "A\rB\b\b\b", {"A", ""}, 0},
-        EditCase{"BackspaceToEmptyLine", "AB\b\b", {""}, 0},
-        EditCase{"TwoCarriageReturns", "\r\r", {"", ""}, 0},
-        EditCase{"LineFeedChangesNothing", "AB\n", {"AB"}, 2},
-        EditCase{"LineFeedIntoEmptyBuffer", "\n", {}, 0},
-        EditCase{"ControlCharactersStored", "\t\x1b\a", {"\t\x1b\a"}, 3}),
+    ::testing::Values(EditCase{"FirstLetter", "A", {"A"}, 1},
+                      EditCase{"BackspaceEditsLastLine", "AB\bC", {"AC"}, 2},
+                      EditCase{"BackspaceOnEmptyLastLine", "A\r\b", {"A", ""}, 0},
+                      EditCase{"BackspaceIntoEmptyBufferIsStored", "\b", {"\b"}, 1},
+                      EditCase{"BackspaceNeverJoinsLines", "A\rB\b\b\b", {"A", ""}, 0},
+                      EditCase{"BackspaceToEmptyLine", "AB\b\b", {""}, 0},
+                      EditCase{"TwoCarriageReturns", "\r\r", {"", ""}, 0},
+                      EditCase{"LineFeedChangesNothing", "AB\n", {"AB"}, 2},
+                      EditCase{"LineFeedIntoEmptyBuffer", "\n", {}, 0},
+                      EditCase{"ControlCharactersStored", "\t\x1b\a", {"\t\x1b\a"}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineBuffer, LineStopsAt255Characters) {

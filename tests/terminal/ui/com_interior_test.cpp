@@ -21,15 +21,28 @@
 namespace korvane {
 namespace {
 
-// One application for the whole run. It is never destroyed: Qt's own globals go first at
-// exit, and an application destroyed after them crashes.
+// One application for the whole run, made by the first test and destroyed after the last
+// (an application left to the exit handlers would outlive Qt's own globals).
+std::unique_ptr<QApplication>& Application() {
+  static std::unique_ptr<QApplication> app;
+  return app;
+}
+
 QApplication& App() {
   static int argc = 1;
   static char name[] = "terminal_ui_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+  if (!Application()) Application() = std::make_unique<QApplication>(argc, argv);
+  return *Application();
 }
+
+class ApplicationEnvironment final : public ::testing::Environment {
+ public:
+  void TearDown() override { Application().reset(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kApplicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 void Settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
