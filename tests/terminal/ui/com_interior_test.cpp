@@ -171,11 +171,18 @@ TEST_F(TerminalWindowTest, IncrementalDrawingShowsWhatAFullPaintShows) {
       {"line end into the full buffer", std::string(1001, '\r') + "tail"},
       {"control characters keep their cells", "a\tb\x1b" "c"},
   };
-  for (const Case& c : cases) {
-    Build(false);
-    Receive(c.input);
-    Settle();
-    EXPECT_EQ(OnScreen(), FullPaint()) << c.name;
+  // Painted after every character, so each step draws over what the one before showed; or
+  // only after each line end, so a scroll also moves changes that wait to be painted.
+  for (const bool everyCharacter : {true, false}) {
+    for (const Case& c : cases) {
+      Build(false);
+      for (char ch : c.input) {
+        terminal_->ReceiveChar(static_cast<uint8_t>(ch));
+        if (everyCharacter || ch == '\r') Settle();
+      }
+      Settle();
+      EXPECT_EQ(OnScreen(), FullPaint()) << c.name << (everyCharacter ? "" : ", by lines");
+    }
   }
 }
 
