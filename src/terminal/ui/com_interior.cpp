@@ -40,10 +40,9 @@ int16_t ToInt16(int value) {
 
 }  // namespace
 
-ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar,
-                         MainWindowNotices& notices, UserQuestions& questions, MenuItems& menu,
-                         CaptureFileSource captureFile, ScriptStepRunner* scriptRunner,
-                         std::function<void()> closeScriptMonitor,
+ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, MainWindowNotices& notices,
+                         UserQuestions& questions, MenuItems& menu, CaptureFileSource captureFile,
+                         ScriptStepRunner* scriptRunner, std::function<void()> closeScriptMonitor,
                          SerialLink::PortOpener opener)
     : QWidget(parent),
       font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)),
@@ -132,7 +131,9 @@ void ComInterior::Beep() {
   if (beep_) beep_();
 }
 
-void ComInterior::TakeFocus() { setFocus(Qt::OtherFocusReason); }
+void ComInterior::TakeFocus() {
+  setFocus(Qt::OtherFocusReason);
+}
 
 // --- Events -----------------------------------------------------------------------------
 
@@ -202,10 +203,16 @@ void ComInterior::mousePressEvent(QMouseEvent*) {
   Session().Dialling = false;
 }
 
-void ComInterior::focusInEvent(QFocusEvent*) { view_.OnFocusGained(); }
+void ComInterior::focusInEvent(QFocusEvent*) {
+  view_.OnFocusGained();
+}
 
-void ComInterior::focusOutEvent(QFocusEvent*) { view_.OnFocusLost(); }
+void ComInterior::focusOutEvent(QFocusEvent*) {
+  view_.OnFocusLost();
+}
 
-bool ComInterior::focusNextPrevChild(bool) { return false; }
+bool ComInterior::focusNextPrevChild(bool) {
+  return false;
+}
 
 }  // namespace korvane

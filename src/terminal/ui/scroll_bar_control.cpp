@@ -10,14 +10,29 @@ int32_t ScrollTarget(ScrollAction action, int32_t position, int32_t min, int32_t
   // 64 bits, so a step from the extremes of the 32-bit range cannot overflow.
   int64_t target = position;
   switch (action) {
-    case ScrollAction::LineUp: target -= kScrollLineStep; break;
-    case ScrollAction::LineDown: target += kScrollLineStep; break;
-    case ScrollAction::PageUp: target -= kScrollPageStep; break;
-    case ScrollAction::PageDown: target += kScrollPageStep; break;
-    case ScrollAction::Thumb: target = thumb; break;
-    case ScrollAction::Top: target = min; break;
-    case ScrollAction::Bottom: target = max; break;
-    case ScrollAction::EndScroll: break;
+    case ScrollAction::LineUp:
+      target -= kScrollLineStep;
+      break;
+    case ScrollAction::LineDown:
+      target += kScrollLineStep;
+      break;
+    case ScrollAction::PageUp:
+      target -= kScrollPageStep;
+      break;
+    case ScrollAction::PageDown:
+      target += kScrollPageStep;
+      break;
+    case ScrollAction::Thumb:
+      target = thumb;
+      break;
+    case ScrollAction::Top:
+      target = min;
+      break;
+    case ScrollAction::Bottom:
+      target = max;
+      break;
+    case ScrollAction::EndScroll:
+      break;
   }
   return static_cast<int32_t>(std::clamp<int64_t>(target, min, max));
 }

@@ -16,7 +16,7 @@ enum class ScrollAction : uint8_t {
   LineDown,
   PageUp,
   PageDown,
-  Thumb,      // the thumb was moved (dragged, or the wheel turned) to a position
+  Thumb,  // the thumb was moved (dragged, or the wheel turned) to a position
   Top,
   Bottom,
   EndScroll,  // a scroll action ended (button or key released)

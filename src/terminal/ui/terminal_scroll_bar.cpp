@@ -12,14 +12,22 @@ namespace {
 
 std::optional<ScrollAction> ToScrollAction(int action) {
   switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return ScrollAction::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd: return ScrollAction::LineDown;
-    case QAbstractSlider::SliderPageStepSub: return ScrollAction::PageUp;
-    case QAbstractSlider::SliderPageStepAdd: return ScrollAction::PageDown;
-    case QAbstractSlider::SliderToMinimum: return ScrollAction::Top;
-    case QAbstractSlider::SliderToMaximum: return ScrollAction::Bottom;
-    case QAbstractSlider::SliderMove: return ScrollAction::Thumb;
-    default: return std::nullopt;
+    case QAbstractSlider::SliderSingleStepSub:
+      return ScrollAction::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd:
+      return ScrollAction::LineDown;
+    case QAbstractSlider::SliderPageStepSub:
+      return ScrollAction::PageUp;
+    case QAbstractSlider::SliderPageStepAdd:
+      return ScrollAction::PageDown;
+    case QAbstractSlider::SliderToMinimum:
+      return ScrollAction::Top;
+    case QAbstractSlider::SliderToMaximum:
+      return ScrollAction::Bottom;
+    case QAbstractSlider::SliderMove:
+      return ScrollAction::Thumb;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -56,7 +64,9 @@ void TerminalScrollBar::SetRange(int32_t min, int32_t max) {
   setRange(min, max < min ? min : max);
 }
 
-void TerminalScrollBar::SetPosition(int32_t position) { setValue(position); }
+void TerminalScrollBar::SetPosition(int32_t position) {
+  setValue(position);
+}
 
 void TerminalScrollBar::Perform(ScrollAction action, int32_t thumb) {
   setValue(ScrollTarget(action, value(), minimum(), maximum(), thumb));

@@ -70,9 +70,13 @@ std::vector<TerminalViewModel::PaintRow> TerminalViewModel::Paint() {
   return painted;
 }
 
-void TerminalViewModel::Beep() { surface_.Beep(); }
+void TerminalViewModel::Beep() {
+  surface_.Beep();
+}
 
-void TerminalViewModel::TakeFocus() { surface_.TakeFocus(); }
+void TerminalViewModel::TakeFocus() {
+  surface_.TakeFocus();
+}
 
 bool TerminalViewModel::UpdateAfterChar(int16_t /*linesBefore*/) {
   if (scroll_bar_ != nullptr) {

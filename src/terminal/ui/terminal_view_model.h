@@ -56,8 +56,7 @@ class TerminalViewModel final : public TerminalView {
 
   // The buffer, surface and scroll bar must outlive the model; scrollBar may be null (no
   // scroll bar: its part is skipped).
-  TerminalViewModel(const LineBuffer& lines, TerminalSurface& surface,
-                    ScrollBarControl* scrollBar);
+  TerminalViewModel(const LineBuffer& lines, TerminalSurface& surface, ScrollBarControl* scrollBar);
 
   // The font's character height (ascent + descent) and its advance per character, both in
   // pixels. A row is charHeight + 2 high.

@@ -64,9 +64,7 @@ class TerminalWindowTest : public ::testing::Test {
     bar_ = new TerminalScrollBar(top_.get());
     bar_->SetBeep([this] { ++bar_beeps_; });
     bar_->setGeometry(660, 2, 20, 300);
-    SerialLink::PortOpener opener = [](const char*, uint16_t, uint16_t) -> int16_t {
-      return -1;
-    };
+    SerialLink::PortOpener opener = [](const char*, uint16_t, uint16_t) -> int16_t { return -1; };
     if (portWorks) {
       device_ = std::make_shared<testing::ScriptedCommDevice::Script>();
       opener = [device = device_](const char*, uint16_t, uint16_t) {
@@ -163,13 +161,16 @@ TEST_F(TerminalWindowTest, IncrementalDrawingShowsWhatAFullPaintShows) {
       {"one line", "hello"},
       {"backspace over the last character", "hello\b"},
       {"eleventh line scrolls", "a\rb\rc\rd\re\rf\rg\rh\ri\rj\rk"},
-      {"many lines", [] {
+      {"many lines",
+       [] {
          std::string s;
          for (int i = 0; i < 60; ++i) s += "row " + std::to_string(i) + "\r";
          return s + "last";
        }()},
       {"line end into the full buffer", std::string(1001, '\r') + "tail"},
-      {"control characters keep their cells", "a\tb\x1b" "c"},
+      {"control characters keep their cells",
+       "a\tb\x1b"
+       "c"},
   };
   // Painted after every character, so each step draws over what the one before showed; or
   // only after each line end, so a scroll also moves changes that wait to be painted.

@@ -20,14 +20,21 @@ TEST(ScrollBarControlTest, ActionsMoveWithinTheRange) {
     int32_t expected;
   };
   const Case cases[] = {
-      {ScrollAction::LineUp, 50, 0, 49},    {ScrollAction::LineDown, 50, 0, 51},
-      {ScrollAction::PageUp, 50, 0, 40},    {ScrollAction::PageDown, 50, 0, 60},
-      {ScrollAction::Thumb, 50, 17, 17},    {ScrollAction::Top, 50, 0, 0},
-      {ScrollAction::Bottom, 50, 0, 100},   {ScrollAction::EndScroll, 50, 0, 50},
+      {ScrollAction::LineUp, 50, 0, 49},
+      {ScrollAction::LineDown, 50, 0, 51},
+      {ScrollAction::PageUp, 50, 0, 40},
+      {ScrollAction::PageDown, 50, 0, 60},
+      {ScrollAction::Thumb, 50, 17, 17},
+      {ScrollAction::Top, 50, 0, 0},
+      {ScrollAction::Bottom, 50, 0, 100},
+      {ScrollAction::EndScroll, 50, 0, 50},
       // Limited at both ends.
-      {ScrollAction::LineUp, 0, 0, 0},      {ScrollAction::LineDown, 100, 0, 100},
-      {ScrollAction::PageUp, 4, 0, 0},      {ScrollAction::PageDown, 95, 0, 100},
-      {ScrollAction::Thumb, 50, 250, 100},  {ScrollAction::Thumb, 50, -3, 0},
+      {ScrollAction::LineUp, 0, 0, 0},
+      {ScrollAction::LineDown, 100, 0, 100},
+      {ScrollAction::PageUp, 4, 0, 0},
+      {ScrollAction::PageDown, 95, 0, 100},
+      {ScrollAction::Thumb, 50, 250, 100},
+      {ScrollAction::Thumb, 50, -3, 0},
   };
   for (const Case& c : cases) {
     ScrollBarState bar;

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "recording_surface.h"
 #include "support/recording_notices.h"
 #include "support/recording_port_writer.h"
-#include "recording_surface.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/session_state.h"
 
