@@ -1,0 +1,311 @@
+#include "shell/ui/korvane_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <cstdlib>
+
+#include "directory/directory_collection.h"
+#include "platform/program_paths.h"
+#include "pseudo_terminal.h"
+#include "qt_app.h"
+#include "shell/main_layout.h"
+#include "support/manual_clock.h"
+#include "support/scripted_questions.h"
+#include "support/temp_directory.h"
+#include "terminal/port_parameters.h"
+#include "terminal/session_state.h"
+#include "terminal/ui/com_interior.h"
+#include "terminal/ui/terminal_scroll_bar.h"
+
+namespace korvane {
+namespace {
+
+using testing::ManualClock;
+using testing::PseudoTerminal;
+using testing::ScriptedQuestions;
+using testing::TempDirectory;
+
+void Pump() { QCoreApplication::processEvents(); }
+
+class KorvaneWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::TestApp();
+    RegisterDirectoryTypes();
+    RegisterPortParameters();
+    setenv("KORVANE_HOME", home.Path().c_str(), 1);
+    SetProgramDirectory(home.Path());
+    Session() = SessionState{};
+  }
+
+  // A window set up with COM1 at `device` (a path that does not exist makes the port fail).
+  std::unique_ptr<KorvaneWindow> MakeWindow(const std::string& device) {
+    setenv("KORVANE_COM1", device.c_str(), 1);
+    auto window = std::make_unique<KorvaneWindow>(&questions, &clock);
+    window->SetUp();
+    return window;
+  }
+
+  // Shows the window with a client area of exactly w x h pixels.
+  static void ShowWithClientSize(KorvaneWindow& window, int w, int h) {
+    window.show();
+    window.resize(w, h + window.menuBar()->sizeHint().height());
+    Pump();
+    const QSize client = window.ClientArea()->size();
+    window.resize(window.width() + w - client.width(), window.height() + h - client.height());
+    Pump();
+    ASSERT_EQ(window.ClientArea()->size(), QSize(w, h));
+  }
+
+  TempDirectory home;
+  ScriptedQuestions questions;
+  ManualClock clock{5000, 1};
+};
+
+TEST_F(KorvaneWindowTest, MenuAtStartWithAnOpenPort) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  auto window = MakeWindow(modem.Device());
+  ASSERT_TRUE(Session().PortOpened);
+  for (uint16_t id : {1, 2, 6, 7, 8, 9, 11, 12, 13, 14, 15, 24340}) {
+    ASSERT_NE(window->Action(id), nullptr) << id;
+    EXPECT_TRUE(window->Action(id)->isEnabled()) << id;
+  }
+  EXPECT_FALSE(window->Action(10)->isEnabled());
+  EXPECT_FALSE(window->Action(5)->isEnabled());
+  EXPECT_TRUE(window->Action(11)->isChecked());  // local echo is on by default
+  EXPECT_EQ(window->Action(4), nullptr);
+  EXPECT_TRUE(questions.Messages().empty());
+
+  // The set-up sends the init string through the port.
+  EXPECT_EQ(modem.ReadFor("ATE\r", 2000, Pump), "ATE\r");
+}
+
+TEST_F(KorvaneWindowTest, AFailedPortGreysDialAndDirectoryAndSendsNothing) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  EXPECT_FALSE(Session().PortOpened);
+  ASSERT_FALSE(questions.Messages().empty());  // the serial link told the user
+  EXPECT_FALSE(window->Action(6)->isEnabled());
+  EXPECT_FALSE(window->Action(8)->isEnabled());
+  EXPECT_TRUE(window->Action(2)->isEnabled());
+}
+
+TEST_F(KorvaneWindowTest, LayoutAtAGivenSize) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  ShowWithClientSize(*window, 640, 400);
+  EXPECT_EQ(window->Terminal->geometry(), QRect(2, 2, 571, 378));
+  EXPECT_EQ(static_cast<QWidget*>(window->ScrollBar())->geometry(), QRect(625, 0, 15, 380));
+
+  // A port that failed: the hook indicator only, on hook.
+  ASSERT_EQ(window->IndicatorIcons().size(), 1u);
+  EXPECT_EQ(window->IndicatorIcons()[0].name, "ICON_1");
+  EXPECT_EQ(window->IndicatorIcons()[0].at, QPoint(590, 345));
+}
+
+TEST_F(KorvaneWindowTest, CloseQueryRefusesWhileConnected) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  questions.Clear();
+  window->show();
+  Session().Connected = true;
+  EXPECT_FALSE(window->close());
+  ASSERT_EQ(questions.Messages().size(), 1u);
+  EXPECT_EQ(questions.Messages()[0].text, "Verbindung läuft!\rVor dem Verlassen unterbrechen.");
+  EXPECT_EQ(questions.Messages()[0].caption, "Achtung");
+  EXPECT_EQ(questions.Messages()[0].flags, 64);
+  EXPECT_TRUE(window->isVisible());
+
+  // "&Beenden" asks the same.
+  window->Action(24340)->trigger();
+  EXPECT_EQ(questions.Messages().size(), 2u);
+  EXPECT_TRUE(window->isVisible());
+
+  Session().Connected = false;
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(questions.Messages().size(), 2u);
+}
+
+TEST_F(KorvaneWindowTest, EscapeStopsTheUploadSoTheWindowMayClose) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  questions.Clear();
+  window->show();
+  window->UploadRunning = true;
+  EXPECT_FALSE(window->close());
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_FALSE(window->UploadRunning);
+  EXPECT_TRUE(window->CancelRequested);
+  EXPECT_TRUE(window->close());
+}
+
+TEST_F(KorvaneWindowTest, SignalEndClosesWithoutAsking) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  questions.Clear();
+  window->show();
+  Session().Connected = true;
+  window->CloseWithoutQuery();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(questions.Messages().empty());
+}
+
+TEST_F(KorvaneWindowTest, FilesWrittenAtTheEnd) {
+  {
+    PseudoTerminal modem;
+    ASSERT_TRUE(modem.Ok());
+    auto window = MakeWindow(modem.Device());
+  }
+  const std::string stm = TempDirectory::ReadAll(home.File("KORVANE.STM"));
+  EXPECT_EQ(stm.size(), 8u);
+  EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.PRM")).size(), 29u);
+  EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
+            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\n");
+  EXPECT_FALSE(Session().PortOpened);
+}
+
+TEST_F(KorvaneWindowTest, ProfileValuesReachTheWindowAndComeBack) {
+  TempDirectory::WriteAll(home.File("KORVANE.INI"),
+                          "[Korvane]\nModem-Init=ATZ\nWähl-Präfix=ATDT\nEcho=j\n");
+  {
+    auto window = MakeWindow(home.File("no-such-tty"));
+    EXPECT_EQ(window->InitString, "ATZ");
+    EXPECT_EQ(window->DialPrefix, "ATDT");
+    EXPECT_FALSE(Session().LocalEcho);
+    EXPECT_FALSE(window->Action(11)->isChecked());
+    window->InitString = "AT&F";
+  }
+  EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
+            "[Korvane]\nModem-Init=AT&F\nWähl-Präfix=ATDT\nEcho=N\n");
+}
+
+TEST_F(KorvaneWindowTest, StatusFieldsByWidth) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  window->Logging = true;
+  window->LogFileName = "a.log";
+  Session().ScriptDone = false;
+  Session().ScriptToRun = "LOGIN";
+  Session().ResultText = "CONNECT";
+  const struct {
+    int width;
+    bool capture, script, status;
+  } cases[] = {{300, true, false, false}, {400, true, true, false}, {500, true, true, true}};
+  for (const auto& c : cases) {
+    ShowWithClientSize(*window, c.width, 300);
+    window->Send(Notice::ShowHint);
+    const auto& shown = window->ShownTexts();
+    EXPECT_EQ(shown.capture, c.capture ? "Protokoll-Datei: a.log" : "") << c.width;
+    EXPECT_EQ(shown.script, c.script ? "Skript: LOGIN" : "") << c.width;
+    EXPECT_EQ(shown.status, c.status ? "Status: CONNECT" : "") << c.width;
+  }
+}
+
+TEST_F(KorvaneWindowTest, TransferProgressInTheStatusField) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  ShowWithClientSize(*window, 640, 300);
+  Session().TransferActive = true;
+  const struct {
+    uint16_t value;
+    const char* text;
+  } cases[] = {{0xFFFF, "Status: Synchronisieren..."},
+               {0xFFFE, "Status: XModem CRC"},
+               {1, "Status: 128 Bytes übertragen"},
+               {600, "Status: 76800 Bytes übertragen"}};
+  for (const auto& c : cases) {
+    window->Send(Notice::XferInfo, c.value);
+    EXPECT_EQ(window->ShownTexts().status, QString::fromUtf8(c.text)) << c.value;
+  }
+  const char result[] = "Erfolgreich \xFC" "bertragen";
+  window->Send(Notice::ShowResult, 0, reinterpret_cast<intptr_t>(result));
+  EXPECT_EQ(window->ShownTexts().status, "Status: Erfolgreich übertragen");
+}
+
+TEST_F(KorvaneWindowTest, HookIndicatorClicksWorkTheLine) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  auto window = MakeWindow(modem.Device());
+  ASSERT_TRUE(Session().PortOpened);
+  ShowWithClientSize(*window, 640, 400);
+  modem.ReadFor("ATE\r", 2000, Pump);
+  modem.ClearReceived();
+  ASSERT_FALSE(window->Action(5)->isEnabled());
+
+  const QPoint hook(600, 340);  // inside x 590..624, y 315..364
+  QTest::mouseClick(window->ClientArea(), Qt::LeftButton, {}, hook);
+  EXPECT_TRUE(Session().OffHook);
+  EXPECT_TRUE(window->Action(5)->isEnabled());
+  EXPECT_EQ(modem.ReadFor("ATH1\r", 2000, Pump), "ATH1\r");
+  ASSERT_GE(window->IndicatorIcons().size(), 2u);
+  EXPECT_EQ(window->IndicatorIcons()[0].name, "ICON_3");
+  EXPECT_EQ(window->IndicatorIcons()[1].name, "ICON_2");
+
+  modem.ClearReceived();
+  const uint32_t before = clock.Now();
+  QTest::mouseClick(window->ClientArea(), Qt::LeftButton, {}, hook);
+  EXPECT_FALSE(Session().OffHook);
+  EXPECT_FALSE(window->Action(5)->isEnabled());
+  EXPECT_GT(clock.Now() - before, 2000u);  // the guard time before "ATH"
+  EXPECT_EQ(modem.ReadFor("+++ATH\r", 2000, Pump), "+++ATH\r");
+  EXPECT_EQ(window->IndicatorIcons()[0].name, "ICON_1");
+
+  // Outside the area nothing happens.
+  QTest::mouseClick(window->ClientArea(), Qt::LeftButton, {}, QPoint(625, 340));
+  EXPECT_FALSE(Session().OffHook);
+}
+
+TEST_F(KorvaneWindowTest, AcceleratorsRunCommandsFourAndFive) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  auto window = MakeWindow(modem.Device());
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+  QTest::keyClick(target, Qt::Key_A, Qt::AltModifier);
+  EXPECT_TRUE(Session().OffHook);
+  QTest::keyClick(target, Qt::Key_H, Qt::AltModifier);
+  EXPECT_FALSE(Session().OffHook);
+}
+
+TEST_F(KorvaneWindowTest, ConnectionFlashesOnceAndClearsTheFreshMark) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  ShowWithClientSize(*window, 640, 400);
+  Session().PortOpened = true;  // as after a port opened later by the settings
+  Session().Connected = true;
+  Session().ConnectFresh = true;
+  const uint32_t before = clock.Now();
+  window->Send(Notice::ShowStatus);
+  EXPECT_FALSE(Session().ConnectFresh);
+  EXPECT_GT(clock.Now() - before, 400u);
+  const auto icons = window->IndicatorIcons();
+  ASSERT_EQ(icons.size(), 4u);
+  EXPECT_EQ(icons[1].name, "CONNECT");
+  EXPECT_EQ(icons[1].at, QPoint(590, 225));
+
+  const uint32_t again = clock.Now();
+  window->Send(Notice::ShowStatus);
+  EXPECT_EQ(clock.Now(), again);  // no second flash
+  Session().PortOpened = false;
+}
+
+TEST_F(KorvaneWindowTest, NoticesReachTheirHandlers) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  int dials = 0;
+  window->SetDialAndRun([&] { ++dials; });
+  window->Post(Notice::DialNumber);
+  EXPECT_EQ(dials, 0);  // posted: runs when the loop comes back
+  Pump();
+  EXPECT_EQ(dials, 1);
+  window->Send(Notice::DialNumber);
+  EXPECT_EQ(dials, 2);
+
+  auto* monitor = new QWidget(window.get());
+  window->ScriptMonitorWindow = monitor;
+  window->Send(Notice::ScriptKilled);
+  EXPECT_TRUE(window->ScriptMonitorWindow.isNull());
+  window->Send(Notice::EditorKilled);
+  delete monitor;
+}
+
+}  // namespace
+}  // namespace korvane
