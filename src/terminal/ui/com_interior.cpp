@@ -65,6 +65,8 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, MainWind
   SetScriptStepRunner(scriptRunner);
   if (scrollBar != nullptr) {
     connect(scrollBar, &TerminalScrollBar::Notified, this, [this] { ScrollBarNotification(); });
+    connect(scrollBar, &TerminalScrollBar::Destroying, this,
+            [this] { view_.SetScrollBar(nullptr); });
   }
 
   link_.Open();

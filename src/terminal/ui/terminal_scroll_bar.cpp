@@ -60,6 +60,10 @@ TerminalScrollBar::TerminalScrollBar(QWidget* parent)
   connect(this, &QAbstractSlider::actionTriggered, this, &TerminalScrollBar::OnActionTriggered);
 }
 
+TerminalScrollBar::~TerminalScrollBar() {
+  emit Destroying();
+}
+
 void TerminalScrollBar::SetRange(int32_t min, int32_t max) {
   setRange(min, max < min ? min : max);
 }

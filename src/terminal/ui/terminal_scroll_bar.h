@@ -22,6 +22,7 @@ class TerminalScrollBar final : public QScrollBar, public ScrollBarControl {
 
   // A vertical scroll bar, child of parent, in its set-up state. The main window places it.
   explicit TerminalScrollBar(QWidget* parent);
+  ~TerminalScrollBar() override;
 
   // ScrollBarControl.
   int32_t Position() const override { return value(); }
@@ -39,6 +40,8 @@ class TerminalScrollBar final : public QScrollBar, public ScrollBarControl {
  signals:
   // After every action (the position has moved already) and after the end of one.
   void Notified(korvane::ScrollAction action);
+  // The control is being destroyed; whoever keeps a pointer to it lets go.
+  void Destroying();
 
  protected:
   void focusInEvent(QFocusEvent* event) override;

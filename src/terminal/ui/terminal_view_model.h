@@ -61,6 +61,8 @@ class TerminalViewModel final : public TerminalView {
   // The font's character height (ascent + descent) and its advance per character, both in
   // pixels. A row is charHeight + 2 high.
   void SetFontMetrics(int charHeight, int charAdvance);
+  // A scroll bar in place of the one given at construction; null when it has gone.
+  void SetScrollBar(ScrollBarControl* scrollBar) { scroll_bar_ = scrollBar; }
   int RowHeight() const { return char_height_ + 2; }
   // The number of whole rows in the client area.
   int VisibleRows() const;

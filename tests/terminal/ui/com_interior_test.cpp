@@ -255,6 +255,17 @@ TEST_F(TerminalWindowTest, ScrollBarArrowFreezesThenShowsFromTheThumbUntilFocusR
   EXPECT_EQ(caret.y, 9 * terminal_->RowHeight());
 }
 
+TEST_F(TerminalWindowTest, KeepsWorkingWhenTheScrollBarGoesFirst) {
+  bar_->setFocus();
+  delete bar_;
+  bar_ = nullptr;
+  terminal_->setFocus();
+  ReceiveLines(12);
+  Settle();
+  EXPECT_TRUE(terminal_->View().IsFollowing());
+  EXPECT_EQ(terminal_->View().TopLine(), 2);
+}
+
 TEST_F(TerminalWindowTest, ClickWhileDiallingEndsDialling) {
   Session().Dialling = true;
   Receive("ATDP123\r");
