@@ -79,9 +79,6 @@ class ScriptRunner final : public ScriptStepRunner {
   // true).
   void EndScript();
 
-  // The script the runner holds (finished scripts too), or null.
-  const Script* RunningScript() const { return script_.get(); }
-
  private:
   // Releases the script and clears the session's pointers into it.
   void ReleaseScript();
