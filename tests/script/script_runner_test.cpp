@@ -47,17 +47,13 @@ constexpr char kDialCommand[] = "ATDT0301234\r";
 // The main window's monitor slot: one monitor at most, with the pointer moves it was given.
 class FakeMonitor final : public ScriptMonitor {
  public:
-  void OpenScriptMonitor(Script& script) override {
-    shown = &script;
-    ++opened;
-  }
+  void OpenScriptMonitor(Script& script) override { shown = &script; }
   void PointScriptMonitorAt(int16_t topIndex) override {
     if (shown != nullptr) top_indexes.push_back(topIndex);
   }
   void CloseScriptMonitor() override { shown = nullptr; }
 
   Script* shown = nullptr;
-  int opened = 0;
   std::vector<int16_t> top_indexes;
 };
 
@@ -121,7 +117,8 @@ class ScriptRunnerTest : public ::testing::Test {
   std::string SentAfterDial() const {
     const std::string dial = kDialCommand;
     EXPECT_EQ(modem_->written.substr(0, dial.size()), dial);
-    return modem_->written.size() < dial.size() ? std::string() : modem_->written.substr(dial.size());
+    const std::string& written = modem_->written;
+    return written.size() < dial.size() ? std::string() : written.substr(dial.size());
   }
   // A new call on a fresh line: session and modem log as at program start.
   void StartAfresh() {
