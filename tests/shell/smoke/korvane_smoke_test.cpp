@@ -1,7 +1,8 @@
 // Starts the real korvane program on an X display (Xvfb) with a pseudo-terminal as COM1 and a
 // fresh home folder, and checks it from the outside: the init string reaches the modem, text
 // from the modem shows in the terminal window, a second copy is refused without touching the
-// files, and "&Beenden" from the menu ends the program with its files written.
+// files, "&Beenden" from the menu ends the program with its files written, and so does
+// SIGTERM.
 //
 // Usage: korvane_smoke_test <path of korvane> [leak suppressions]
 // (with DISPLAY set, for example by xvfb-run). The suppressions are handed to a program built
@@ -294,6 +295,23 @@ int main(int argc, char** argv) {
         "KORVANE.INI holds the three keys");
   Check(ReadFile(files + "KORVANE.STM").size() == 8, "KORVANE.STM holds an empty directory");
   Check(ReadFile(files + "KORVANE.PRM").size() == 29, "KORVANE.PRM holds the port parameters");
+
+  // SIGTERM ends a second run in order, without asking: the files are written again.
+  std::filesystem::remove(files + "KORVANE.INI");
+  std::filesystem::remove(files + "KORVANE.STM");
+  Program again = Start(program, environment);
+  Window second_window = 0;
+  WaitFor([&] { return (second_window = FindWindow(display, "Korvane")) != 0; }, 15000);
+  Check(second_window != 0, "the program starts again after it ended");
+  Sleep(300);
+  if (again.pid > 0) kill(again.pid, SIGTERM);
+  const bool terminated = again.Exited(15000);
+  Check(terminated && again.ExitedWithZero(),
+        "SIGTERM ends the program in order (" + again.Describe() + ")");
+  if (!terminated) again.Kill();
+  Check(ReadFile(files + "KORVANE.STM").size() == 8 &&
+            ReadFile(files + "KORVANE.INI").find("Echo=J") != std::string::npos,
+        "after SIGTERM the profile and the directory are written");
 
   close(modem);
   XCloseDisplay(display);

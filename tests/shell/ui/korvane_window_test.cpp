@@ -106,6 +106,26 @@ TEST_F(KorvaneWindowTest, LayoutAtAGivenSize) {
   EXPECT_EQ(window->IndicatorIcons()[0].at, QPoint(590, 345));
 }
 
+TEST_F(KorvaneWindowTest, SizeChangeTakesTheFocusFromTheScrollBarAndFollowsNewestLines) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  ShowWithClientSize(*window, 640, 400);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (int i = 0; i < 60; ++i) {
+    for (char c : std::string("line ") + std::to_string(i)) window->Terminal->ReceiveChar(c);
+    window->Terminal->ReceiveChar('\r');
+  }
+  window->ScrollBar()->setFocus();
+  window->ScrollBar()->Perform(ScrollAction::LineUp);
+  ASSERT_FALSE(window->Terminal->View().IsFollowing());
+  ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window->ScrollBar()));
+
+  ShowWithClientSize(*window, 600, 380);
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window->Terminal));
+  EXPECT_TRUE(window->Terminal->View().IsFollowing());
+  EXPECT_EQ(window->Terminal->geometry(), QRect(2, 2, 531, 358));
+}
+
 TEST_F(KorvaneWindowTest, CloseQueryRefusesWhileConnected) {
   auto window = MakeWindow(home.File("no-such-tty"));
   questions.Clear();
