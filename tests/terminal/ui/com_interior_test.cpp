@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -123,6 +125,19 @@ class TerminalWindowTest : public ::testing::Test {
   void TypeUmlaut() {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Adiaeresis, Qt::NoModifier, QString::fromUtf8("ä"));
     QApplication::sendEvent(terminal_, &press);
+  }
+
+  void KeyOnScrollBar(Qt::Key key) {
+    bar_->setFocus();
+    QTest::keyClick(bar_, key);
+    Settle();
+  }
+  void WheelOnScrollBar(int angle) {
+    const QPointF at(bar_->width() / 2.0, bar_->height() / 2.0);
+    QWheelEvent wheel(at, bar_->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar_, &wheel);
+    Settle();
   }
 
   void ClickScrollBar(QStyle::SubControl part) {
@@ -253,6 +268,33 @@ TEST_F(TerminalWindowTest, ScrollBarArrowFreezesThenShowsFromTheThumbUntilFocusR
   ASSERT_TRUE(caret.exists);
   EXPECT_EQ(caret.x, terminal_->Lines().LineWidth("fresh text"));
   EXPECT_EQ(caret.y, 9 * terminal_->RowHeight());
+}
+
+TEST_F(TerminalWindowTest, EveryWayOfScrollingEndsShowingFromTheThumb) {
+  struct Case {
+    const char* name;
+    std::function<void()> scroll;
+    int16_t top;
+  };
+  const Case cases[] = {
+      {"page area", [this] { ClickScrollBar(QStyle::SC_ScrollBarSubPage); }, 10},
+      {"up key", [this] { KeyOnScrollBar(Qt::Key_Up); }, 19},
+      {"page up key", [this] { KeyOnScrollBar(Qt::Key_PageUp); }, 10},
+      {"home key", [this] { KeyOnScrollBar(Qt::Key_Home); }, 0},
+      {"wheel", [this] { WheelOnScrollBar(120); },
+       static_cast<int16_t>(20 - QApplication::wheelScrollLines())},
+  };
+  for (const Case& c : cases) {
+    Build(false);
+    ReceiveLines(30);
+    Settle();
+    const QImage following = OnScreen();
+    c.scroll();
+    Settle();
+    EXPECT_EQ(terminal_->View().ScrollBackTop(), c.top) << c.name;
+    EXPECT_EQ(OnScreen(), FullPaint()) << c.name;
+    EXPECT_NE(OnScreen(), following) << c.name;
+  }
 }
 
 TEST_F(TerminalWindowTest, KeepsWorkingWhenTheScrollBarGoesFirst) {
