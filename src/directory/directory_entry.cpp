@@ -29,9 +29,9 @@ DirectoryEntry::DirectoryEntry(std::optional<std::string_view> name,
       phone_(MakeOwnedText(phone)),
       script_name_(MakeOwnedText(script_name)) {}
 
-std::unique_ptr<DirectoryEntry> DirectoryEntry::Create(std::optional<std::string_view> name,
-                                                       std::optional<std::string_view> phone,
-                                                       std::optional<std::string_view> script_name) {
+std::unique_ptr<DirectoryEntry> DirectoryEntry::Create(
+    std::optional<std::string_view> name, std::optional<std::string_view> phone,
+    std::optional<std::string_view> script_name) {
   return std::make_unique<DirectoryEntry>(name, phone, script_name);
 }
 

@@ -5,7 +5,9 @@
 
 namespace korvane {
 
-std::string DirectoryFilePath() { return ProgramDirectory() + std::string(kDirectoryFileName); }
+std::string DirectoryFilePath() {
+  return ProgramDirectory() + std::string(kDirectoryFileName);
+}
 
 std::unique_ptr<DirectoryCollection> LoadDirectory(const std::string& path,
                                                    const TypeRegistry& registry) {

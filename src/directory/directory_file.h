@@ -34,8 +34,7 @@ inline std::unique_ptr<DirectoryCollection> LoadDirectory() {
 // Verzeichnisdatei!" (caption "Fehler", stop icon, OK, no owner window). Other failures are
 // not shown; the old file stays. True when the directory was saved.
 bool SaveDirectory(const DirectoryCollection& directory, UserQuestions& questions,
-                   const std::string& path,
-                   const TypeRegistry& registry = TypeRegistry::Global());
+                   const std::string& path, const TypeRegistry& registry = TypeRegistry::Global());
 inline bool SaveDirectory(const DirectoryCollection& directory, UserQuestions& questions) {
   return SaveDirectory(directory, questions, DirectoryFilePath());
 }

@@ -35,7 +35,9 @@ std::string BaseNameOf(const std::string& path) {
 }  // namespace
 
 FileStream::FileStream(const std::string& path, StreamMode mode, const TypeRegistry& registry)
-    : ObjectStream(registry), path_(path), mode_(mode),
+    : ObjectStream(registry),
+      path_(path),
+      mode_(mode),
       exceptions_at_open_(std::uncaught_exceptions()) {
   if (mode == StreamMode::Open) {
     OpenForReading();
@@ -82,8 +84,8 @@ void FileStream::CreateTemporary() {
       return;
     }
   }
-  const std::string stem = FolderOf(path_) + "." + BaseNameOf(path_) + "." +
-                           std::to_string(::getpid()) + ".";
+  const std::string stem =
+      FolderOf(path_) + "." + BaseNameOf(path_) + "." + std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = stem + std::to_string(attempt) + ".tmp";
     fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

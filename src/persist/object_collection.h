@@ -68,9 +68,7 @@ class Collection : public ObjectCollection {
 
   // Appends at the end.
   bool Append(std::unique_ptr<Item> item) { return InsertItem(Count(), std::move(item)); }
-  bool Insert(int index, std::unique_ptr<Item> item) {
-    return InsertItem(index, std::move(item));
-  }
+  bool Insert(int index, std::unique_ptr<Item> item) { return InsertItem(index, std::move(item)); }
   std::unique_ptr<Item> Detach(int index) {
     return std::unique_ptr<Item>(static_cast<Item*>(DetachItem(index).release()));
   }

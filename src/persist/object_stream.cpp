@@ -46,7 +46,9 @@ uint16_t ObjectStream::ReadWord() {
   return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
-void ObjectStream::WriteByte(uint8_t value) { StreamWrite(&value, 1); }
+void ObjectStream::WriteByte(uint8_t value) {
+  StreamWrite(&value, 1);
+}
 
 void ObjectStream::WriteWord(uint16_t value) {
   const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};

@@ -15,6 +15,8 @@ using OwnedText = std::optional<std::string>;
 OwnedText MakeOwnedText(std::optional<std::string_view> text);
 
 // The length of a text, 0 for no text.
-inline std::size_t TextLength(const OwnedText& text) { return text ? text->size() : 0; }
+inline std::size_t TextLength(const OwnedText& text) {
+  return text ? text->size() : 0;
+}
 
 }  // namespace korvane

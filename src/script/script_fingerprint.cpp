@@ -4,7 +4,9 @@
 
 namespace korvane {
 
-ObjectStream::Transfer FingerprintStream::ReadBytes(void*, std::size_t) { return {0, EBADF}; }
+ObjectStream::Transfer FingerprintStream::ReadBytes(void*, std::size_t) {
+  return {0, EBADF};
+}
 
 ObjectStream::Transfer FingerprintStream::WriteBytes(const void* buffer, std::size_t count) {
   const auto* bytes = static_cast<const uint8_t*>(buffer);

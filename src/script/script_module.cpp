@@ -23,6 +23,8 @@ bool InitScriptModule(const std::function<void()>& load_statement_icons) {
   return true;
 }
 
-bool ScriptModuleInitialised() { return initialised; }
+bool ScriptModuleInitialised() {
+  return initialised;
+}
 
 }  // namespace korvane

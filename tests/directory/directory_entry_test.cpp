@@ -12,7 +12,9 @@ namespace {
 
 using Text = std::optional<std::string>;
 
-std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+std::string Blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
 std::string Letters(std::size_t n, char first = 'a') {
   std::string text;
   for (std::size_t i = 0; i < n; ++i) text.push_back(static_cast<char>(first + i % 26));
@@ -40,8 +42,8 @@ TEST(DirectoryEntryTest, LineTextPutsTheTextsIntoTheirColumns) {
        Letters(13) + Letters(17, 'A') + Letters(41)},
       {"122 characters together", Letters(40), Letters(40, 'A'), Letters(42),
        "Shit happens too much"},
-      {"long name shows through after a short number", "ABCDEFGHIJKLMNOPQRST", "12",
-       std::nullopt, "ABCDEFGHIJKLM12 QRST" + Blanks(10)},
+      {"long name shows through after a short number", "ABCDEFGHIJKLMNOPQRST", "12", std::nullopt,
+       "ABCDEFGHIJKLM12 QRST" + Blanks(10)},
       {"script name past column 121", std::nullopt, std::nullopt, Letters(100),
        Blanks(30) + Letters(100)},
   };
@@ -60,8 +62,7 @@ TEST(DirectoryEntryTest, CreateFromLineCutsTheColumnsAndTrailingBlanks) {
       {"no script column", "Box" + Blanks(10) + "123" + Blanks(14), "Box", "123", std::nullopt},
       {"leading blanks stay", "  Box" + Blanks(8) + " 12" + Blanks(14) + "  S  ", "  Box", " 12",
        "  S"},
-      {"script name cut to 40", Blanks(30) + Letters(50), std::nullopt, std::nullopt,
-       Letters(40)},
+      {"script name cut to 40", Blanks(30) + Letters(50), std::nullopt, std::nullopt, Letters(40)},
       {"overlong line", "Shit happens too much", "Shit happens", "too much", std::nullopt},
       {"empty", "", std::nullopt, std::nullopt, std::nullopt},
   };

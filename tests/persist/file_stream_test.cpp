@@ -1,8 +1,7 @@
 #include "persist/file_stream.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <stdexcept>

@@ -24,11 +24,11 @@ TEST_F(Fingerprint, WorkedValues) {
 
 TEST_F(Fingerprint, MeasuresExactlyWhatIsSavedAndWraps) {
   Script script;
-  script.Append(std::make_unique<ScriptStatement>(StatementKind::PUTSTR, 0x1234,
-                                                  std::string(300, '\xFF')));
+  script.Append(
+      std::make_unique<ScriptStatement>(StatementKind::PUTSTR, 0x1234, std::string(300, '\xFF')));
   for (int i = 0; i < 400; ++i) {
-    script.Append(std::make_unique<ScriptStatement>(StatementKind::WAITFOR, 0,
-                                                    std::string(200, 'z')));
+    script.Append(
+        std::make_unique<ScriptStatement>(StatementKind::WAITFOR, 0, std::string(200, 'z')));
   }
   testing::Bytes saved = Saved(script);
   ASSERT_GT(saved.size(), 65536u);

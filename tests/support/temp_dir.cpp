@@ -32,7 +32,8 @@ std::vector<std::string> TempDir::Names() const {
 
 void TempDir::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
   std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + File(name));
 }
 
