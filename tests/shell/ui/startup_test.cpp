@@ -1,0 +1,28 @@
+#include "shell/ui/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "qt_app.h"
+#include "support/manual_clock.h"
+
+namespace korvane {
+namespace {
+
+TEST(StartupPictureTest, ShownAtItsPlaceWithoutInputForMoreThanASecond) {
+  testing::TestApp();
+  testing::ManualClock clock(0xFFFFFF00u, 1);  // the wait also holds across the counter's wrap
+  const uint32_t start = clock.Now();
+  std::unique_ptr<QWidget> picture = ShowStartupPicture(clock);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_GT(clock.Now() - start, 1000u);
+  EXPECT_LE(clock.Now() - start, 1100u);  // the first reading past the limit ends it
+  EXPECT_TRUE(picture->isVisible());
+  EXPECT_EQ(picture->pos(), QPoint(200, 100));
+  EXPECT_EQ(picture->size(), QSize(215, 219));
+  EXPECT_TRUE(picture->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(picture->windowFlags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_TRUE(picture->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+}  // namespace
+}  // namespace korvane
