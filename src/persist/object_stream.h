@@ -65,6 +65,7 @@ class ObjectStream {
   void WriteText(const OwnedText& text) {
     WriteText(text ? std::optional<std::string_view>(*text) : std::nullopt);
   }
+  void WriteText(std::nullopt_t) { WriteText(std::optional<std::string_view>()); }
   void WriteText(std::string_view text) { WriteText(std::optional<std::string_view>(text)); }
   void WriteText(const std::string& text) { WriteText(std::optional<std::string_view>(text)); }
   void WriteText(const char* text) {

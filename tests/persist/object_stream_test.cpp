@@ -218,7 +218,7 @@ TEST_F(ObjectStreamTest, UnregisteredObjectIsAPutErrorAndStopsTheWrites) {
 
 TEST_F(ObjectStreamTest, TextsAbsentAndEmptyAreStoredAlikeAndLongOnesRoundTrip) {
   MemoryStream out(registry_);
-  out.WriteText(OwnedText());
+  out.WriteText(std::nullopt);
   out.WriteText(std::string_view(""));
   std::string long_text(300, 'q');
   long_text[299] = static_cast<char>(0xE4);  // 8-bit characters pass as they are
