@@ -362,7 +362,10 @@ void KorvaneWindow::CloseWithoutQuery() {
 }
 
 void KorvaneWindow::closeEvent(QCloseEvent* event) {
-  if (closing_without_query_ || MayClose()) {
+  // A signal may ask for the end while the query's message box is open; it wins then.
+  bool agreed = closing_without_query_;
+  if (!agreed) agreed = MayClose() || closing_without_query_;
+  if (agreed) {
     event->accept();
     emit Closed();
   } else {

@@ -170,6 +170,36 @@ TEST_F(KorvaneWindowTest, SignalEndClosesWithoutAsking) {
   EXPECT_TRUE(questions.Messages().empty());
 }
 
+// A user whose every message box is interrupted by the end on a signal.
+class SignalDuringQuestion final : public UserQuestions {
+ public:
+  KorvaneWindow* window = nullptr;
+  int asked = 0;
+  int16_t MessageBox(const std::string&, const std::string&, uint16_t, bool) override {
+    ++asked;
+    if (window != nullptr) window->CloseWithoutQuery();
+    return IDOK;
+  }
+  std::optional<std::string> ChooseFile(const std::string&) override { return std::nullopt; }
+};
+
+TEST_F(KorvaneWindowTest, SignalWhileTheCloseQueryAsksStillEnds) {
+  setenv("KORVANE_COM1", home.File("no-such-tty").c_str(), 1);
+  SignalDuringQuestion user;
+  KorvaneWindow window(&user, &clock);
+  window.SetUp();
+  window.show();
+  user.window = &window;
+  int closed = 0;
+  QObject::connect(&window, &KorvaneWindow::Closed, [&] { ++closed; });
+  Session().Connected = true;
+  const int before = user.asked;
+  window.close();
+  EXPECT_EQ(user.asked, before + 1);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(closed, 1);
+}
+
 TEST_F(KorvaneWindowTest, FilesWrittenAtTheEnd) {
   {
     PseudoTerminal modem;
