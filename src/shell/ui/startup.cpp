@@ -19,12 +19,7 @@
 
 namespace korvane {
 
-namespace {
-
-// The hook the transfer engine and the text upload pump events through.
 void PumpQtEventsOnce() { QCoreApplication::processEvents(); }
-
-}  // namespace
 
 void RegisterStoredTypes() {
   RegisterDirectoryTypes();

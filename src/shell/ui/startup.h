@@ -27,6 +27,9 @@ void RegisterStoredTypes();
 // picture goes when the returned window is destroyed.
 std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock);
 
+// The message-pump hook of the program: handles the pending window events once.
+void PumpQtEventsOnce();
+
 // The whole run; returns the exit code (0 in every orderly case, a second copy included).
 int RunKorvane(int argc, char** argv);
 

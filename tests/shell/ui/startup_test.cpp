@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include "platform/message_pump.h"
 #include "qt_app.h"
+#include "shell/ui/transfer_library.h"
 #include "support/manual_clock.h"
 
 namespace korvane {
@@ -22,6 +26,19 @@ TEST(StartupPictureTest, ShownAtItsPlaceWithoutInputForMoreThanASecond) {
   EXPECT_TRUE(picture->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(picture->windowFlags().testFlag(Qt::WindowTransparentForInput));
   EXPECT_TRUE(picture->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+TEST(StartupTest, TheTransferLibraryLoadsAndThePumpHandlesPendingEvents) {
+  testing::TestApp();
+  TransferLibrary library;
+  EXPECT_TRUE(library.Loaded());
+
+  const MessagePumpHook previous = SetMessagePumpHook(&PumpQtEventsOnce);
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  PumpPendingMessages();
+  EXPECT_TRUE(ran);
+  SetMessagePumpHook(previous);
 }
 
 }  // namespace
