@@ -30,7 +30,9 @@ enum class Command : uint16_t {
   Exit = 24340,
 };
 
-constexpr uint16_t CommandId(Command command) { return static_cast<uint16_t>(command); }
+constexpr uint16_t CommandId(Command command) {
+  return static_cast<uint16_t>(command);
+}
 
 // One line of a popup: an item with its text (UTF-8, "&" before the mnemonic) and command, or
 // a separator (text null, command 0).

@@ -31,12 +31,12 @@ std::string Cut(std::string text, std::size_t limit) {
 
 ModemSettings LoadModemSettings(const std::string& profileFile) {
   ModemSettings settings;
-  settings.InitString = Cut(ReadProfileString(kSection, InitKey(), settings.InitString,
-                                              profileFile),
-                            ModemSettings::kMaxInitString);
-  settings.DialPrefix = Cut(ReadProfileString(kSection, PrefixKey(), settings.DialPrefix,
-                                              profileFile),
-                            ModemSettings::kMaxDialPrefix);
+  settings.InitString =
+      Cut(ReadProfileString(kSection, InitKey(), settings.InitString, profileFile),
+          ModemSettings::kMaxInitString);
+  settings.DialPrefix =
+      Cut(ReadProfileString(kSection, PrefixKey(), settings.DialPrefix, profileFile),
+          ModemSettings::kMaxDialPrefix);
   const std::string echo = ReadProfileString(kSection, EchoKey(), "J", profileFile);
   settings.LocalEcho = !echo.empty() && echo.front() == 'J';
   return settings;
@@ -45,8 +45,7 @@ ModemSettings LoadModemSettings(const std::string& profileFile) {
 bool SaveModemSettings(const ModemSettings& settings, const std::string& profileFile) {
   bool ok = WriteProfileString(kSection, PrefixKey(), settings.DialPrefix, profileFile);
   ok = WriteProfileString(kSection, InitKey(), settings.InitString, profileFile) && ok;
-  ok = WriteProfileString(kSection, EchoKey(), settings.LocalEcho ? "J" : "N", profileFile) &&
-       ok;
+  ok = WriteProfileString(kSection, EchoKey(), settings.LocalEcho ? "J" : "N", profileFile) && ok;
   return ok;
 }
 

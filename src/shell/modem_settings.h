@@ -12,7 +12,7 @@ struct ModemSettings {
   static constexpr std::size_t kMaxInitString = 79;
   static constexpr std::size_t kMaxDialPrefix = 9;
 
-  std::string InitString = "ATE";  // sent once when the main window is set up
+  std::string InitString = "ATE";   // sent once when the main window is set up
   std::string DialPrefix = "ATDP";  // put in front of every number dialled
   bool LocalEcho = true;
 };

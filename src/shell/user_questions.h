@@ -28,8 +28,8 @@ class UserQuestions {
 
   // Shows a modal message box; `owned` is false for a box without an owner window. Returns one
   // of MessageBoxResult.
-  virtual int16_t MessageBox(const std::string& text, const std::string& caption,
-                             uint16_t flags, bool owned = true) = 0;
+  virtual int16_t MessageBox(const std::string& text, const std::string& caption, uint16_t flags,
+                             bool owned = true) = 0;
 
   // The modal file dialog "Dateiwahl", starting with the file mask (such as "*.SCR"). Returns
   // the chosen file's full path in the program's character set, or nothing when cancelled.

@@ -10,8 +10,8 @@ namespace {
 TEST(CloseQueryTest, RefusesWhileConnectedOrUploading) {
   const struct {
     bool upload, connected, agrees;
-  } cases[] = {{false, false, true}, {true, false, false}, {false, true, false},
-               {true, true, false}};
+  } cases[] = {
+      {false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
   for (const auto& c : cases) {
     testing::ScriptedQuestions questions;
     EXPECT_EQ(MayCloseMainWindow(c.upload, c.connected, questions), c.agrees);

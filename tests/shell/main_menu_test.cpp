@@ -18,16 +18,30 @@ TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
   for (const MenuPopup& popup : MainMenuLayout()) {
     seen.push_back(std::string("[") + popup.title + "]");
     for (const MenuLine& line : popup.lines) {
-      seen.push_back(line.IsSeparator() ? "-" : std::string(line.text) + "=" +
-                                                    std::to_string(line.command));
+      seen.push_back(
+          line.IsSeparator() ? "-" : std::string(line.text) + "=" + std::to_string(line.command));
     }
   }
-  const std::vector<std::string> expected = {
-      "[&Datei]", "&Verzeichnis=6", "&Skript-Editor=1", "-", "&Info über Korvane=12", "-",
-      "&Beenden=24340", "[&Wählen]", "&Wähle=8", "[&Einstellungen]", "&Schnittstelle=2",
-      "&Modem=7", "&Lokales Echo=11", "Protokoll-&Datei=9", "&Protokollieren=10",
-      "[&Übertragung]", "&Textdatei senden=13", "XModem/CRC &senden=14",
-      "XModem/CRC &empfangen=15", "&Verbindung abbrechen=5"};
+  const std::vector<std::string> expected = {"[&Datei]",
+                                             "&Verzeichnis=6",
+                                             "&Skript-Editor=1",
+                                             "-",
+                                             "&Info über Korvane=12",
+                                             "-",
+                                             "&Beenden=24340",
+                                             "[&Wählen]",
+                                             "&Wähle=8",
+                                             "[&Einstellungen]",
+                                             "&Schnittstelle=2",
+                                             "&Modem=7",
+                                             "&Lokales Echo=11",
+                                             "Protokoll-&Datei=9",
+                                             "&Protokollieren=10",
+                                             "[&Übertragung]",
+                                             "&Textdatei senden=13",
+                                             "XModem/CRC &senden=14",
+                                             "XModem/CRC &empfangen=15",
+                                             "&Verbindung abbrechen=5"};
   EXPECT_EQ(seen, expected);
 }
 

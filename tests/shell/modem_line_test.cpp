@@ -24,7 +24,11 @@ class ModemLineTest : public ::testing::Test {
   ModemLineTest() { session.PortOpened = true; }
 
   ModemLineLinks Links() {
-    return {session, port, notices, menu, clock,
+    return {session,
+            port,
+            notices,
+            menu,
+            clock,
             [this](int16_t fn) {
               escapes.push_back(fn);
               escape_times.push_back(clock.Now());

@@ -18,8 +18,7 @@ TEST(ModemSettingsTest, MissingFileGivesDefaultsAndSaveWritesThemInOrder) {
   EXPECT_TRUE(loaded.LocalEcho);
 
   ASSERT_TRUE(SaveModemSettings(loaded, file));
-  EXPECT_EQ(TempDirectory::ReadAll(file),
-            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\n");
+  EXPECT_EQ(TempDirectory::ReadAll(file), "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\n");
 }
 
 TEST(ModemSettingsTest, EchoCountsOnlyAnUpperCaseJ) {
@@ -38,9 +37,9 @@ TEST(ModemSettingsTest, EchoCountsOnlyAnUpperCaseJ) {
 TEST(ModemSettingsTest, RoundTripKeepsOtherLinesAndCutsLongValues) {
   TempDirectory dir;
   const std::string file = dir.File("KORVANE.INI");
-  TempDirectory::WriteAll(file,
-                          "[Schnittstellen]\nCOM1=/dev/ttyUSB0\n[Korvane]\nModem-Init=" +
-                              std::string(90, 'I') + "\nWähl-Präfix=ATDT0123456789\nEcho=N\n");
+  TempDirectory::WriteAll(
+      file, "[Schnittstellen]\nCOM1=/dev/ttyUSB0\n[Korvane]\nModem-Init=" + std::string(90, 'I') +
+                "\nWähl-Präfix=ATDT0123456789\nEcho=N\n");
   ModemSettings s = LoadModemSettings(file);
   EXPECT_EQ(s.InitString, std::string(79, 'I'));
   EXPECT_EQ(s.DialPrefix, "ATDT01234");

@@ -10,7 +10,9 @@ namespace korvane {
 namespace {
 
 // Every character 10 pixels wide: 12 characters fit the 122-pixel limit, 13 do not.
-int TenEach(std::string_view text) { return static_cast<int>(text.size()) * 10; }
+int TenEach(std::string_view text) {
+  return static_cast<int>(text.size()) * 10;
+}
 
 TEST(TransferStatusTextTest, ProgressValues) {
   const struct {
@@ -56,11 +58,17 @@ TEST(FieldTextTest, StatusFieldRules) {
 
   // A transfer hides the modem result.
   session.TransferActive = true;
-  EXPECT_EQ(StatusFieldText(session, Notice::XferInfo, 3, 0), "Status: 384 Bytes \xFC" "bertragen");
+  EXPECT_EQ(StatusFieldText(session, Notice::XferInfo, 3, 0),
+            "Status: 384 Bytes \xFC"
+            "bertragen");
   EXPECT_EQ(StatusFieldText(session, Notice::XferInfo, 0xFFFF, 0), "Status: Synchronisieren...");
   // Any other redraw during a transfer shows the count 0.
-  EXPECT_EQ(StatusFieldText(session, Notice::ShowHint, 3, 0), "Status: 0 Bytes \xFC" "bertragen");
-  const char result[] = "Erfolgreich \xFC" "bertragen";
+  EXPECT_EQ(StatusFieldText(session, Notice::ShowHint, 3, 0),
+            "Status: 0 Bytes \xFC"
+            "bertragen");
+  const char result[] =
+      "Erfolgreich \xFC"
+      "bertragen";
   EXPECT_EQ(StatusFieldText(session, Notice::ShowResult, 0, reinterpret_cast<intptr_t>(result)),
             std::string("Status: ") + result);
   EXPECT_EQ(StatusFieldText(session, Notice::ShowResult, 0, 0), "Status: ");

@@ -35,13 +35,15 @@ namespace {
 
 // The colour of the application workspace: the window's background and the colour the
 // indicator areas are cleared with.
-QColor WorkspaceColour() { return QColor::fromRgb(kWorkspaceColour); }
+QColor WorkspaceColour() {
+  return QColor::fromRgb(kWorkspaceColour);
+}
 
 const QColor kFieldGrey(192, 192, 192);
 
 // The ten indicator icons, in the order they are loaded.
-const char* const kIconNames[] = {"ICON_1",  "ICON_2",  "ICON_3",    "MODEM_1",  "MODEM_2",
-                                  "MODEM_3", "MODEM_4", "CONNECT",   "NOCONNECT", "CONNECTF"};
+const char* const kIconNames[] = {"ICON_1",  "ICON_2",  "ICON_3",  "MODEM_1",   "MODEM_2",
+                                  "MODEM_3", "MODEM_4", "CONNECT", "NOCONNECT", "CONNECTF"};
 
 // Writes nothing: the port before the terminal window exists.
 class NoPort final : public PortWriter {
@@ -54,11 +56,16 @@ NoPort& NoPortWriter() {
   return port;
 }
 
-QString FromAnsi(std::string_view text) { return QString::fromStdString(AnsiToUtf8(text)); }
+QString FromAnsi(std::string_view text) {
+  return QString::fromStdString(AnsiToUtf8(text));
+}
 
-QRect ToQRect(const LayoutRect& r) { return QRect(r.x, r.y, std::max(0, r.width),
-                                                  std::max(0, r.height)); }
-QPoint ToQPoint(const LayoutPoint& p) { return QPoint(p.x, p.y); }
+QRect ToQRect(const LayoutRect& r) {
+  return QRect(r.x, r.y, std::max(0, r.width), std::max(0, r.height));
+}
+QPoint ToQPoint(const LayoutPoint& p) {
+  return QPoint(p.x, p.y);
+}
 
 }  // namespace
 
@@ -207,8 +214,8 @@ void KorvaneWindow::SetUp() {
 
   // The terminal window opens the port as it is made.
   Terminal = new ComInterior(
-      client_, scroll_bar_, *this, *questions_, *this, [this] { return &LogFile; },
-      step_runner_, [this] { CloseScriptMonitor(); },
+      client_, scroll_bar_, *this, *questions_, *this, [this] { return &LogFile; }, step_runner_,
+      [this] { CloseScriptMonitor(); },
       port_opener_ ? port_opener_ : SerialLink::PortOpener(&OpenComm));
   Terminal->setObjectName(QStringLiteral("ComInterior"));
   Terminal->setGeometry(ToQRect(CurrentLayout().terminal));
@@ -385,7 +392,9 @@ void KorvaneWindow::keyPressEvent(QKeyEvent* event) {
 
 // --- Layout and drawing ------------------------------------------------------------------------
 
-QWidget* KorvaneWindow::ClientArea() const { return client_; }
+QWidget* KorvaneWindow::ClientArea() const {
+  return client_;
+}
 
 MainLayout KorvaneWindow::CurrentLayout() const {
   return ComputeMainLayout(client_->width(), client_->height());
@@ -431,7 +440,9 @@ void KorvaneWindow::DrawStatusText(Notice cause, uint16_t wParam, intptr_t lPara
   client_->update(ToQRect(layout.strip));
 }
 
-void KorvaneWindow::DrawHookIndicator() { client_->update(ToQRect(CurrentLayout().hookArea)); }
+void KorvaneWindow::DrawHookIndicator() {
+  client_->update(ToQRect(CurrentLayout().hookArea));
+}
 
 void KorvaneWindow::DrawModemIndicator() {
   const MainLayout layout = CurrentLayout();

@@ -63,19 +63,19 @@ class KorvaneWindow : public QMainWindow,
   void SetUp();
 
   // --- What the other parts use --------------------------------------------------------------
-  ComInterior* Terminal = nullptr;            // the terminal window, from SetUp on
-  QPointer<QWidget> ScriptMonitorWindow;      // the running script's monitor, or none
-  std::array<uint16_t, 14> PortChoices{};     // the port dialog's radio buttons
+  ComInterior* Terminal = nullptr;                 // the terminal window, from SetUp on
+  QPointer<QWidget> ScriptMonitorWindow;           // the running script's monitor, or none
+  std::array<uint16_t, 14> PortChoices{};          // the port dialog's radio buttons
   std::unique_ptr<DirectoryCollection> Directory;  // the phone directory, never null
-  std::string InitString;                     // ANSI, at most 79 characters
-  std::string DialPrefix;                     // ANSI, at most 9 characters
-  CaptureFile LogFile;                        // the capture file
-  std::string LogFileName;                    // ANSI, at most 78 characters
+  std::string InitString;                          // ANSI, at most 79 characters
+  std::string DialPrefix;                          // ANSI, at most 9 characters
+  CaptureFile LogFile;                             // the capture file
+  std::string LogFileName;                         // ANSI, at most 78 characters
   bool Logging = false;
-  std::ifstream UploadFile;                   // the text file being uploaded
-  std::string UploadFileName;                 // ANSI, at most 78 characters
-  bool UploadRunning = false;                 // Escape clears it, which stops the upload
-  bool CancelRequested = false;               // Escape sets it; the transfer reads it
+  std::ifstream UploadFile;      // the text file being uploaded
+  std::string UploadFileName;    // ANSI, at most 78 characters
+  bool UploadRunning = false;    // Escape clears it, which stops the upload
+  bool CancelRequested = false;  // Escape sets it; the transfer reads it
 
   UserQuestions& Questions() { return *questions_; }
   Clock& WaitClock() { return *clock_; }

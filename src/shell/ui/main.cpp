@@ -1,4 +1,6 @@
 // The korvane program.
 #include "shell/ui/startup.h"
 
-int main(int argc, char** argv) { return korvane::RunKorvane(argc, argv); }
+int main(int argc, char** argv) {
+  return korvane::RunKorvane(argc, argv);
+}

@@ -19,7 +19,9 @@
 
 namespace korvane {
 
-void PumpQtEventsOnce() { QCoreApplication::processEvents(); }
+void PumpQtEventsOnce() {
+  QCoreApplication::processEvents();
+}
 
 void RegisterStoredTypes() {
   RegisterDirectoryTypes();
@@ -64,8 +66,7 @@ int RunKorvane(int argc, char** argv) {
   std::optional<SingleInstanceLock> lock = SingleInstanceLock::Acquire(SingleInstanceLockPath());
   if (!lock) {
     DialogUserQuestions questions;
-    questions.MessageBox("Korvane läuft bereits!", "Achtung", MB_OK | MB_ICONEXCLAMATION,
-                         false);
+    questions.MessageBox("Korvane läuft bereits!", "Achtung", MB_OK | MB_ICONEXCLAMATION, false);
     return 0;
   }
 

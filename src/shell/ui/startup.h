@@ -4,9 +4,8 @@
 // SIGHUP.
 #pragma once
 
-#include <memory>
-
 #include <QWidget>
+#include <memory>
 
 #include "platform/tick_count.h"
 

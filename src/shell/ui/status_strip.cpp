@@ -15,12 +15,10 @@ QPixmap BuildStripPicture(const QPixmap& source, int width) {
   painter.drawPixmap(QRect(0, 0, 5, kStripHeight), source, QRect(0, 0, 5, kStripHeight));
   // Middle: columns 6 to 25 stretched from column 5 to the right end.
   if (width > 5) {
-    painter.drawPixmap(QRect(5, 0, width - 5, kStripHeight), source,
-                       QRect(6, 0, 20, kStripHeight));
+    painter.drawPixmap(QRect(5, 0, width - 5, kStripHeight), source, QRect(6, 0, 20, kStripHeight));
   }
   // Right end: columns 59 to 63 in the last five columns.
-  painter.drawPixmap(QRect(width - 5, 0, 5, kStripHeight), source,
-                     QRect(59, 0, 5, kStripHeight));
+  painter.drawPixmap(QRect(width - 5, 0, 5, kStripHeight), source, QRect(59, 0, 5, kStripHeight));
   return strip;
 }
 

@@ -37,14 +37,18 @@ int g_failures = 0;
 
 // An X error (a window that went away, an image of a window not yet mapped) is an answer to
 // look at, not a reason for Xlib to end the driver.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
 
 void Check(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
   if (!ok) ++g_failures;
 }
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -94,8 +98,8 @@ Window FindWindow(Display* d, const std::string& title) {
   if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
   for (unsigned int i = 0; i < count && found == 0; ++i) {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(d, children[i], &attributes) &&
-        attributes.map_state == IsViewable && WindowName(d, children[i]) == title) {
+    if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
+        WindowName(d, children[i]) == title) {
       found = children[i];
     }
   }
@@ -141,8 +145,8 @@ void Focus(Display* d, const XTest& xtest, Window w) {
   XGetWindowAttributes(d, w, &attributes);
   int x = 0, y = 0;
   Window child;
-  XTranslateCoordinates(d, w, DefaultRootWindow(d), attributes.width / 2, attributes.height / 2,
-                        &x, &y, &child);
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), attributes.width / 2, attributes.height / 2, &x,
+                        &y, &child);
   xtest.motion(d, -1, x, y, CurrentTime);
   XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
   XFlush(d);
@@ -223,9 +227,8 @@ int main(int argc, char** argv) {
   tcsetattr(modem, TCSANOW, &raw);
   const std::string device = ptsname(modem);
 
-  std::vector<std::string> environment = {
-      "KORVANE_HOME=" + files, "KORVANE_COM1=" + device, "XDG_RUNTIME_DIR=" + runtime,
-      "QT_QPA_PLATFORM=xcb"};
+  std::vector<std::string> environment = {"KORVANE_HOME=" + files, "KORVANE_COM1=" + device,
+                                          "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=xcb"};
   if (argc == 3) environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + argv[2]);
 
   Program first = Start(program, environment);
@@ -291,7 +294,8 @@ int main(int argc, char** argv) {
   if (!ended) first.Kill();
 
   Check(ReadFile(files + "KORVANE.INI") ==
-            "[Korvane]\nW\xC3\xA4hl-Pr\xC3\xA4" "fix=ATDP\nModem-Init=ATE\nEcho=J\n",
+            "[Korvane]\nW\xC3\xA4hl-Pr\xC3\xA4"
+            "fix=ATDP\nModem-Init=ATE\nEcho=J\n",
         "KORVANE.INI holds the three keys");
   Check(ReadFile(files + "KORVANE.STM").size() == 8, "KORVANE.STM holds an empty directory");
   Check(ReadFile(files + "KORVANE.PRM").size() == 29, "KORVANE.PRM holds the port parameters");

@@ -29,7 +29,9 @@ using testing::PseudoTerminal;
 using testing::ScriptedQuestions;
 using testing::TempDirectory;
 
-void Pump() { QCoreApplication::processEvents(); }
+void Pump() {
+  QCoreApplication::processEvents();
+}
 
 class KorvaneWindowTest : public ::testing::Test {
  protected:
@@ -265,7 +267,9 @@ TEST_F(KorvaneWindowTest, TransferProgressInTheStatusField) {
     window->Send(Notice::XferInfo, c.value);
     EXPECT_EQ(window->ShownTexts().status, QString::fromUtf8(c.text)) << c.value;
   }
-  const char result[] = "Erfolgreich \xFC" "bertragen";
+  const char result[] =
+      "Erfolgreich \xFC"
+      "bertragen";
   window->Send(Notice::ShowResult, 0, reinterpret_cast<intptr_t>(result));
   EXPECT_EQ(window->ShownTexts().status, "Status: Erfolgreich übertragen");
 }

@@ -54,8 +54,8 @@ class PseudoTerminal {
     return received_;
   }
   std::string ReadFor(const std::string& wanted, int ms, const std::function<void()>& pump = {}) {
-    return ReadUntil([&](const std::string& r) { return r.find(wanted) != std::string::npos; },
-                     ms, pump);
+    return ReadUntil([&](const std::string& r) { return r.find(wanted) != std::string::npos; }, ms,
+                     pump);
   }
   void ClearReceived() { received_.clear(); }
 
