@@ -16,6 +16,7 @@
 #include "directory/directory_file.h"
 #include "platform/charset.h"
 #include "platform/program_paths.h"
+#include "script/script_runner.h"
 #include "shell/close_query.h"
 #include "shell/main_menu.h"
 #include "shell/modem_line.h"
@@ -163,13 +164,29 @@ void KorvaneWindow::SaveAtExit() {
   settings.LocalEcho = Session().LocalEcho;
   SaveModemSettings(settings, ProfilePath());
 
-  if (Session().ActiveScript != nullptr && end_script_) end_script_();
+  if (Session().ActiveScript != nullptr) EndScript();
 
   // The phone directory (a file that cannot be created is reported there), then released.
   if (Directory) SaveDirectory(*Directory, *questions_);
   Directory.reset();
 
   LogFile.Close();
+
+  // The runner goes before the terminal window that offers it lines.
+  if (Terminal != nullptr) Terminal->SetScriptStepRunner(nullptr);
+  runner_.reset();
+}
+
+void KorvaneWindow::EndScript() {
+  if (end_script_) {
+    end_script_();
+  } else if (runner_) {
+    runner_->EndScript();
+  } else {
+    CloseScriptMonitor();
+    Session().ActiveScript = nullptr;
+    Session().CurrentStatement = nullptr;
+  }
 }
 
 void KorvaneWindow::BuildMenu() {
@@ -220,6 +237,11 @@ void KorvaneWindow::SetUp() {
   Terminal->setObjectName(QStringLiteral("ComInterior"));
   Terminal->setGeometry(ToQRect(CurrentLayout().terminal));
   Terminal->show();
+
+  // The script runner works on this window's parts and the terminal's port.
+  runner_ = std::make_unique<ScriptRunner>(ScriptRunnerLinks{
+      *this, *questions_, Port(), *this, *this, LogFile, LogFileName, Logging, *clock_});
+  if (step_runner_ == nullptr) Terminal->SetScriptStepRunner(runner_.get());
 
   Post(Notice::ShowHook);
   SendInitString(Session(), Port(), InitString);
@@ -274,7 +296,11 @@ void KorvaneWindow::HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam
 }
 
 void KorvaneWindow::DialAndRun() {
-  if (dial_and_run_) dial_and_run_();
+  if (dial_and_run_) {
+    dial_and_run_();
+  } else if (runner_) {
+    runner_->DialAndRun(DialPrefix);
+  }
 }
 
 // --- Menu --------------------------------------------------------------------------------------
@@ -318,20 +344,11 @@ void KorvaneWindow::RunCommand(uint16_t commandId) {
 }
 
 void KorvaneWindow::OffHookCommand() {
-  TakeLineOffHook({Session(), Port(), *this, *this, *clock_, line_escape_, end_script_});
+  TakeLineOffHook({Session(), Port(), *this, *this, *clock_, line_escape_, nullptr});
 }
 
 void KorvaneWindow::HangUpCommand() {
-  std::function<void()> endScript = [this] {
-    if (end_script_) {
-      end_script_();
-    } else {
-      CloseScriptMonitor();
-      Session().ActiveScript = nullptr;
-      Session().CurrentStatement = nullptr;
-    }
-  };
-  HangUpLine({Session(), Port(), *this, *this, *clock_, line_escape_, endScript});
+  HangUpLine({Session(), Port(), *this, *this, *clock_, line_escape_, [this] { EndScript(); }});
 }
 
 // --- Script monitor ----------------------------------------------------------------------------

@@ -40,6 +40,7 @@ class QAction;
 namespace korvane {
 
 class ComInterior;
+class ScriptRunner;
 class TerminalScrollBar;
 
 class KorvaneWindow : public QMainWindow,
@@ -110,14 +111,16 @@ class KorvaneWindow : public QMainWindow,
   // 5 (hang up) and 24340 (close) are the window's own and cannot be replaced.
   void SetCommandHandler(uint16_t commandId, std::function<void()> handler);
 
-  // --- Hooks the script runner fills ---------------------------------------------------------
+  // --- The script runner and its hooks -------------------------------------------------------
+  // The window's script runner, made by SetUp: it is offered the terminal's lines, DialNumber
+  // runs its DialAndRun with DialPrefix, and the hang-up ends its script. Null before SetUp.
+  ScriptRunner* Runner() const { return runner_.get(); }
   // DialNumber runs DialAndRun: dial the number in the session state and start its script.
-  // HOOK: the script runner installs what it does with SetDialAndRun; until then DialNumber
-  // does nothing.
+  // HOOK: SetDialAndRun replaces what it does (the runner's DialAndRun by default).
   virtual void DialAndRun();
   void SetDialAndRun(std::function<void()> dialAndRun) { dial_and_run_ = std::move(dialAndRun); }
   // Ends and releases the running script (the hang-up, and the destructor when a script is
-  // still active). HOOK: the script runner's EndScript.
+  // still active). HOOK: SetScriptEnder replaces it (the runner's EndScript by default).
   void SetScriptEnder(std::function<void()> endScript) { end_script_ = std::move(endScript); }
   // Creates the monitor window for a script (parented to this window) and moves its list.
   // HOOK: the script monitor window installs these.
@@ -181,6 +184,7 @@ class KorvaneWindow : public QMainWindow,
   void PaintClient(QPainter& painter, const QRect& area);
   void OnClientClicked(const QPoint& at);
   void SaveAtExit();
+  void EndScript();
   int MeasureAnsi(std::string_view text) const;
 
   std::unique_ptr<UserQuestions> own_questions_;
@@ -205,6 +209,7 @@ class KorvaneWindow : public QMainWindow,
 
   PortWriter* port_override_ = nullptr;
   std::function<void(int16_t)> line_escape_;
+  std::unique_ptr<ScriptRunner> runner_;
   std::function<void()> dial_and_run_;
   std::function<void()> end_script_;
   ScriptMonitorHooks monitor_hooks_;

@@ -342,6 +342,20 @@ TEST_F(KorvaneWindowTest, ConnectionFlashesOnceAndClearsTheFreshMark) {
   Session().PortOpened = false;
 }
 
+TEST_F(KorvaneWindowTest, DialNumberRunsTheScriptRunner) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  questions.Clear();
+  Session().SetNumberToDial("0123");
+  Session().SetScriptToRun("MISSING");
+  window->Post(Notice::DialNumber);
+  EXPECT_TRUE(questions.Messages().empty());
+  Pump();
+  // The runner found no script and said so.
+  ASSERT_EQ(questions.Messages().size(), 1u);
+  EXPECT_EQ(questions.Messages()[0].caption, "Fehler");
+  EXPECT_EQ(questions.Messages()[0].flags, 16);
+}
+
 TEST_F(KorvaneWindowTest, NoticesReachTheirHandlers) {
   auto window = MakeWindow(home.File("no-such-tty"));
   int dials = 0;
