@@ -1,5 +1,7 @@
 #include "shell/ui/dialog_user_questions.h"
 
+#include "platform/charset.h"
+#include "shell/ui/file_choice_dialog.h"
 #include "shell/ui/message_box_dialog.h"
 
 namespace korvane {
@@ -11,9 +13,18 @@ int16_t DialogUserQuestions::MessageBox(const std::string& text, const std::stri
   return static_cast<int16_t>(box.exec());
 }
 
-std::optional<std::string> DialogUserQuestions::ChooseFile(const std::string& /*mask*/) {
-  // TODO: the file dialog "Dateiwahl"; every file choice is cancelled until it exists.
-  return std::nullopt;
+std::optional<std::string> DialogUserQuestions::ChooseFile(const std::string& mask) {
+  for (;;) {
+    FileChoiceDialog dialog(AnsiToUtf8(mask), owner_.data());
+    if (dialog.exec() != QDialog::Accepted || !dialog.ChosenFile()) return std::nullopt;
+    const std::string& path = *dialog.ChosenFile();
+    const std::string ansi = Utf8ToAnsi(path);
+    // The program keeps names in its 8-bit character set; a name it cannot hold would reach
+    // another file than the one chosen.
+    if (AnsiToUtf8(ansi) == path) return ansi;
+    MessageBox("Der Dateiname enthält Zeichen, die Korvane nicht darstellen kann.", "Fehler",
+               MB_OK | MB_ICONHAND, true);
+  }
 }
 
 }  // namespace korvane

@@ -1,0 +1,65 @@
+// The program's file dialog "Dateiwahl": every file choice (capture file, text upload, XMODEM
+// send and receive, script open and save) goes through it. It lists the files of the current
+// folder that match the specification and the folders beside them; a typed folder or pattern
+// changes the listing, a typed or picked file name closes the dialog with the file's full
+// path. The folder it shows last is kept for the next time.
+#pragma once
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace korvane {
+
+class FileChoiceDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `spec` is the initial specification ("*.LOG", "*.SCR", "*.*"); `folder` the folder to
+  // start in (absolute, UTF-8), or empty for the one shown last.
+  explicit FileChoiceDialog(const std::string& spec, QWidget* parent = nullptr,
+                            const std::string& folder = {});
+
+  // The chosen file's full path (UTF-8) after the dialog ended with OK.
+  const std::optional<std::string>& ChosenFile() const { return chosen_; }
+  const std::string& Folder() const { return folder_; }
+  const std::string& Pattern() const { return pattern_; }
+
+  // The folder the next dialog starts in.
+  static std::string& LastFolder();
+
+  // Controls by their ids, for tests.
+  QLineEdit* NameEdit() const { return name_; }         // 100
+  QLabel* FolderText() const { return folder_text_; }   // 101
+  QListWidget* FileList() const { return files_; }      // 102
+  QListWidget* FolderList() const { return folders_; }  // 103
+  QPushButton* OkButton() const { return ok_; }         // 1
+
+  // OK: interprets the name field as the user typed it.
+  void accept() override;
+
+ private:
+  // Shows `folder` with `pattern`; false (and a beep) when it cannot be listed.
+  bool ShowListing(const std::string& folder, const std::string& pattern);
+  void OnFolderClicked(QListWidgetItem* item);
+  void OnFolderActivated(QListWidgetItem* item);
+
+  std::string spec_;
+  std::string folder_;
+  std::string pattern_;
+  std::optional<std::string> chosen_;
+
+  QLineEdit* name_ = nullptr;
+  QLabel* folder_text_ = nullptr;
+  QListWidget* files_ = nullptr;
+  QListWidget* folders_ = nullptr;
+  QPushButton* ok_ = nullptr;
+};
+
+}  // namespace korvane
