@@ -9,6 +9,8 @@
 
 namespace korvane::testing {
 
+using Bytes = std::vector<uint8_t>;
+
 class TempFolder {
  public:
   TempFolder();

@@ -1,0 +1,77 @@
+#include "transfer/line_session.h"
+
+#include <chrono>
+#include <future>
+
+#include "platform/comm.h"
+#include "transfer/line_end_port.h"
+#include "transfer/lrzsz.h"
+#include "transfer/paketo.h"
+
+namespace korvane::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+LineSession::LineSession(LineNoise noise, int32_t waitDivisor)
+    : link_(std::make_unique<LineLink>(noise)) {
+  inner_ = link_->OpenPort(LineLink::A);
+  if (inner_ < 0) return;
+  auto end = std::make_unique<LineEndPort>(inner_, waitDivisor);
+  end_ = end.get();
+  port_ = AttachCommDevice(std::move(end));
+}
+
+LineSession::~LineSession() {
+  if (port_ >= 0) CloseComm(port_);
+  if (inner_ >= 0) CloseComm(inner_);
+}
+
+LineOutcome LineSession::Send(const std::string& file, const std::vector<std::string>& peer,
+                              const std::string& folder) {
+  LineOutcome out;
+  auto start = Clock::now();
+  LrzszProcess process(peer, link_->Terminal(LineLink::B), folder);
+  uint8_t port = static_cast<uint8_t>(port_);
+  auto transfer = std::async(std::launch::async, [&file, port] {
+    return TRANSFER(file.c_str(), port, 1, 0, nullptr);
+  });
+  // rx ends on its own after the EOT, or after its own time-outs.
+  while (transfer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+         !process.Wait(5)) {
+  }
+  if (transfer.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready) {
+    out.hungUp = true;
+    end_->HangUp();
+  }
+  out.result = transfer.get();
+  if (!process.Wait(1000)) process.Kill();
+  out.peerExit = process.ExitCode();
+  out.peerLog = process.Log();
+  out.seconds = Since(start);
+  return out;
+}
+
+LineOutcome LineSession::Receive(const std::string& file, const std::vector<std::string>& peer,
+                                 const std::string& folder) {
+  LineOutcome out;
+  auto start = Clock::now();
+  LrzszProcess process(peer, link_->Terminal(LineLink::B), folder);
+  // sx clears its input when it starts; a "C" sent before that would be lost.
+  process.WaitForLog("receive command now", 5000);
+  out.result = TRANSFER(file.c_str(), static_cast<uint8_t>(port_), 0, 0, nullptr);
+  // sx that missed the last ACK would wait a minute for it.
+  if (!process.Wait(1000)) process.Kill();
+  out.peerExit = process.ExitCode();
+  out.peerLog = process.Log();
+  out.seconds = Since(start);
+  return out;
+}
+
+}  // namespace korvane::testing

@@ -1,0 +1,47 @@
+// One transfer between the library on end A of a LineLink and an lrzsz program on end B.
+// The library runs on its own thread while the test watches the peer; once the peer has
+// ended, the line is hung up after a short grace, so a final ACK that lrzsz threw away on
+// exit costs no time-outs; a peer still running after the library returned is ended.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "transfer/line_link.h"
+
+namespace korvane::testing {
+
+struct LineOutcome {
+  int16_t result = -1;   // what TRANSFER returned
+  bool hungUp = false;   // the line was hung up before TRANSFER returned
+  int peerExit = -1;     // the peer's exit status (-1: it had to be ended)
+  double seconds = 0;    // from the start of the peer to the end of both
+  std::string peerLog;
+};
+
+class LineSession {
+ public:
+  // waitDivisor > 1 shortens the library's time-outs (see LineEndPort).
+  explicit LineSession(LineNoise noise = {}, int32_t waitDivisor = 1);
+  ~LineSession();
+
+  // Sends `file` with the library to the lrzsz command `peer` (run in `folder`).
+  LineOutcome Send(const std::string& file, const std::vector<std::string>& peer,
+                   const std::string& folder);
+  // Receives into `file` with the library from the lrzsz command `peer` (run in `folder`).
+  LineOutcome Receive(const std::string& file, const std::vector<std::string>& peer,
+                      const std::string& folder);
+
+  LineLink& link() { return *link_; }
+  bool Ready() const { return port_ >= 0; }
+
+ private:
+  std::unique_ptr<LineLink> link_;
+  int16_t inner_ = -1;
+  int16_t port_ = -1;
+  class LineEndPort* end_ = nullptr;
+};
+
+}  // namespace korvane::testing
