@@ -153,8 +153,17 @@ KorvaneWindow::KorvaneWindow(UserQuestions* questions, Clock* clock)
 
 KorvaneWindow::~KorvaneWindow() {
   SaveAtExit();
-  // The child windows go with the base class: the terminal window saves the port parameters
-  // and closes the port.
+  // Then the child windows, while this window's parts they report to still exist: the script
+  // monitor, the terminal window (which saves the port parameters and closes the port) and
+  // any other window of ours (the script editor, a dialog).
+  CloseScriptMonitor();
+  delete Terminal;
+  Terminal = nullptr;
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow()) windows.append(child);
+  }
+  for (const QPointer<QWidget>& window : windows) delete window.data();
 }
 
 void KorvaneWindow::SaveAtExit() {

@@ -216,6 +216,25 @@ TEST_F(KorvaneWindowTest, FilesWrittenAtTheEnd) {
   EXPECT_FALSE(Session().PortOpened);
 }
 
+TEST_F(KorvaneWindowTest, ChildWindowsThatReportAtTheirEndGoWhileTheWindowStillExists) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  KorvaneWindow* main = window.get();
+  // Like the script editor: it enables its menu item again when it goes.
+  auto* editor = new QWidget(main, Qt::Window);
+  main->SetEnabled(1, false);
+  bool reported = false;
+  QObject::connect(editor, &QObject::destroyed, [main, &reported] {
+    main->SetEnabled(1, true);
+    reported = true;
+  });
+  // Like the script monitor: it announces ScriptKilled when it goes.
+  auto* monitor = new QWidget(main);
+  main->ScriptMonitorWindow = monitor;
+  QObject::connect(monitor, &QObject::destroyed, [main] { main->Send(Notice::ScriptKilled); });
+  window.reset();
+  EXPECT_TRUE(reported);
+}
+
 TEST_F(KorvaneWindowTest, ProfileValuesReachTheWindowAndComeBack) {
   TempDirectory::WriteAll(home.File("KORVANE.INI"),
                           "[Korvane]\nModem-Init=ATZ\nWähl-Präfix=ATDT\nEcho=j\n");
