@@ -336,6 +336,9 @@ void KorvaneWindow::SetCommandHandler(uint16_t commandId, std::function<void()> 
 
 void KorvaneWindow::RunCommand(uint16_t commandId) {
   switch (static_cast<Command>(commandId)) {
+    case Command::ScriptEditor:
+      ScriptEditorCommand();
+      return;
     case Command::OffHook:
       OffHookCommand();
       return;
@@ -350,6 +353,17 @@ void KorvaneWindow::RunCommand(uint16_t commandId) {
   }
   const auto it = handlers_.find(commandId);
   if (it != handlers_.end() && it->second) it->second();
+}
+
+void KorvaneWindow::ScriptEditorCommand() {
+  if (!editor_factory_) return;
+  QWidget* editor = editor_factory_(*this);
+  if (editor == nullptr) return;
+  editor->setWindowTitle(QStringLiteral("Skript-Editor"));
+  editor->setWindowFlags(editor->windowFlags() | Qt::Window | Qt::WindowSystemMenuHint);
+  editor->resize(320, 350);
+  editor->show();
+  SetEnabled(CommandId(Command::ScriptEditor), false);
 }
 
 void KorvaneWindow::OffHookCommand() {

@@ -107,9 +107,18 @@ class KorvaneWindow : public QMainWindow,
   // --- Commands ------------------------------------------------------------------------------
   // Runs a command as the menu would (also for commands without a menu item, such as 4).
   void RunCommand(uint16_t commandId);
-  // The part that carries out a command installs its handler here. Commands 4 (off hook),
-  // 5 (hang up) and 24340 (close) are the window's own and cannot be replaced.
+  // The part that carries out a command installs its handler here. Commands 1 (script
+  // editor), 4 (off hook), 5 (hang up) and 24340 (close) are the window's own and cannot be
+  // replaced.
   void SetCommandHandler(uint16_t commandId, std::function<void()> handler);
+
+  // Command 1 makes the script editor window with this factory: a window parented to this
+  // one, or null when it could not be made. The window gets the title "Skript-Editor" and the
+  // size 320 x 350, is shown, and "&Skript-Editor" is greyed until the editor enables it
+  // again as it goes. HOOK: the script editor installs it; until then command 1 does nothing.
+  void SetScriptEditorFactory(std::function<QWidget*(KorvaneWindow& window)> factory) {
+    editor_factory_ = std::move(factory);
+  }
 
   // --- The script runner and its hooks -------------------------------------------------------
   // The window's script runner, made by SetUp: it is offered the terminal's lines, DialNumber
@@ -179,6 +188,7 @@ class KorvaneWindow : public QMainWindow,
   void InstallAccelerators();
   void HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam);
   void OffHookCommand();
+  void ScriptEditorCommand();
   void HangUpCommand();
   void OnClientResized();
   void PaintClient(QPainter& painter, const QRect& area);
@@ -210,6 +220,7 @@ class KorvaneWindow : public QMainWindow,
   PortWriter* port_override_ = nullptr;
   std::function<void(int16_t)> line_escape_;
   std::unique_ptr<ScriptRunner> runner_;
+  std::function<QWidget*(KorvaneWindow&)> editor_factory_;
   std::function<void()> dial_and_run_;
   std::function<void()> end_script_;
   ScriptMonitorHooks monitor_hooks_;

@@ -361,6 +361,33 @@ TEST_F(KorvaneWindowTest, ConnectionFlashesOnceAndClearsTheFreshMark) {
   Session().PortOpened = false;
 }
 
+TEST_F(KorvaneWindowTest, ScriptEditorCommandGreysItsItemUntilTheEditorGoes) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  window->Action(1)->trigger();  // no editor yet: nothing happens
+  EXPECT_TRUE(window->Action(1)->isEnabled());
+
+  QPointer<QWidget> editor;
+  window->SetScriptEditorFactory([&](KorvaneWindow& parent) {
+    editor = new QWidget(&parent, Qt::Window);
+    QObject::connect(editor, &QObject::destroyed, &parent,
+                     [&parent] { parent.SetEnabled(1, true); });
+    return editor.data();
+  });
+  window->Action(1)->trigger();
+  ASSERT_FALSE(editor.isNull());
+  EXPECT_EQ(editor->windowTitle(), "Skript-Editor");
+  EXPECT_EQ(editor->size(), QSize(320, 350));
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_FALSE(window->Action(1)->isEnabled());
+  delete editor.data();
+  EXPECT_TRUE(window->Action(1)->isEnabled());
+
+  // An editor that could not be made changes nothing.
+  window->SetScriptEditorFactory([](KorvaneWindow&) { return nullptr; });
+  window->Action(1)->trigger();
+  EXPECT_TRUE(window->Action(1)->isEnabled());
+}
+
 TEST_F(KorvaneWindowTest, DialNumberRunsTheScriptRunner) {
   auto window = MakeWindow(home.File("no-such-tty"));
   questions.Clear();
