@@ -2,7 +2,8 @@
 // fresh home folder, and checks it from the outside: the init string reaches the modem, text
 // from the modem shows in the terminal window, a second copy is refused without touching the
 // files, "&Beenden" from the menu ends the program with its files written, and so does
-// SIGTERM.
+// SIGTERM. Without a serial device the program shows the port message and works as a local
+// screen.
 //
 // Usage: korvane_smoke_test <path of korvane> [leak suppressions]
 // (with DISPLAY set, for example by xvfb-run). The suppressions are handed to a program built
@@ -316,6 +317,43 @@ int main(int argc, char** argv) {
   Check(ReadFile(files + "KORVANE.STM").size() == 8 &&
             ReadFile(files + "KORVANE.INI").find("Echo=J") != std::string::npos,
         "after SIGTERM the profile and the directory are written");
+
+  // Without a serial device: the port message, then a local screen for typed text.
+  std::vector<std::string> noDevice = environment;
+  noDevice[1] = "KORVANE_COM1=" + home + "no-such-device";
+  Program local = Start(program, noDevice);
+  Window portMessage = 0;
+  WaitFor([&] { return (portMessage = FindWindow(display, "Fehler")) != 0; }, 15000);
+  Check(portMessage != 0, "without a serial device the port message \"Fehler\" is shown");
+  if (portMessage != 0) {
+    Focus(display, xtest, portMessage);
+    Tap(display, xtest, XK_Return);
+  }
+  Window localWindow = 0;
+  WaitFor([&] { return (localWindow = FindWindow(display, "Korvane")) != 0; }, 15000);
+  Check(localWindow != 0, "the main window opens after the port message");
+  if (localWindow != 0) {
+    Sleep(300);
+    Focus(display, xtest, localWindow);
+    int localBefore = -1;
+    WaitFor([&] { return (localBefore = DarkPixels(display, localWindow)) >= 0; }, 5000);
+    for (KeySym key : {XK_h, XK_e, XK_l, XK_l, XK_o, XK_space, XK_w, XK_o, XK_r, XK_l, XK_d}) {
+      Tap(display, xtest, key);
+    }
+    int localAfter = localBefore;
+    WaitFor([&] { return (localAfter = DarkPixels(display, localWindow)) > localBefore + 50; },
+            5000);
+    Check(localAfter > localBefore + 50, "typed text shows on the local screen (" +
+                                             std::to_string(localBefore) + " -> " +
+                                             std::to_string(localAfter) + " dark pixels)");
+    Tap(display, xtest, XK_d, XK_Alt_L);
+    Sleep(300);
+    Tap(display, xtest, XK_b);
+  }
+  const bool localEnded = local.Exited(15000);
+  Check(localEnded && local.ExitedWithZero(),
+        "the local screen ends with \"&Beenden\" (" + local.Describe() + ")");
+  if (!localEnded) local.Kill();
 
   close(modem);
   XCloseDisplay(display);
