@@ -379,8 +379,15 @@ void KorvaneWindow::HangUpCommand() {
 void KorvaneWindow::OpenScriptMonitor(Script& script) {
   CloseScriptMonitor();
   if (!monitor_hooks_.open) return;
-  ScriptMonitorWindow = monitor_hooks_.open(*this, script);
-  if (ScriptMonitorWindow) ScriptMonitorWindow->show();
+  QWidget* monitor = monitor_hooks_.open(*this, script);
+  if (monitor == nullptr) return;
+  // A window of its own beside the terminal: "Skript" at (350, 100), 220 x 270.
+  monitor->setWindowFlags(monitor->windowFlags() | Qt::Window);
+  monitor->setWindowTitle(QStringLiteral("Skript"));
+  monitor->move(350, 100);
+  monitor->resize(220, 270);
+  ScriptMonitorWindow = monitor;
+  monitor->show();
 }
 
 void KorvaneWindow::PointScriptMonitorAt(int16_t topIndex) {

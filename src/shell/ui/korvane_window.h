@@ -131,8 +131,9 @@ class KorvaneWindow : public QMainWindow,
   // Ends and releases the running script (the hang-up, and the destructor when a script is
   // still active). HOOK: SetScriptEnder replaces it (the runner's EndScript by default).
   void SetScriptEnder(std::function<void()> endScript) { end_script_ = std::move(endScript); }
-  // Creates the monitor window for a script (parented to this window) and moves its list.
-  // HOOK: the script monitor window installs these.
+  // Creates the monitor window for a script (parented to this window; the window gives it the
+  // title "Skript", the place (350, 100) and the size 220 x 270 and shows it) and moves its
+  // list. HOOK: the script monitor window installs these; until then no monitor is shown.
   struct ScriptMonitorHooks {
     std::function<QWidget*(KorvaneWindow& window, Script& script)> open;
     std::function<void(QWidget* monitor, int16_t topIndex)> pointAt;

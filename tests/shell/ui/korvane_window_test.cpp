@@ -12,6 +12,7 @@
 #include "platform/program_paths.h"
 #include "pseudo_terminal.h"
 #include "qt_app.h"
+#include "script/script.h"
 #include "shell/main_layout.h"
 #include "support/manual_clock.h"
 #include "support/scripted_questions.h"
@@ -386,6 +387,37 @@ TEST_F(KorvaneWindowTest, ScriptEditorCommandGreysItsItemUntilTheEditorGoes) {
   window->SetScriptEditorFactory([](KorvaneWindow&) { return nullptr; });
   window->Action(1)->trigger();
   EXPECT_TRUE(window->Action(1)->isEnabled());
+}
+
+TEST_F(KorvaneWindowTest, OneScriptMonitorAtATime) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  int opened = 0;
+  std::vector<int16_t> pointed;
+  KorvaneWindow::ScriptMonitorHooks hooks;
+  hooks.open = [&](KorvaneWindow& parent, Script&) {
+    ++opened;
+    auto* monitor = new QWidget(&parent);
+    QObject::connect(monitor, &QObject::destroyed, &parent,
+                     [&parent] { parent.Send(Notice::ScriptKilled); });
+    return monitor;
+  };
+  hooks.pointAt = [&](QWidget*, int16_t top) { pointed.push_back(top); };
+  window->SetScriptMonitorHooks(hooks);
+
+  Script script;
+  window->OpenScriptMonitor(script);
+  QPointer<QWidget> first = window->ScriptMonitorWindow;
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first->windowTitle(), "Skript");
+  EXPECT_EQ(first->size(), QSize(220, 270));
+  window->PointScriptMonitorAt(3);
+  window->OpenScriptMonitor(script);  // the earlier one goes
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(opened, 2);
+  window->CloseScriptMonitor();
+  EXPECT_TRUE(window->ScriptMonitorWindow.isNull());
+  window->PointScriptMonitorAt(4);  // no monitor: nothing
+  EXPECT_EQ(pointed, std::vector<int16_t>{3});
 }
 
 TEST_F(KorvaneWindowTest, DialNumberRunsTheScriptRunner) {
