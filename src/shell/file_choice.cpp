@@ -44,7 +44,7 @@ bool HasWildcard(std::string_view text) {
   return text.find_first_of("*?") != std::string_view::npos;
 }
 
-// The extension of the initial specification in small letters, with its dot ("" for "*.*").
+// The extension of the initial mask in small letters, with its dot ("" for "*.*").
 std::string ExtensionOf(std::string_view spec) {
   const size_t dot = spec.rfind('.');
   if (dot == std::string_view::npos) return {};

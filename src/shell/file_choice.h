@@ -1,7 +1,7 @@
 // The rules of the file dialog "Dateiwahl", without a window system: which names a file
-// specification ("*.LOG", "*.SCR", "*.*") matches, what a folder lists, and what a typed name
+// mask ("*.LOG", "*.SCR", "*.*") matches, what a folder lists, and what a typed name
 // means: a folder or a pattern changes the listing, anything else is the chosen file, with the
-// extension of the initial specification added when the name has none.
+// extension of the initial mask added when the name has none.
 //
 // Paths here are host paths (UTF-8, "/" between folders). Patterns match without regard to
 // case, as the program's own file names (KORVANE.STM, *.SCR) are written in capitals while

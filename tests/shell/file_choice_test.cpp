@@ -60,7 +60,7 @@ TEST_F(FileChoiceFolderTest, ListingShowsMatchingFilesAndFolders) {
 
 TEST_F(FileChoiceFolderTest, TypedNames) {
   const std::string& d = dir.Path();
-  // A name without an extension gets the one of the initial specification.
+  // A name without an extension gets the one of the initial mask.
   auto c = InterpretTypedName("session", d, "*.LOG", "*.LOG");
   EXPECT_EQ(c.file, d + "session.log");
   EXPECT_FALSE(c.folder);

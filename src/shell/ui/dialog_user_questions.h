@@ -19,7 +19,7 @@ class DialogUserQuestions final : public UserQuestions {
   int16_t MessageBox(const std::string& text, const std::string& caption, uint16_t flags,
                      bool owned = true) override;
 
-  // The file dialog "Dateiwahl" with the specification `mask`; the path comes back in the
+  // The file dialog "Dateiwahl" with the mask `mask`; the path comes back in the
   // program's character set. A path that the character set cannot hold is refused with a
   // message and the dialog asks again.
   std::optional<std::string> ChooseFile(const std::string& mask) override;

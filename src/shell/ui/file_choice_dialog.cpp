@@ -119,7 +119,7 @@ FileChoiceDialog::FileChoiceDialog(const std::string& spec, QWidget* parent,
   const std::string startFolder = initial.folder.value_or(start);
   const std::string startPattern = initial.folder ? initial.pattern : std::string("*.*");
   if (!ShowListing(startFolder, startPattern)) ShowListing(WorkingFolder(), startPattern);
-  // A specification without a pattern is a proposed file name.
+  // A mask without a pattern is a proposed file name.
   name_->setText(ToQt(initial.folder ? pattern_ : spec_));
   name_->setFocus();
 }

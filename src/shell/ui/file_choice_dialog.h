@@ -1,6 +1,6 @@
 // The program's file dialog "Dateiwahl": every file choice (capture file, text upload, XMODEM
 // send and receive, script open and save) goes through it. It lists the files of the current
-// folder that match the specification and the folders beside them; a typed folder or pattern
+// folder that match the mask and the folders beside them; a typed folder or pattern
 // changes the listing, a typed or picked file name closes the dialog with the file's full
 // path. The folder it shows last is kept for the next time.
 #pragma once
@@ -21,7 +21,7 @@ class FileChoiceDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `spec` is the initial specification ("*.LOG", "*.SCR", "*.*"); `folder` the folder to
+  // `spec` is the initial mask ("*.LOG", "*.SCR", "*.*"); `folder` the folder to
   // start in (absolute, UTF-8), or empty for the one shown last.
   explicit FileChoiceDialog(const std::string& spec, QWidget* parent = nullptr,
                             const std::string& folder = {});

@@ -36,7 +36,7 @@ class FileChoiceDialogTest : public ::testing::Test {
   TempDirectory dir;
 };
 
-TEST_F(FileChoiceDialogTest, ListsTheSpecificationAndChoosesATypedName) {
+TEST_F(FileChoiceDialogTest, ListsTheMaskAndChoosesATypedName) {
   FileChoiceDialog dialog("*.LOG", nullptr, dir.Path());
   EXPECT_EQ(dialog.windowTitle(), "Dateiwahl");
   EXPECT_EQ(dialog.NameEdit()->text(), "*.LOG");
