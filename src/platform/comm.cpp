@@ -2,7 +2,10 @@
 
 #include "platform/comm.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -18,6 +21,9 @@ struct Entry {
 
 std::mutex table_mutex;
 std::array<Entry, kMaxCommPorts> table;
+// The descriptors of the open devices, readable without the lock from a signal handler.
+// Each holds the descriptor plus one, so that the zero-initialised array means "none".
+std::array<std::atomic<int>, kMaxCommPorts> signal_fds{};
 
 std::shared_ptr<CommDevice> Find(int16_t id) {
   if (id < 0 || id >= kMaxCommPorts) return nullptr;
@@ -31,6 +37,7 @@ int16_t AttachCommDevice(std::unique_ptr<CommDevice> device, std::string path) {
   std::lock_guard lock(table_mutex);
   for (size_t i = 0; i < table.size(); ++i) {
     if (!table[i].device) {
+      signal_fds[i].store(device->NativeHandle() + 1);
       table[i].device = std::move(device);
       table[i].path = std::move(path);
       return static_cast<int16_t>(i);
@@ -64,6 +71,7 @@ int16_t CloseComm(int16_t id) {
     auto& entry = korvane::table[static_cast<size_t>(id)];
     device = std::move(entry.device);
     entry.path.clear();
+    korvane::signal_fds[static_cast<size_t>(id)].store(0);
   }
   if (!device) return IE_BADID;
   return 0;  // the device closes when the last user lets go of it
@@ -108,6 +116,14 @@ int32_t EscapeCommFunction(int16_t id, int16_t fn) {
   auto device = Find(id);
   if (!device) return IE_BADID;
   return device->Escape(fn);
+}
+
+int16_t CloseCommAtSignal(int16_t id) {
+  if (id < 0 || id >= korvane::kMaxCommPorts) return IE_BADID;
+  int fd = korvane::signal_fds[static_cast<size_t>(id)].exchange(0) - 1;
+  if (fd < 0) return IE_BADID;
+  ::close(fd);
+  return 0;
 }
 
 int16_t WaitCommInput(int16_t id, int32_t microseconds) {

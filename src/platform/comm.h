@@ -109,6 +109,11 @@ int16_t GetCommState(int16_t id, DeviceBlock* dcb);
 int16_t SetCommState(const DeviceBlock* dcb);
 int32_t EscapeCommFunction(int16_t id, int16_t fn);
 
+// Closes the device of an open port from a signal handler: only the descriptor is closed,
+// without locks or waiting, so it is safe while the program dies of a fatal signal. The
+// port's entry stays until CloseComm or the end of the process.
+int16_t CloseCommAtSignal(int16_t id);
+
 // Waits up to `microseconds` for received bytes on the port, returning at once when some are
 // queued. Returns 1 when bytes are waiting, 0 on time-out, a negative IE_ code for a bad id.
 // Lets a polling reader pace itself without keeping a core busy.

@@ -27,6 +27,8 @@ class CommDevice {
   virtual int32_t Escape(int16_t fn) = 0;
   // Waits up to `microseconds` for input; true when bytes are queued.
   virtual bool WaitForInput(int32_t microseconds) = 0;
+  // The file descriptor of the device, or -1 when it has none (a test device).
+  virtual int NativeHandle() const { return -1; }
 };
 
 // Enters a device into the table of open ports and returns its id (the smallest free one),

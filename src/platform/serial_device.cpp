@@ -98,6 +98,8 @@ int16_t DescribeOpenError(int err, const std::string& path, std::string& reason)
 
 class SerialDevice final : public CommDevice {
  public:
+  int NativeHandle() const override { return fd_; }
+
   SerialDevice(int fd, int wake, uint16_t inQueue, uint16_t outQueue, const DeviceBlock& block)
       : fd_(fd), wake_(wake), rx_(inQueue), tx_(outQueue), block_(block) {
     serial_icounter_struct count{};

@@ -19,7 +19,10 @@ void OnExit() {
 }
 
 void OnFatalSignal(int signal) {
-  ClosePortAtExit();
+  // CloseComm takes locks and waits for the driver thread, which a signal handler must not;
+  // the descriptor alone is closed here.
+  SessionState& s = Session();
+  if (s.PortOpened) CloseCommAtSignal(s.CommId);
   // Hand the signal to whatever handled it before (the default action, a sanitizer, ...).
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
     if (kFatalSignals[i] == signal) sigaction(signal, &previous_actions[i], nullptr);

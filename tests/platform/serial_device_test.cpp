@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <poll.h>
@@ -426,6 +427,34 @@ TEST(PortNames, EnvironmentThenProfileThenDefault) {
   unsetenv("KORVANE_COM2");
   unsetenv("KORVANE_HOME");
   fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A program dying of a fatal signal closes its port without locks: afterwards the device is
+// free, so another program (here: the test) can take it exclusively again.
+TEST_F(SerialPort, CloseAtSignalReleasesTheDevice) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int16_t id = OpenComm("COM1", kInQueue, kOutQueue);
+    if (id < 0) _exit(2);
+    if (CloseCommAtSignal(id) != 0) _exit(3);
+    // Only the descriptor is gone; a second call finds nothing to close.
+    if (CloseCommAtSignal(id) != IE_BADID) _exit(4);
+    // The device's flock went with the descriptor, so the device can be opened again.
+    int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(5);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
