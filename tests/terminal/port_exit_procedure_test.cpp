@@ -1,6 +1,7 @@
 #include "terminal/port_exit_procedure.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -29,10 +30,29 @@ class AnnouncingDevice final : public CommDevice {
   int16_t SetState(const DeviceBlock&) override { return 0; }
   int32_t Escape(int16_t) override { return 0; }
   bool WaitForInput(int32_t) override { return false; }
+  int NativeHandle() const override { return handle_; }
+
+  int handle_ = -1;
 };
 
+// The descriptor the device stands on, and a handler that runs after the exit procedure's and
+// says whether the descriptor was closed.
+int device_handle = -1;
+
+void ReportClosedHandle(int signal) {
+  if (fcntl(device_handle, F_GETFD) == -1) {
+    const char text[] = "port closed\n";
+    [[maybe_unused]] ssize_t n = write(2, text, sizeof(text) - 1);
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 void OpenAnnouncingPort(bool opened) {
-  Session().CommId = AttachCommDevice(std::make_unique<AnnouncingDevice>());
+  auto device = std::make_unique<AnnouncingDevice>();
+  int fds[2];
+  if (pipe(fds) == 0) device_handle = device->handle_ = fds[1];
+  Session().CommId = AttachCommDevice(std::move(device));
   Session().PortOpened = opened;
   InstallPortExitProcedure();
 }
@@ -49,6 +69,8 @@ TEST(PortExitProcedureDeathTest, ClosesAnOpenPortAtExit) {
 TEST(PortExitProcedureDeathTest, ClosesAnOpenPortOnAFatalSignal) {
   EXPECT_EXIT(
       {
+        // Installed first, so the exit procedure hands the signal on to it after closing.
+        std::signal(SIGTERM, ReportClosedHandle);
         OpenAnnouncingPort(true);
         std::raise(SIGTERM);
       },
