@@ -5,8 +5,10 @@
 #include <pty.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -58,12 +60,22 @@ void LineLink::Relay() {
       if (pending[1 - e].size() < 65536) fds[1 + e].events |= POLLIN;
       if (!pending[e].empty()) fds[1 + e].events |= POLLOUT;
     }
+    timespec cpu{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0)
+      relayCpu_ = int64_t{cpu.tv_sec} * 1000000000 + cpu.tv_nsec;
     if (::poll(fds, 3, -1) < 0) continue;
     if (fds[0].revents) return;
     for (int e = 0; e < 2; ++e) {
       if (fds[1 + e].revents & POLLIN) {
         ssize_t n = ::read(master_[e], chunk, sizeof chunk);
-        if (n > 0) carried_[e] += static_cast<uint64_t>(n);
+        if (n > 0) {
+          carried_[e] += static_cast<uint64_t>(n);
+          int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+          if (first_.load() == 0) first_ = now;
+          last_ = now;
+        }
         for (ssize_t i = 0; i < n; ++i) {
           uint8_t b = chunk[i];
           std::vector<uint8_t>& out = pending[1 - e];

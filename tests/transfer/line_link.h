@@ -39,6 +39,11 @@ class LineLink {
 
   // Bytes the relay took from an end so far.
   uint64_t Carried(End from) const { return carried_[from].load(); }
+  // Steady-clock nanoseconds of the first and the last byte the relay carried (0: none yet).
+  int64_t FirstByteNanos() const { return first_.load(); }
+  int64_t LastByteNanos() const { return last_.load(); }
+  // CPU time the relay thread has used, in nanoseconds (for measurements that leave it out).
+  int64_t RelayCpuNanos() const { return relayCpu_.load(); }
   // Bytes the relay changed, dropped or repeated so far.
   uint64_t Damage() const { return damage_.load(); }
 
@@ -52,6 +57,9 @@ class LineLink {
   LineNoise noise_;
   std::atomic<uint64_t> damage_{0};
   std::atomic<uint64_t> carried_[2] = {0, 0};
+  std::atomic<int64_t> first_{0};
+  std::atomic<int64_t> last_{0};
+  std::atomic<int64_t> relayCpu_{0};
   std::thread thread_;
 };
 

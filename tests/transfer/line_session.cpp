@@ -1,5 +1,7 @@
 #include "transfer/line_session.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <future>
 
@@ -16,6 +18,16 @@ using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+}  // namespace
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+namespace {
 
 }  // namespace
 
@@ -39,8 +51,11 @@ LineOutcome LineSession::Send(const std::string& file, const std::vector<std::st
   auto start = Clock::now();
   LrzszProcess process(peer, link_->Terminal(LineLink::B), folder);
   uint8_t port = static_cast<uint8_t>(port_);
-  auto transfer = std::async(std::launch::async, [&file, port] {
-    return TRANSFER(file.c_str(), port, 1, 0, nullptr);
+  auto transfer = std::async(std::launch::async, [&file, port, &out] {
+    double cpu = ThreadCpuSeconds();
+    int16_t result = TRANSFER(file.c_str(), port, 1, 0, nullptr);
+    out.engineCpu = ThreadCpuSeconds() - cpu;
+    return result;
   });
   // rx ends on its own after the EOT, or after its own time-outs.
   while (transfer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
@@ -65,7 +80,9 @@ LineOutcome LineSession::Receive(const std::string& file, const std::vector<std:
   LrzszProcess process(peer, link_->Terminal(LineLink::B), folder);
   // sx clears its input when it starts; a "C" sent before that would be lost.
   process.WaitForLog("receive command now", 5000);
+  double cpu = ThreadCpuSeconds();
   out.result = TRANSFER(file.c_str(), static_cast<uint8_t>(port_), 0, 0, nullptr);
+  out.engineCpu = ThreadCpuSeconds() - cpu;
   // sx that missed the last ACK would wait a minute for it.
   if (!process.Wait(1000)) process.Kill();
   out.peerExit = process.ExitCode();

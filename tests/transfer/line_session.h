@@ -18,8 +18,12 @@ struct LineOutcome {
   bool hungUp = false;   // the line was hung up before TRANSFER returned
   int peerExit = -1;     // the peer's exit status (-1: it had to be ended)
   double seconds = 0;    // from the start of the peer to the end of both
+  double engineCpu = 0;  // CPU seconds of the thread that ran TRANSFER
   std::string peerLog;
 };
+
+// CPU seconds the calling thread has used.
+double ThreadCpuSeconds();
 
 class LineSession {
  public:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <ostream>
 #include <string>
 
 #include "platform/comm.h"
@@ -22,6 +23,10 @@ struct LineCase {
   size_t size;
   bool crc;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.size << " bytes, " << (c.crc ? "CRC" : "checksum");
+}
 
 std::string Name(const ::testing::TestParamInfo<LineCase>& info) {
   return std::to_string(info.param.size) + (info.param.crc ? "Crc" : "Checksum");
