@@ -21,17 +21,19 @@ uint16_t ReferenceCrc(const Bytes& data) {
 Bytes Frame(uint32_t blockNumber, const Bytes& data, bool crc) {
   Bytes payload = data;
   payload.resize(128, 0x1A);
-  Bytes f{kSoh, static_cast<uint8_t>(blockNumber & 0xFF),
-          static_cast<uint8_t>(255 - (blockNumber & 0xFF))};
-  f.insert(f.end(), payload.begin(), payload.end());
+  Bytes f(3 + 128 + (crc ? 2 : 1));
+  f[0] = kSoh;
+  f[1] = static_cast<uint8_t>(blockNumber & 0xFF);
+  f[2] = static_cast<uint8_t>(255 - f[1]);
+  std::copy(payload.begin(), payload.end(), f.begin() + 3);
   if (crc) {
     uint16_t c = ReferenceCrc(payload);
-    f.push_back(static_cast<uint8_t>(c >> 8));
-    f.push_back(static_cast<uint8_t>(c & 0xFF));
+    f[131] = static_cast<uint8_t>(c >> 8);
+    f[132] = static_cast<uint8_t>(c & 0xFF);
   } else {
     unsigned sum = 0;
     for (uint8_t b : payload) sum += b;
-    f.push_back(static_cast<uint8_t>(sum));
+    f[131] = static_cast<uint8_t>(sum);
   }
   return f;
 }
