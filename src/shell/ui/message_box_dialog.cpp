@@ -81,6 +81,12 @@ MessageBoxDialog::MessageBoxDialog(const QString& text, const QString& caption, 
   label->setObjectName(QStringLiteral("text"));
   label->setTextFormat(Qt::PlainText);
   label->setTextInteractionFlags(Qt::NoTextInteraction);
+  // A long line wraps at a readable width instead of stretching the box across the screen.
+  constexpr int kWrapWidth = 420;
+  if (label->sizeHint().width() > kWrapWidth) {
+    label->setWordWrap(true);
+    label->setMinimumWidth(kWrapWidth);
+  }
   top->addWidget(label, 1);
 
   auto* row = new QHBoxLayout;

@@ -1,6 +1,8 @@
 #include "shell/ui/startup.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QLabel>
 #include <QWindow>
 
@@ -83,19 +85,34 @@ int RunKorvane(int argc, char** argv) {
   {
     auto window = std::make_unique<KorvaneWindow>();
     KorvaneWindow* main = window.get();
-    SignalEnding ending([main] { main->CloseWithoutQuery(); });
+    // An end asked for while the set-up still runs (its port message may be open) leaves
+    // the event loop unstarted; the window is then destroyed in order as at every end.
+    // Before the event loop runs, a quit would not end the loop of an open dialog, so the
+    // dialogs are closed here.
+    bool ended = false;
+    SignalEnding ending([main, &ended] {
+      ended = true;
+      main->CloseWithoutQuery();
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+          dialog->reject();
+      }
+    });
     QObject::connect(main, &KorvaneWindow::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
     window->SetUp();
-    window->showMaximized();
     picture.reset();
 
     TransferLibrary transfer;
     const MessagePumpHook previousHook = SetMessagePumpHook(&PumpQtEventsOnce);
-
-    result = app.exec();
-
+    if (!ended) {
+      // Without a window manager a maximised window keeps its own size; taking the screen's
+      // free area first gives the same picture either way.
+      if (QScreen* screen = window->screen()) window->setGeometry(screen->availableGeometry());
+      window->showMaximized();
+      result = app.exec();
+    }
     SetMessagePumpHook(previousHook);
     // The main window goes first (profile, phone directory, capture file, then the terminal
     // window with the port parameters); the transfer library is released after it.

@@ -355,6 +355,20 @@ int main(int argc, char** argv) {
         "the local screen ends with \"&Beenden\" (" + local.Describe() + ")");
   if (!localEnded) local.Kill();
 
+  // SIGTERM while the port message of the start is still open ends the program in order too.
+  std::filesystem::remove(files + "KORVANE.INI");
+  Program waiting = Start(program, noDevice);
+  Window waitingMessage = 0;
+  WaitFor([&] { return (waitingMessage = FindWindow(display, "Fehler")) != 0; }, 15000);
+  Check(waitingMessage != 0, "the port message is shown again");
+  if (waiting.pid > 0) kill(waiting.pid, SIGTERM);
+  const bool waitingEnded = waiting.Exited(15000);
+  Check(waitingEnded && waiting.ExitedWithZero(),
+        "SIGTERM during the port message ends the program (" + waiting.Describe() + ")");
+  if (!waitingEnded) waiting.Kill();
+  Check(ReadFile(files + "KORVANE.INI").find("Echo=J") != std::string::npos,
+        "after SIGTERM during the port message the profile is written");
+
   close(modem);
   XCloseDisplay(display);
   std::filesystem::remove_all(folder);
