@@ -6,7 +6,7 @@
 
 #include "platform/program_paths.h"
 #include "support/scripted_questions.h"
-#include "support/temp_dir.h"
+#include "support/temp_directory.h"
 
 namespace korvane {
 namespace {
@@ -34,7 +34,7 @@ class DirectoryFileTest : public ::testing::Test {
     EXPECT_EQ(directory.Delta(), 10);
   }
 
-  testing::TempDir dir_;
+  testing::TempDirectory dir_;
   testing::ScriptedQuestions questions_;
   std::string saved_program_directory_;
 };

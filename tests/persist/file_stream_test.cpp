@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "persist/stream_test_types.h"
-#include "support/temp_dir.h"
+#include "support/temp_directory.h"
 
 namespace korvane {
 namespace {
@@ -25,7 +25,7 @@ const Bytes kOldFile = {0xE9, 0x03, 0x00, 0x00, 0x14, 0x00, 0x0A, 0x00};
 class FileStreamTest : public ::testing::Test {
  protected:
   TypeRegistry registry_ = testing::TestRegistry();
-  testing::TempDir dir_;
+  testing::TempDirectory dir_;
   const Card box_card_{"Box", "123"};
 };
 

@@ -13,7 +13,7 @@
 #include "script/script.h"
 #include "script/script_file.h"
 #include "script/script_module.h"
-#include "support/temp_dir.h"
+#include "support/temp_directory.h"
 #include "terminal/port_parameters.h"
 
 namespace korvane::testing {
@@ -44,7 +44,7 @@ class ScriptFileTest : public ::testing::Test {
     return dir_.ReadFile("T.SCR");
   }
 
-  TempDir dir_;
+  TempDirectory dir_;
 };
 
 }  // namespace korvane::testing

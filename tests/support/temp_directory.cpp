@@ -1,5 +1,6 @@
 #include "support/temp_directory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,28 @@ TempDirectory::TempDirectory() {
 TempDirectory::~TempDirectory() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::string> TempDirectory::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool TempDirectory::Exists(const std::string& name) const {
+  return std::filesystem::exists(File(name));
+}
+
+std::vector<uint8_t> TempDirectory::ReadFile(const std::string& name) const {
+  std::string bytes = ReadAll(File(name));
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void TempDirectory::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  if (!WriteAll(File(name), std::string(bytes.begin(), bytes.end())))
+    throw std::runtime_error("cannot write " + File(name));
 }
 
 std::string TempDirectory::ReadAll(const std::string& path) {
