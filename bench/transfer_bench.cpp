@@ -153,7 +153,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   size_t kilobytes = 300;
-  int runs = 3;
+  int runs = 5;
   int only = -1;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--size") == 0) kilobytes = std::strtoul(argv[i + 1], nullptr, 10);
