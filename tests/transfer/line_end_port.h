@@ -26,7 +26,11 @@ class LineEndPort final : public CommDevice {
   }
   int16_t TakeError(ComStat* stat) override { return GetCommError(inner_, stat); }
   int16_t GetState(DeviceBlock* dcb) override { return GetCommState(inner_, dcb); }
-  int16_t SetState(const DeviceBlock& dcb) override { return SetCommState(&dcb); }
+  int16_t SetState(const DeviceBlock& dcb) override {
+    DeviceBlock inner = dcb;
+    inner.Id = static_cast<uint8_t>(inner_);
+    return SetCommState(&inner);
+  }
   int32_t Escape(int16_t fn) override { return EscapeCommFunction(inner_, fn); }
   bool WaitForInput(int32_t microseconds) override {
     return !hungUp_ && WaitCommInput(inner_, microseconds / divisor_) == 1;
