@@ -54,6 +54,10 @@ constexpr milliseconds kCloseDrainLimit{1000};
 // How long the thread rests when the tty reports a hang-up or an error, before it looks again.
 constexpr int kErrorBackoffMs = 20;
 constexpr size_t kReadChunk = 4096;
+// How long after the last read the reader counts as active, and how often the driver thread
+// looks meanwhile: at most about 30 ms pass without draining the tty, which holds 4 KB.
+constexpr std::chrono::milliseconds kReaderActive{20};
+constexpr int kReaderCheckMs = 10;
 
 uint16_t Clamp16(size_t n) { return static_cast<uint16_t>(std::min<size_t>(n, 0xFFFF)); }
 
@@ -121,21 +125,39 @@ class SerialDevice final : public CommDevice {
     ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     ::close(wake_);
+    if (reader_wake_ >= 0) ::close(reader_wake_);
   }
 
   int16_t Read(uint8_t* buf, int16_t n) override {
     std::lock_guard lock(mutex_);
+    reader_seen_ = std::chrono::steady_clock::now();
     bool held = InputHeld();
-    size_t count = rx_.Pop(buf, static_cast<size_t>(n));
+    size_t wanted = static_cast<size_t>(n);
+    size_t count = rx_.Pop(buf, wanted);
+    // While somebody reads, the reader itself takes what the tty holds (the driver thread
+    // stays out of its way, see Run): at once when the queue did not have enough, so a waiting
+    // reader gets its bytes without a hand-over between threads. Both read under the lock, so
+    // the order is kept.
+    ReceiveLocked();
+    if (count < wanted) count += rx_.Pop(buf + count, wanted - count);
     if (held && count > 0) Wake();
     return static_cast<int16_t>(count);
   }
 
   int16_t Write(const uint8_t* buf, int16_t n) override {
     std::lock_guard lock(mutex_);
-    size_t count = tx_.Push(buf, static_cast<size_t>(n));
-    if (count > 0) Wake();
-    return static_cast<int16_t>(count);
+    // The call takes as many bytes as the transmit queue has room for. With nothing queued
+    // before them they go to the tty at once; only what it cannot take now waits in the queue
+    // for the driver thread.
+    size_t accepted = std::min(static_cast<size_t>(n), tx_.Room());
+    size_t direct = 0;
+    if (tx_.Empty() && !closing_ && accepted > 0) {
+      ssize_t written = ::write(fd_, buf, accepted);
+      if (written > 0) direct = static_cast<size_t>(written);
+    }
+    size_t queued = tx_.Push(buf + direct, accepted - direct);
+    if (queued > 0) Wake();
+    return static_cast<int16_t>(direct + queued);
   }
 
   int16_t TakeError(ComStat* stat) override {
@@ -217,9 +239,30 @@ class SerialDevice final : public CommDevice {
 
   bool WaitForInput(int32_t microseconds) override {
     std::unique_lock lock(mutex_);
-    if (microseconds > 0)
-      input_.wait_for(lock, std::chrono::microseconds(microseconds),
-                      [this] { return !rx_.Empty(); });
+    reader_seen_ = std::chrono::steady_clock::now();
+    if (!rx_.Empty() || microseconds <= 0) return !rx_.Empty();
+    if (!InputHeld()) {
+      // Wait on the tty itself, so a waiting reader wakes with the byte's arrival rather than
+      // after the driver thread has moved it. A hung-up line reports at once; the wait on the
+      // queue below then keeps the pace.
+      // Bytes the driver thread takes meanwhile are signalled on reader_wake_, so none can
+      // slip in between the unlock and the wait.
+      reader_waiting_ = true;
+      lock.unlock();
+      pollfd p[2] = {{fd_, POLLIN, 0}, {reader_wake_, POLLIN, 0}};
+      timespec limit{microseconds / 1000000, (microseconds % 1000000) * 1000L};
+      int ready = ::ppoll(p, 2, &limit, nullptr);
+      lock.lock();
+      reader_waiting_ = false;
+      if (p[1].revents & POLLIN) {
+        uint64_t value;
+        [[maybe_unused]] ssize_t n = ::read(reader_wake_, &value, sizeof value);
+      }
+      if (!rx_.Empty() || (ready > 0 && (p[0].revents & POLLIN))) return true;
+      if (ready == 0) return false;
+    }
+    input_.wait_for(lock, std::chrono::microseconds(microseconds),
+                    [this] { return !rx_.Empty(); });
     return !rx_.Empty();
   }
 
@@ -247,8 +290,6 @@ class SerialDevice final : public CommDevice {
   }
 
   void Run() {
-    std::vector<uint8_t> raw(kReadChunk);
-    std::vector<uint8_t> data;
     bool resting = false;
     for (;;) {
       bool want_input, want_output;
@@ -257,6 +298,14 @@ class SerialDevice final : public CommDevice {
         std::lock_guard lock(mutex_);
         want_input = !closing_ && !InputHeld();
         want_output = !tx_.Empty();
+        // A reader that keeps calling takes the input itself; waking this thread for every
+        // arrival as well would only cost a hand-over. The thread looks again shortly and
+        // takes over the draining once the reader has been quiet for a while (a long pause of
+        // the program), well before the tty's own buffer can fill.
+        if (want_input && std::chrono::steady_clock::now() - reader_seen_ < kReaderActive) {
+          want_input = false;
+          timeout = kReaderCheckMs;
+        }
         if (closing_) {
           auto left = std::chrono::duration_cast<milliseconds>(close_deadline_ -
                                                                std::chrono::steady_clock::now());
@@ -284,7 +333,7 @@ class SerialDevice final : public CommDevice {
       if (count < 2) continue;
       short events = fds[1].revents;
       bool trouble = false;
-      if (events & POLLIN) trouble |= !Receive(raw, data);
+      if (events & POLLIN) trouble |= !Receive();
       if (events & POLLOUT) trouble |= !Transmit();
       if ((events & (POLLHUP | POLLERR | POLLNVAL)) && !(events & POLLIN)) trouble = true;
       resting = trouble;
@@ -293,19 +342,22 @@ class SerialDevice final : public CommDevice {
 
   // One read from the tty into the receive queue; false when the tty reported an error or a
   // hang-up.
-  bool Receive(std::vector<uint8_t>& raw, std::vector<uint8_t>& data) {
-    size_t limit;
-    {
-      std::lock_guard lock(mutex_);
-      if (InputHeld()) return true;
-      limit = ReadLimit();
-    }
-    ssize_t n = ::read(fd_, raw.data(), limit);
+  bool Receive() {
+    std::lock_guard lock(mutex_);
+    return ReceiveLocked();
+  }
+
+  // Called with mutex_ held (the driver thread and a reader both take bytes from the tty, and
+  // the lock keeps them in order).
+  bool ReceiveLocked() {
+    if (InputHeld()) return true;
+    std::vector<uint8_t>& raw = raw_;
+    std::vector<uint8_t>& data = data_;
+    ssize_t n = ::read(fd_, raw.data(), ReadLimit());
     if (n < 0) return errno == EAGAIN || errno == EINTR;
     if (n == 0) return false;
     data.clear();
     ReceiveMarks marks = decoder_.Decode(raw.data(), static_cast<size_t>(n), data);
-    std::lock_guard lock(mutex_);
     if (!icount_) {
       // Without the driver's counters the marks tell what happened: a marked 0 is a break
       // (or a framing error on a 0 byte), any other marked byte a parity error when the line
@@ -315,7 +367,13 @@ class SerialDevice final : public CommDevice {
     }
     size_t queued = rx_.Push(data.data(), data.size());
     if (queued < data.size()) errors_ |= CE_RXOVER;
-    if (queued > 0) input_.notify_all();
+    if (queued > 0) {
+      input_.notify_all();
+      if (reader_waiting_) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(reader_wake_, &one, sizeof one);
+      }
+    }
     return true;
   }
 
@@ -357,7 +415,13 @@ class SerialDevice final : public CommDevice {
   serial_icounter_struct last_count_{};
   bool closing_ = false;
   SteadyTime close_deadline_{};
-  ParityMarkDecoder decoder_;  // driver thread only
+  SteadyTime reader_seen_{};  // the last Read or WaitForInput
+  bool reader_waiting_ = false;
+  const int reader_wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  // The tty's raw bytes and the decoded ones of one read; used under mutex_.
+  std::vector<uint8_t> raw_ = std::vector<uint8_t>(kReadChunk);
+  std::vector<uint8_t> data_;
+  ParityMarkDecoder decoder_;
   std::thread thread_;
 };
 
