@@ -208,9 +208,15 @@ bool Save(const Document& doc, const std::string& file) {
   if (!folder.empty()) fs::create_directories(folder, ec);
 
   std::string text = doc.bom ? std::string(kUtf8Bom) : std::string();
-  for (const std::string& line : doc.lines) text += line + (doc.crlf ? "\r\n" : "\n");
+  for (const std::string& line : doc.lines) {
+    text += line;
+    text += doc.crlf ? "\r\n" : "\n";
+  }
 
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp_name = ".";
+  temp_name += target.filename().string();
+  temp_name += ".XXXXXX";
+  std::string temp = (folder / temp_name).string();
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   struct stat old{};

@@ -13,8 +13,8 @@ TEST(ByteQueue, KeepsOrderAcrossTheWrapAndRefusesWhatDoesNotFit) {
   ByteQueue queue(7);
   uint8_t next_in = 0, next_out = 0;
   for (int round = 0; round < 50; ++round) {
-    std::vector<uint8_t> in(static_cast<size_t>(round % 5 + 1));
-    for (uint8_t& b : in) b = next_in++;
+    std::vector<uint8_t> in;
+    for (int i = 0; i <= round % 5; ++i) in.push_back(next_in++);
     size_t room = queue.Room();
     size_t taken = queue.Push(in.data(), in.size());
     EXPECT_EQ(taken, std::min(room, in.size()));

@@ -95,7 +95,11 @@ class TerminalWindowTest : public ::testing::Test {
     for (char c : text) terminal_->ReceiveChar(static_cast<uint8_t>(c));
   }
   void ReceiveLines(int n) {
-    for (int i = 0; i < n; ++i) Receive((i > 0 ? "\r" : "") + ("Line " + std::to_string(i)));
+    for (int i = 0; i < n; ++i) {
+      std::string line = i > 0 ? "\rLine " : "Line ";
+      line += std::to_string(i);
+      Receive(line);
+    }
   }
 
   // What the window shows on the screen, built up by the incremental drawing, and what a

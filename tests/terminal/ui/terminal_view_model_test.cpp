@@ -42,7 +42,9 @@ struct Terminal {
   void ReceiveLines(int n) {
     for (int i = 0; i < n; ++i) {
       if (i > 0) Receive(std::string(1, kCr));
-      Receive("L" + std::to_string(i));
+      std::string line = "L";
+      line += std::to_string(i);
+      Receive(line);
     }
   }
   // The scroll bar's up arrow pressed and released: a line action, then the end of it.
