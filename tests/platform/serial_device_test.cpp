@@ -435,20 +435,30 @@ TEST(PortNames, EnvironmentThenProfileThenDefault) {
 namespace korvane {
 namespace {
 
-// A program dying of a fatal signal closes its port without locks: afterwards the device is
-// free, so another program (here: the test) can take it exclusively again.
-TEST_F(SerialPort, CloseAtSignalReleasesTheDevice) {
+// The descriptors of this process that are open on the device at path.
+int DescriptorsOn(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path(), ec) == path) ++count;
+  }
+  return count;
+}
+
+// A program dying of a fatal signal closes its port without locks or waiting: the device's
+// descriptor goes at once (and with it the device's lock), the entry stays for the end.
+TEST_F(SerialPort, CloseAtSignalClosesTheDescriptor) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    const int before = DescriptorsOn(path_);
     int16_t id = OpenComm("COM1", kInQueue, kOutQueue);
     if (id < 0) _exit(2);
-    if (CloseCommAtSignal(id) != 0) _exit(3);
+    if (DescriptorsOn(path_) != before + 1) _exit(3);
+    if (CloseCommAtSignal(id) != 0) _exit(4);
+    if (DescriptorsOn(path_) != before) _exit(5);
     // Only the descriptor is gone; a second call finds nothing to close.
-    if (CloseCommAtSignal(id) != IE_BADID) _exit(4);
-    // The device's flock went with the descriptor, so the device can be opened again.
-    int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(5);
+    if (CloseCommAtSignal(id) != IE_BADID) _exit(6);
     _exit(0);
   }
   int status = 0;
