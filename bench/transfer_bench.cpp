@@ -24,7 +24,8 @@
 #include "transfer/line_session.h"
 #include "transfer/lrzsz.h"
 #include "transfer/paketo.h"
-#include "transfer/temp_folder.h"
+#include "support/temp_directory.h"
+#include "transfer/sample_files.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ using korvane::testing::Bytes;
 using korvane::testing::LineLink;
 using korvane::testing::LineSession;
 using korvane::testing::LrzszProcess;
-using korvane::testing::TempFolder;
+using korvane::testing::TempDirectory;
 
 struct Run {
   double seconds = 0;       // on the line
@@ -68,13 +69,13 @@ bool SamePadded(const Bytes& received, const Bytes& content) {
 }
 
 Run LibraryToRx(const Bytes& content) {
-  TempFolder folder;
+  TempDirectory folder;
   std::string source = folder.File("source.bin");
   korvane::testing::WriteWholeFile(source, content);
   LineSession session;
   if (!session.Ready()) return {};
   return Measure(session.link(), [&](double& engine) {
-    auto out = session.Send(source, {"rx", "-c", "in.bin"}, folder.path().string());
+    auto out = session.Send(source, {"rx", "-c", "in.bin"}, folder.Path());
     engine = out.engineCpu;
     return out.peerExit == 0 &&
            SamePadded(korvane::testing::ReadWholeFile(folder.File("in.bin")), content);
@@ -82,20 +83,20 @@ Run LibraryToRx(const Bytes& content) {
 }
 
 Run SxToLibrary(const Bytes& content) {
-  TempFolder folder;
+  TempDirectory folder;
   korvane::testing::WriteWholeFile(folder.File("out.bin"), content);
   LineSession session;
   if (!session.Ready()) return {};
   std::string target = folder.File("received.bin");
   return Measure(session.link(), [&](double& engine) {
-    auto out = session.Receive(target, {"sx", "out.bin"}, folder.path().string());
+    auto out = session.Receive(target, {"sx", "out.bin"}, folder.Path());
     engine = out.engineCpu;
     return out.result == 0 && korvane::testing::ReadWholeFile(target) == content;
   });
 }
 
 Run LibraryToLibrary(const Bytes& content) {
-  TempFolder folder;
+  TempDirectory folder;
   std::string source = folder.File("source.bin"), target = folder.File("target.bin");
   korvane::testing::WriteWholeFile(source, content);
   LineLink link;
@@ -123,15 +124,15 @@ Run LibraryToLibrary(const Bytes& content) {
 }
 
 Run SxToRx(const Bytes& content) {
-  TempFolder folder;
-  std::filesystem::create_directory(folder.path() / "rx");
+  TempDirectory folder;
+  std::filesystem::create_directory(folder.File("rx"));
   korvane::testing::WriteWholeFile(folder.File("out.bin"), content);
   LineLink link;
   return Measure(link, [&](double&) {
-    LrzszProcess sx({"sx", "out.bin"}, link.Terminal(LineLink::B), folder.path().string());
+    LrzszProcess sx({"sx", "out.bin"}, link.Terminal(LineLink::B), folder.Path());
     sx.WaitForLog("receive command now", 5000);
     LrzszProcess rx({"rx", "-c", "in.bin"}, link.Terminal(LineLink::A),
-                    (folder.path() / "rx").string());
+                    folder.File("rx"));
     bool ended = rx.Wait(120000);
     if (!sx.Wait(1000)) sx.Kill();
     return ended && rx.ExitCode() == 0 &&

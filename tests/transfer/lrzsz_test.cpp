@@ -9,7 +9,8 @@
 #include "transfer/line_session.h"
 #include "transfer/lrzsz.h"
 #include "transfer/paketo.h"
-#include "transfer/temp_folder.h"
+#include "support/temp_directory.h"
+#include "transfer/sample_files.h"
 
 namespace korvane {
 namespace {
@@ -38,7 +39,7 @@ class LrzszTest : public ::testing::TestWithParam<LineCase> {
     if (!testing::LrzszInstalled()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
     ASSERT_TRUE(session.Ready()) << "cannot open the pseudo-terminal as a comm port";
   }
-  testing::TempFolder folder;
+  testing::TempDirectory folder;
   LineSession session;
 };
 
@@ -60,7 +61,7 @@ TEST_P(LibrarySendsToRx, FileArrivesWhole) {
   std::vector<std::string> rx{"rx"};
   if (GetParam().crc) rx.push_back("-c");
   rx.push_back("in.bin");  // rx refuses names with a folder part; it runs in the folder
-  LineOutcome out = session.Send(source, rx, folder.path().string());
+  LineOutcome out = session.Send(source, rx, folder.Path());
   EXPECT_EQ(out.peerExit, 0) << Tail(out.peerLog);
   // rx may throw its own final ACK away when it leaves; then only the EOT went unanswered.
   if (!(out.hungUp && out.result == PAKETO_TIMED_OUT)) {
@@ -87,7 +88,7 @@ TEST_P(LibraryReceivesFromSx, FileArrivesExactly) {
   Bytes content = testing::SampleBytes(GetParam().size, 12);
   testing::WriteWholeFile(folder.File("out.bin"), content);
   std::string target = folder.File("received.bin");
-  LineOutcome out = session.Receive(target, {"sx", "out.bin"}, folder.path().string());
+  LineOutcome out = session.Receive(target, {"sx", "out.bin"}, folder.Path());
   EXPECT_EQ(out.result, 0) << Tail(out.peerLog);
   EXPECT_EQ(testing::ReadWholeFile(target), content);
 }
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LibraryReceivesFromSx,
                          Name);
 
 TEST(LibraryToLibrary, BothHalvesAgreeOverALine) {
-  testing::TempFolder folder;
+  testing::TempDirectory folder;
   LineLink link;
   int16_t sender = link.OpenPort(LineLink::A);
   int16_t receiver = link.OpenPort(LineLink::B);

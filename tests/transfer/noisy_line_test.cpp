@@ -7,7 +7,8 @@
 #include "transfer/line_session.h"
 #include "transfer/lrzsz.h"
 #include "transfer/paketo.h"
-#include "transfer/temp_folder.h"
+#include "support/temp_directory.h"
+#include "transfer/sample_files.h"
 
 namespace korvane {
 namespace {
@@ -33,7 +34,7 @@ TEST_P(NoisyLine, EndsWithTheExactFileOrAFailure) {
   int successes = 0;
   for (int seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    testing::TempFolder folder;
+    testing::TempDirectory folder;
     LineNoise noise{.flip = 1.0 / 2500, .drop = 1.0 / 4000, .repeat = 1.0 / 4000,
                     .seed = static_cast<uint32_t>(seed)};
     LineSession session(noise, kWaitDivisor);
@@ -44,13 +45,13 @@ TEST_P(NoisyLine, EndsWithTheExactFileOrAFailure) {
     if (librarySends) {
       std::string source = folder.File("source.bin");
       testing::WriteWholeFile(source, content);
-      out = session.Send(source, {"rx", "-c", "-t", "10", "in.bin"}, folder.path().string());
+      out = session.Send(source, {"rx", "-c", "-t", "10", "in.bin"}, folder.Path());
       received = testing::ReadWholeFile(folder.File("in.bin"));
       received.resize(std::min(received.size(), content.size()));  // rx keeps the padding
     } else {
       testing::WriteWholeFile(folder.File("out.bin"), content);
       std::string target = folder.File("received.bin");
-      out = session.Receive(target, {"sx", "out.bin"}, folder.path().string());
+      out = session.Receive(target, {"sx", "out.bin"}, folder.Path());
       received = testing::ReadWholeFile(target);
     }
     EXPECT_GT(session.link().Damage(), 0u);

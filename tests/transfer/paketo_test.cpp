@@ -8,7 +8,8 @@
 
 #include "transfer/fake_port.h"
 #include "transfer/progress_log.h"
-#include "transfer/temp_folder.h"
+#include "support/temp_directory.h"
+#include "transfer/sample_files.h"
 #include "transfer/xmodem_peers.h"
 
 namespace korvane {
@@ -19,8 +20,8 @@ using testing::Bytes;
 using testing::ProgressLog;
 
 TEST(Transfer, FileErrorsReturnBeforeAnyByteMoves) {
-  testing::TempFolder folder;
-  std::filesystem::create_directory(folder.path() / "sub");
+  testing::TempDirectory folder;
+  std::filesystem::create_directory(folder.File("sub"));
   struct Case {
     std::string name;
     uint8_t send;
@@ -41,16 +42,16 @@ TEST(Transfer, FileErrorsReturnBeforeAnyByteMoves) {
 
 TEST(Transfer, AccessDeniedOnCreate) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-  testing::TempFolder folder;
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
+  testing::TempDirectory folder;
+  std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read |
                                                   std::filesystem::perms::owner_exec);
   AttachedFakePort fake;
   EXPECT_EQ(TRANSFER(folder.File("in.bin").c_str(), fake.id(), 0, 0, nullptr), 5);
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+  std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
 }
 
 TEST(Transfer, ReservedOtherThanZeroIsRefusedUntouched) {
-  testing::TempFolder folder;
+  testing::TempDirectory folder;
   AttachedFakePort fake;
   fake.port().Queue(0x43);
   std::string target = folder.File("in.bin");
@@ -60,7 +61,7 @@ TEST(Transfer, ReservedOtherThanZeroIsRefusedUntouched) {
 }
 
 TEST(Transfer, NullCallbackRunsToTheEnd) {
-  testing::TempFolder folder;
+  testing::TempDirectory folder;
   AttachedFakePort fake;
   testing::ReceiverPeer peer(fake.port(), true);
   peer.Start();
@@ -74,7 +75,7 @@ TEST(Transfer, NullCallbackRunsToTheEnd) {
 
 TEST(Transfer, EveryCallClosesItsFile) {
   // Many failing and succeeding calls leave no descriptor behind.
-  testing::TempFolder folder;
+  testing::TempDirectory folder;
   auto openDescriptors = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                          std::filesystem::directory_iterator());

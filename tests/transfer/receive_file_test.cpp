@@ -6,7 +6,8 @@
 #include "transfer/fake_port.h"
 #include "transfer/paketo.h"
 #include "transfer/progress_log.h"
-#include "transfer/temp_folder.h"
+#include "support/temp_directory.h"
+#include "transfer/sample_files.h"
 #include "transfer/xmodem_peers.h"
 
 namespace korvane {
@@ -26,7 +27,7 @@ class ReceiveFileTest : public ::testing::Test {
     return TRANSFER(target.c_str(), fake.id(), 0, 0, ProgressLog::Callback);
   }
   Bytes Received() { return testing::ReadWholeFile(target); }
-  testing::TempFolder folder;
+  testing::TempDirectory folder;
   std::string target = folder.File("in.bin");
   AttachedFakePort fake;
 };

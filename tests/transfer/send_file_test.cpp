@@ -5,7 +5,8 @@
 #include "transfer/paketo.h"
 #include "transfer/progress_log.h"
 #include "transfer/send_file.h"
-#include "transfer/temp_folder.h"
+#include "support/temp_directory.h"
+#include "transfer/sample_files.h"
 #include "transfer/xmodem_peers.h"
 
 namespace korvane {
@@ -34,7 +35,7 @@ class SendFileTest : public ::testing::Test {
       tail.insert(tail.begin(), chunks[i - 1][0]);
     return tail;
   }
-  testing::TempFolder folder;
+  testing::TempDirectory folder;
   AttachedFakePort fake;
 };
 

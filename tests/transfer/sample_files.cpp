@@ -1,23 +1,10 @@
-#include "transfer/temp_folder.h"
-
-#include <stdlib.h>
+#include "transfer/sample_files.h"
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 namespace korvane::testing {
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "xmodem-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 void WriteWholeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
