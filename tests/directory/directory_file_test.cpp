@@ -85,12 +85,10 @@ TEST_F(DirectoryFileTest, CutFileKeepsTheEntriesReadWhole) {
 TEST_F(DirectoryFileTest, FileThatCannotBeCreatedIsReported) {
   DirectoryCollection directory;
   EXPECT_FALSE(SaveDirectory(directory, questions_, dir_.File("gone/KORVANE.STM")));
-  ASSERT_EQ(questions_.Messages().size(), 1u);
-  const auto& message = questions_.Messages()[0];
-  EXPECT_EQ(message.text, "Fehler beim Erzeugen der Verzeichnisdatei!");
-  EXPECT_EQ(message.caption, "Fehler");
-  EXPECT_EQ(message.flags, 16);
-  EXPECT_FALSE(message.owned);
+  using Message = testing::ScriptedQuestions::Message;
+  EXPECT_EQ(
+      questions_.Messages(),
+      (std::vector<Message>{{"Fehler beim Erzeugen der Verzeichnisdatei!", "Fehler", 16, false}}));
 }
 
 }  // namespace

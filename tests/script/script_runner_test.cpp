@@ -144,8 +144,8 @@ class ScriptRunnerTest : public ::testing::Test {
   std::string log_file_name_;
   bool logging_ = false;
   ManualClock clock_;
-  ScriptRunner runner_{{notices_, questions_, link_, menu_, monitor_, log_file_, log_file_name_,
-                        logging_, clock_}};
+  ScriptRunner runner_{
+      {notices_, questions_, link_, menu_, monitor_, log_file_, log_file_name_, logging_, clock_}};
 };
 
 TEST_F(ScriptRunnerTest, AnswersTwoPromptsOnceTheLineIsIdle) {
@@ -199,8 +199,8 @@ TEST_F(ScriptRunnerTest, PutStrTrimsBlanksAndHonoursTheTilde) {
 }
 
 TEST_F(ScriptRunnerTest, WaitForWithoutTextNeverCompletes) {
-  WriteScript("WAIT.SCR", {{StatementKind::WAITFOR, 0, std::nullopt},
-                           {StatementKind::PUTSTR, 0, "nie"}});
+  WriteScript("WAIT.SCR",
+              {{StatementKind::WAITFOR, 0, std::nullopt}, {StatementKind::PUTSTR, 0, "nie"}});
   Dial("WAIT");
   Connect();
   for (int i = 0; i < 3; ++i) {
@@ -288,12 +288,9 @@ TEST_F(ScriptRunnerTest, ScriptThatCannotBeRunShowsScriptErrorAndDialsNothing) {
     }
 
     Dial("FEHLT");
-    ASSERT_EQ(questions_.Messages().size(), 1u);
-    const auto& m = questions_.Messages()[0];
-    EXPECT_EQ(m.text, "Script-Fehler");
-    EXPECT_EQ(m.caption, "Fehler");
-    EXPECT_EQ(m.flags, 16);
-    EXPECT_FALSE(m.owned);
+    using Message = testing::ScriptedQuestions::Message;
+    EXPECT_EQ(questions_.Messages(),
+              (std::vector<Message>{{"Script-Fehler", "Fehler", 16, false}}));
     EXPECT_EQ(modem_->written, "");
     EXPECT_TRUE(Session().Dialling);
     EXPECT_TRUE(Session().OffHook);

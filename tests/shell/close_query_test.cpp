@@ -18,12 +18,10 @@ TEST(CloseQueryTest, RefusesWhileConnectedOrUploading) {
     if (c.agrees) {
       EXPECT_TRUE(questions.Messages().empty());
     } else {
-      ASSERT_EQ(questions.Messages().size(), 1u);
-      const auto& m = questions.Messages()[0];
-      EXPECT_EQ(m.text, "Verbindung läuft!\rVor dem Verlassen unterbrechen.");
-      EXPECT_EQ(m.caption, "Achtung");
-      EXPECT_EQ(m.flags, 64);
-      EXPECT_TRUE(m.owned);
+      using Message = testing::ScriptedQuestions::Message;
+      EXPECT_EQ(questions.Messages(),
+                (std::vector<Message>{
+                    {"Verbindung läuft!\rVor dem Verlassen unterbrechen.", "Achtung", 64, true}}));
     }
   }
 }

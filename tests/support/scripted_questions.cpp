@@ -26,4 +26,9 @@ void ScriptedQuestions::Clear() {
   masks_.clear();
 }
 
+void PrintTo(const ScriptedQuestions::Message& m, std::ostream* os) {
+  *os << "{\"" << m.text << "\", \"" << m.caption << "\", flags " << m.flags
+      << (m.owned ? ", owned}" : ", no owner}");
+}
+
 }  // namespace korvane::testing

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class ScriptedQuestions final : public UserQuestions {
     std::string caption;
     uint16_t flags = 0;
     bool owned = true;
+
+    friend bool operator==(const Message&, const Message&) = default;
   };
 
   int16_t MessageBox(const std::string& text, const std::string& caption, uint16_t flags,
@@ -41,5 +44,8 @@ class ScriptedQuestions final : public UserQuestions {
   std::vector<Message> messages_;
   std::vector<std::string> masks_;
 };
+
+// Prints a recorded message box in assertion failures.
+void PrintTo(const ScriptedQuestions::Message& m, std::ostream* os);
 
 }  // namespace korvane::testing

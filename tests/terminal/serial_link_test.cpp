@@ -179,14 +179,12 @@ TEST_F(SerialLinkTest, FailedOpenTellsTheUserAndGreysDialAndDirectory) {
   EXPECT_TRUE(Session().PortFailed);
   EXPECT_FALSE(Session().PortOpened);
   EXPECT_EQ(Session().CommId, IE_OPEN);
-  ASSERT_EQ(questions.Messages().size(), 1u);
-  const auto& message = questions.Messages()[0];
-  EXPECT_EQ(message.text,
-            "Schnittstelle konnte nicht initialisiert werden! Versuchen Sie eine andere "
-            "Schnittstelle unter dem Menüpunkt \"Einstellungen\" auszuwählen.");
-  EXPECT_EQ(message.caption, "Fehler");
-  EXPECT_EQ(message.flags, 16);
-  EXPECT_TRUE(message.owned);
+  using Message = testing::ScriptedQuestions::Message;
+  EXPECT_EQ(questions.Messages(),
+            (std::vector<Message>{{"Schnittstelle konnte nicht initialisiert werden! Versuchen Sie "
+                                   "eine andere Schnittstelle unter dem Menüpunkt "
+                                   "\"Einstellungen\" auszuwählen.",
+                                   "Fehler", 16, true}}));
   EXPECT_EQ(menu.Enabled(8), false);
   EXPECT_EQ(menu.Enabled(6), false);
 
@@ -216,11 +214,9 @@ TEST_P(LineError, FailsThePortOrIsTolerated) {
     EXPECT_EQ(LastLine(), "ab");
     return;
   }
-  ASSERT_EQ(questions.Messages().size(), 1u);
-  EXPECT_EQ(questions.Messages()[0].text, GetParam().message);
-  EXPECT_EQ(questions.Messages()[0].caption, "Fehler");
-  EXPECT_EQ(questions.Messages()[0].flags, 16);
-  EXPECT_FALSE(questions.Messages()[0].owned);
+  using Message = testing::ScriptedQuestions::Message;
+  EXPECT_EQ(questions.Messages(),
+            (std::vector<Message>{{GetParam().message, "Fehler", 16, false}}));
   EXPECT_TRUE(Session().PortFailed);
   EXPECT_EQ(lines.Count(), 0);  // what was read with the error is dropped
 
