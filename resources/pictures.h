@@ -1,9 +1,12 @@
 // The program's pictures: the icons, bitmaps and the cursor of korvane.qrc, reached by their
-// resource names below ":/pictures/" (":/pictures/ICON_1", ":/pictures/1234", ...).
-// The pictures themselves are XPM files drawn by tools/draw_pictures.py.
+// resource names below ":/pictures/" (":/pictures/ICON_1", ":/pictures/1234", ...). Every
+// window looks its pictures up here. The pictures themselves are XPM files drawn by
+// tools/draw_pictures.py.
 #pragma once
 
 #include <QCursor>
+#include <QPixmap>
+#include <QSize>
 #include <QString>
 
 namespace korvane::pictures {
@@ -17,6 +20,10 @@ inline constexpr int kHandHotY = 0;
 
 // ":/pictures/" followed by the resource name as stored, e.g. Path("MODEM_1").
 QString Path(const char* name);
+
+// The picture `name`; when it is missing, a plain stand-in of `fallbackSize` (a frame with a
+// cross), so that the layout stays as it would be with the picture. Needs a QGuiApplication.
+QPixmap Load(const char* name, QSize fallbackSize = QSize(32, 32));
 
 // The palette's cursor made from "HAND" with its hot spot; needs a QGuiApplication.
 QCursor HandCursor();

@@ -29,6 +29,6 @@ class DirectoryCollection final : public Collection<DirectoryEntry> {
 
 // Registers 1000 DirectoryEntry and 1001 DirectoryCollection. False when either id or type is
 // taken by something else.
-bool RegisterDirectoryTypes(TypeRegistry& registry = TypeRegistry::Global());
+bool RegisterDirectoryTypes(TypeRegistry& registry);
 
 }  // namespace korvane

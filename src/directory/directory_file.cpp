@@ -1,17 +1,24 @@
 #include "directory/directory_file.h"
 
 #include "persist/file_stream.h"
-#include "platform/program_paths.h"
 
 namespace korvane {
 
-std::string DirectoryFilePath() {
-  return ProgramDirectory() + std::string(kDirectoryFileName);
+const TypeRegistry& DirectoryFileTypes() {
+  static const TypeRegistry types = [] {
+    TypeRegistry registry;
+    RegisterDirectoryTypes(registry);
+    return registry;
+  }();
+  return types;
 }
 
-std::unique_ptr<DirectoryCollection> LoadDirectory(const std::string& path,
-                                                   const TypeRegistry& registry) {
-  FileStream in(path, StreamMode::Open, registry);
+std::string DirectoryFilePath(const std::string& programDirectory) {
+  return programDirectory + std::string(kDirectoryFileName);
+}
+
+std::unique_ptr<DirectoryCollection> LoadDirectory(const std::string& path) {
+  FileStream in(path, StreamMode::Open, DirectoryFileTypes());
   std::unique_ptr<StreamableObject> object;
   if (in.IsOpen()) object = in.ReadObject();
   in.Close();
@@ -23,8 +30,8 @@ std::unique_ptr<DirectoryCollection> LoadDirectory(const std::string& path,
 }
 
 bool SaveDirectory(const DirectoryCollection& directory, UserQuestions& questions,
-                   const std::string& path, const TypeRegistry& registry) {
-  FileStream out(path, StreamMode::Create, registry);
+                   const std::string& path) {
+  FileStream out(path, StreamMode::Create, DirectoryFileTypes());
   if (out.Status() == StreamStatus::InitError) {
     questions.MessageBox(std::string(kDirectoryCreateError), "Fehler", MB_OK | MB_ICONHAND,
                          /*owned=*/false);

@@ -9,7 +9,7 @@
 
 #include "directory/directory_collection.h"
 #include "persist/type_registry.h"
-#include "shell/user_questions.h"
+#include "session/user_questions.h"
 
 namespace korvane {
 
@@ -17,26 +17,22 @@ inline constexpr std::string_view kDirectoryFileName = "KORVANE.STM";
 inline constexpr std::string_view kDirectoryCreateError =
     "Fehler beim Erzeugen der Verzeichnisdatei!";
 
-// ProgramDirectory() + "KORVANE.STM".
-std::string DirectoryFilePath();
+// The stored types of KORVANE.STM: DirectoryEntry and DirectoryCollection.
+const TypeRegistry& DirectoryFileTypes();
+
+// programDirectory (ending with a slash) + "KORVANE.STM".
+std::string DirectoryFilePath(const std::string& programDirectory);
 
 // The directory stored at `path`. A file that is missing or unreadable, or that holds no
 // directory (another stored object, or none), gives a new, empty directory; a damaged file
 // gives the entries read whole before the damage. Never shows a message.
-std::unique_ptr<DirectoryCollection> LoadDirectory(
-    const std::string& path, const TypeRegistry& registry = TypeRegistry::Global());
-inline std::unique_ptr<DirectoryCollection> LoadDirectory() {
-  return LoadDirectory(DirectoryFilePath());
-}
+std::unique_ptr<DirectoryCollection> LoadDirectory(const std::string& path);
 
 // Writes the directory to `path`, replacing the old file only when the whole directory was
 // written. When the file cannot be created the user is told "Fehler beim Erzeugen der
 // Verzeichnisdatei!" (caption "Fehler", stop icon, OK, no owner window). Other failures are
 // not shown; the old file stays. True when the directory was saved.
 bool SaveDirectory(const DirectoryCollection& directory, UserQuestions& questions,
-                   const std::string& path, const TypeRegistry& registry = TypeRegistry::Global());
-inline bool SaveDirectory(const DirectoryCollection& directory, UserQuestions& questions) {
-  return SaveDirectory(directory, questions, DirectoryFilePath());
-}
+                   const std::string& path);
 
 }  // namespace korvane

@@ -22,7 +22,7 @@ class FileStream final : public ObjectStream {
   // Opens the file; on failure the status is InitError with errno as info and the stream
   // holds no file.
   FileStream(const std::string& path, StreamMode mode,
-             const TypeRegistry& registry = TypeRegistry::Global());
+             const TypeRegistry& registry);
   // Closes the stream. A save that was neither closed nor failed is committed, except while
   // an exception unwinds, when it is abandoned.
   ~FileStream() override;

@@ -12,11 +12,11 @@ namespace korvane {
 class MemoryStream final : public ObjectStream {
  public:
   // An empty stream to write to.
-  explicit MemoryStream(const TypeRegistry& registry = TypeRegistry::Global())
+  explicit MemoryStream(const TypeRegistry& registry)
       : ObjectStream(registry) {}
   // A stream that reads `bytes` from the first one.
   explicit MemoryStream(std::vector<uint8_t> bytes,
-                        const TypeRegistry& registry = TypeRegistry::Global())
+                        const TypeRegistry& registry)
       : ObjectStream(registry), bytes_(std::move(bytes)) {}
 
   // Everything written so far (or the bytes given to read).

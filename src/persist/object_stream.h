@@ -23,7 +23,7 @@ namespace korvane {
 
 class ObjectStream {
  public:
-  explicit ObjectStream(const TypeRegistry& registry = TypeRegistry::Global())
+  explicit ObjectStream(const TypeRegistry& registry)
       : registry_(&registry) {}
   virtual ~ObjectStream() = default;
   ObjectStream(const ObjectStream&) = delete;

@@ -2,11 +2,6 @@
 
 namespace korvane {
 
-TypeRegistry& TypeRegistry::Global() {
-  static TypeRegistry registry;
-  return registry;
-}
-
 bool TypeRegistry::Register(uint16_t id, std::type_index type, Loader load) {
   if (id == 0 || !load) return false;
   for (const auto& [known_id, record] : records_) {

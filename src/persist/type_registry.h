@@ -1,7 +1,7 @@
-// The registry of stored types: each record pairs a non-zero 16-bit type id with the C++ type
-// and the function that loads an object of it from a stream. Types are registered once at
-// start-up, before any file is read; the global registry lives for the whole run. Tests may use
-// registries of their own.
+// A registry of stored types: each record pairs a non-zero 16-bit type id with the C++ type and
+// the function that loads an object of it from a stream. Each kind of file has a registry of
+// the types it may hold, built once and then only read; a stream knows only the types of the
+// registry it was given, and any other id it meets is an unregistered one.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +24,6 @@ class TypeRegistry {
     std::type_index type;
     Loader load;
   };
-
-  // The registry the program's streams use unless they are given another one.
-  static TypeRegistry& Global();
 
   // Registers `type` under `id`. False when the id is 0, or when the id or the type is
   // already registered with a different partner; registering the same pair again is accepted

@@ -13,8 +13,6 @@
 namespace korvane {
 namespace {
 
-std::string program_directory;
-
 std::string WithSlash(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
@@ -35,10 +33,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-const std::string& ProgramDirectory() { return program_directory; }
-
-void SetProgramDirectory(std::string directory) { program_directory = WithSlash(std::move(directory)); }
 
 std::string ResolveProgramDirectory() {
   if (const char* home = std::getenv("KORVANE_HOME"); home && *home) return WithSlash(home);

@@ -1,5 +1,5 @@
 // Where the program keeps its files. The program directory (phone directory, port parameters,
-// the directory's scripts) is taken once at start-up and ends with a slash; the profile
+// the directory's scripts) is worked out once at start-up and ends with a slash; the profile
 // KORVANE.INI has a folder of its own. KORVANE_HOME, when set, holds both.
 #pragma once
 
@@ -7,10 +7,6 @@
 #include <string>
 
 namespace korvane {
-
-// The program directory as set at start-up ("" before), with its trailing slash.
-const std::string& ProgramDirectory();
-void SetProgramDirectory(std::string directory);
 
 // Works out the program directory: $KORVANE_HOME when set; else the folder of the running
 // executable when it is writable; else $XDG_DATA_HOME/korvane/ (~/.local/share/korvane/),

@@ -1,37 +1,11 @@
-// Tick count from the steady clock, and the wait on it.
+// The tick count from the steady clock.
 
 #include "platform/tick_count.h"
 
 #include <chrono>
-#include <thread>
 
 extern "C" uint32_t GetTickCount(void) {
   using namespace std::chrono;
   auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   return static_cast<uint32_t>(ms);
 }
-
-namespace korvane {
-
-uint32_t SystemClock::Ticks() { return GetTickCount(); }
-
-void SystemClock::Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-
-Clock& DefaultClock() {
-  static SystemClock clock;
-  return clock;
-}
-
-uint32_t TickDistance(uint32_t a, uint32_t b) {
-  // The difference is taken on the 32-bit counter, so a wait that spans the wrap of the
-  // counter still measures the time that passed.
-  int64_t d = static_cast<int32_t>(a - b);
-  return static_cast<uint32_t>(d < 0 ? -d : d);
-}
-
-void WaitMilliseconds(Clock& clock, uint32_t n) {
-  const uint32_t start = clock.Ticks();
-  while (TickDistance(clock.Ticks(), start) <= n) clock.Pause();
-}
-
-}  // namespace korvane

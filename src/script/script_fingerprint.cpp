@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "script/script_file.h"
+
 namespace korvane {
 
 ObjectStream::Transfer FingerprintStream::ReadBytes(void*, std::size_t) {
@@ -16,7 +18,7 @@ ObjectStream::Transfer FingerprintStream::WriteBytes(const void* buffer, std::si
 }
 
 uint32_t ScriptFingerprint(const Script& script) {
-  FingerprintStream stream;
+  FingerprintStream stream(ScriptFileTypes());
   stream.WriteObject(script);
   return stream.Fingerprint();
 }

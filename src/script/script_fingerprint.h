@@ -14,8 +14,7 @@ namespace korvane {
 
 class FingerprintStream final : public ObjectStream {
  public:
-  explicit FingerprintStream(const TypeRegistry& registry = TypeRegistry::Global())
-      : ObjectStream(registry) {}
+  explicit FingerprintStream(const TypeRegistry& registry) : ObjectStream(registry) {}
 
   uint32_t ByteCount() const { return byte_count_; }
   uint16_t ByteSum() const { return byte_sum_; }
@@ -34,8 +33,7 @@ class FingerprintStream final : public ObjectStream {
   uint16_t byte_sum_ = 0;
 };
 
-// The fingerprint of exactly the bytes SaveScript writes for the script. The script types
-// must be registered (InitScriptModule).
+// The fingerprint of exactly the bytes SaveScript writes for the script.
 uint32_t ScriptFingerprint(const Script& script);
 
 }  // namespace korvane

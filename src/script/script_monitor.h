@@ -1,13 +1,13 @@
 // The main window's script monitor as the script runner sees it. The monitor is the small
 // window "Skript" that shows the running script with a pointer beside its first row; it
 // borrows the script, which stays the runner's. The main window keeps the one monitor that may
-// exist and implements this interface; closing it is the terminal's ScriptMonitorCloser, so
-// the received-character pipeline can dispose of the same window when a dial fails.
+// exist and implements this interface; closing it is the session's ScriptMonitorCloser, so the
+// received-character pipeline can dispose of the same window when a dial fails.
 #pragma once
 
 #include <cstdint>
 
-#include "terminal/script_monitor_closer.h"
+#include "session/script_monitor_closer.h"
 
 namespace korvane {
 

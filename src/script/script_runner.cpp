@@ -3,7 +3,7 @@
 #include "platform/charset.h"
 #include "platform/program_paths.h"
 #include "script/script_file.h"
-#include "terminal/session_state.h"
+#include "session/menu_state.h"
 
 namespace korvane {
 
@@ -25,9 +25,10 @@ std::string StatementLine(const ScriptStatement& statement) {
 
 }  // namespace
 
-std::optional<std::string> FindScriptFile(std::string_view name) {
+std::optional<std::string> FindScriptFile(const std::string& programDirectory,
+                                          std::string_view name) {
   if (name.empty()) return std::nullopt;
-  return FindFileIgnoringCase(ProgramDirectory(),
+  return FindFileIgnoringCase(programDirectory,
                               AnsiToUtf8(name) + std::string(kScriptFileExtension));
 }
 
@@ -36,7 +37,7 @@ ScriptRunner::ScriptRunner(const ScriptRunnerLinks& links) : links_(links) {}
 ScriptRunner::~ScriptRunner() { ReleaseScript(); }
 
 void ScriptRunner::ReleaseScript() {
-  SessionState& s = Session();
+  SessionState& s = links_.session;
   if (script_ && s.ActiveScript == script_.get()) {
     s.ActiveScript = nullptr;
     s.CurrentStatement = nullptr;
@@ -47,7 +48,7 @@ void ScriptRunner::ReleaseScript() {
 void ScriptRunner::EndScript() {
   links_.monitor.CloseScriptMonitor();
   ReleaseScript();
-  SessionState& s = Session();
+  SessionState& s = links_.session;
   s.ActiveScript = nullptr;
   s.CurrentStatement = nullptr;
   s.ScriptDone = true;
@@ -55,7 +56,7 @@ void ScriptRunner::EndScript() {
 }
 
 void ScriptRunner::DialAndRun(std::string_view dialPrefix) {
-  SessionState& s = Session();
+  SessionState& s = links_.session;
   s.ResultText.clear();
   s.OffHook = true;
   links_.notices.Send(Notice::ShowHook);
@@ -67,7 +68,7 @@ void ScriptRunner::DialAndRun(std::string_view dialPrefix) {
 
   if (!s.ScriptToRun.empty()) {
     std::unique_ptr<Script> loaded;
-    if (std::optional<std::string> path = FindScriptFile(s.ScriptToRun)) {
+    if (std::optional<std::string> path = FindScriptFile(links_.programDirectory, s.ScriptToRun)) {
       loaded = LoadScript(*path);
     }
     // A script without statements could never be fetched from: refused like a missing file.
@@ -93,7 +94,7 @@ void ScriptRunner::DialAndRun(std::string_view dialPrefix) {
 }
 
 bool ScriptRunner::FetchStatement() {
-  SessionState& s = Session();
+  SessionState& s = links_.session;
   const int count = script_->Count();
   if (s.ScriptIndex < 0 || s.ScriptIndex >= count) return false;
   s.CurrentStatement = &script_->At(s.ScriptIndex);
@@ -113,7 +114,7 @@ bool ScriptRunner::FetchStatement() {
 }
 
 void ScriptRunner::RunScriptStep(const std::string& line) {
-  SessionState& s = Session();
+  SessionState& s = links_.session;
   if (!script_ || s.ActiveScript != script_.get()) return;
   // A finished script is not started again by a stray call.
   if (!s.ScriptInProgress()) return;
@@ -123,7 +124,7 @@ void ScriptRunner::RunScriptStep(const std::string& line) {
 }
 
 void ScriptRunner::Execute(const ScriptStatement& statement, const std::string& line) {
-  SessionState& s = Session();
+  SessionState& s = links_.session;
   switch (statement.Kind()) {
     case StatementKind::DELAY:
       // A busy wait: nothing else happens in the program meanwhile.
@@ -166,22 +167,21 @@ void ScriptRunner::StartLog(const ScriptStatement& statement) {
   const std::string name = StatementText(statement);
   // Without a file name there is nothing to open; the capture stays as it was.
   if (name.empty()) return;
-  links_.menu.SetEnabled(kCaptureMenuItem, true);
-  links_.menu.SetChecked(kCaptureMenuItem, true);
-  links_.logFileName = name;
+  ApplyCaptureItem(links_.menu, true);
+  CaptureState& capture = links_.capture;
+  capture.LogFileName = name;
   // Open finishes a capture that is already open first: its lines are flushed, and a file
   // left empty is deleted. A file that cannot be created leaves the capture closed.
-  links_.logFile.Open(AnsiToUtf8(name));
-  links_.logging = true;
+  capture.LogFile.Open(AnsiToUtf8(name));
+  capture.Logging = true;
   links_.notices.Post(Notice::ShowHint);
 }
 
 void ScriptRunner::StopLog() {
-  links_.menu.SetEnabled(kCaptureMenuItem, false);
-  links_.menu.SetChecked(kCaptureMenuItem, false);
+  ApplyCaptureItem(links_.menu, false);
   // Closing flushes the file and deletes it when nothing was captured.
-  links_.logFile.Close();
-  links_.logging = false;
+  links_.capture.LogFile.Close();
+  links_.capture.Logging = false;
   links_.notices.Post(Notice::ShowHint);
 }
 

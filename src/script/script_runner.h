@@ -9,7 +9,6 @@
 //
 // The runner owns the running script; the session's ActiveScript and CurrentStatement point
 // into it until the next DialAndRun, EndScript (the hang-up) or the runner's destruction.
-// The runner's state is the program-wide Session().
 #pragma once
 
 #include <cstdint>
@@ -18,43 +17,42 @@
 #include <string>
 #include <string_view>
 
-#include "platform/tick_count.h"
 #include "script/script.h"
-#include "script/script_statement.h"
 #include "script/script_monitor.h"
-#include "shell/menu_items.h"
-#include "shell/notices.h"
-#include "shell/user_questions.h"
-#include "terminal/capture_file.h"
-#include "terminal/port_writer.h"
-#include "terminal/script_step.h"
+#include "script/script_statement.h"
+#include "session/capture.h"
+#include "session/clock.h"
+#include "session/menu_items.h"
+#include "session/notices.h"
+#include "session/port_writer.h"
+#include "session/script_step.h"
+#include "session/session_state.h"
+#include "session/user_questions.h"
 
 namespace korvane {
-
-// The menu item "&Protokollieren" that STARTLOG enables and checks and STOPLOG disables.
-inline constexpr uint16_t kCaptureMenuItem = 10;
 
 // The file extension of a directory entry's script.
 inline constexpr std::string_view kScriptFileExtension = ".SCR";
 
-// What the runner works on, all owned by the main window (the port by its terminal window).
-// Every reference must outlive the runner.
+// What the runner works on, all owned by the program (the port by the terminal window). Every
+// reference must outlive the runner.
 struct ScriptRunnerLinks {
-  MainWindowNotices& notices;  // ShowHook, ShowHint
-  UserQuestions& questions;    // the "Script-Fehler" message box
-  PortWriter& port;            // the terminal window's port
-  MenuItems& menu;             // item 10
-  ScriptMonitor& monitor;      // the main window's monitor slot
-  CaptureFile& logFile;        // the main window's LogFile
-  std::string& logFileName;    // the main window's LogFileName (ANSI)
-  bool& logging;               // the main window's Logging
-  Clock& clock;                // the tick count DELAY waits on
+  SessionState& session;         // the dial request, the script's progress, the line state
+  MainWindowNotices& notices;    // ShowHook, ShowHint
+  UserQuestions& questions;      // the "Script-Fehler" message box
+  PortWriter& port;              // the terminal window's port
+  MenuItems& menu;               // "&Protokollieren"
+  ScriptMonitor& monitor;        // the main window's monitor slot
+  CaptureState& capture;             // what STARTLOG and STOPLOG open and close
+  Clock& clock;                  // the tick count DELAY waits on
+  std::string programDirectory;  // where the directory's scripts are, ending with a slash
 };
 
-// The path of the script `name` (ANSI, without path and extension): ProgramDirectory() +
-// name + ".SCR", or the one file in the program directory whose name matches that without
-// regard to case. Nothing when there is none, or when the name is empty or holds a slash.
-std::optional<std::string> FindScriptFile(std::string_view name);
+// The path of the script `name` (ANSI, without path and extension) in programDirectory: name +
+// ".SCR", or the one file there whose name matches that without regard to case. Nothing when
+// there is none, or when the name is empty or holds a slash.
+std::optional<std::string> FindScriptFile(const std::string& programDirectory,
+                                          std::string_view name);
 
 class ScriptRunner final : public ScriptStepRunner {
  public:

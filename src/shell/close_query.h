@@ -2,7 +2,7 @@
 // runs. The close box, "&Beenden" and the desktop session's end all ask it.
 #pragma once
 
-#include "shell/user_questions.h"
+#include "session/user_questions.h"
 
 namespace korvane {
 

@@ -45,10 +45,10 @@ bool HasWildcard(std::string_view text) {
 }
 
 // The extension of the initial mask in small letters, with its dot ("" for "*.*").
-std::string ExtensionOf(std::string_view spec) {
-  const size_t dot = spec.rfind('.');
+std::string ExtensionOf(std::string_view mask) {
+  const size_t dot = mask.rfind('.');
   if (dot == std::string_view::npos) return {};
-  std::string extension(spec.substr(dot));
+  std::string extension(mask.substr(dot));
   if (HasWildcard(extension) || extension.size() < 2) return {};
   std::transform(extension.begin(), extension.end(), extension.begin(), Lower);
   return extension;
@@ -104,7 +104,7 @@ std::string NormalFolder(std::string_view path) {
 }
 
 TypedChoice InterpretTypedName(std::string_view typedText, const std::string& folder,
-                               const std::string& pattern, std::string_view initialSpec) {
+                               const std::string& pattern, std::string_view initialMask) {
   TypedChoice choice;
   choice.pattern = pattern;
   std::string typed(typedText);
@@ -134,7 +134,7 @@ TypedChoice InterpretTypedName(std::string_view typedText, const std::string& fo
     choice.folder = NormalFolder(full);
     return choice;
   }
-  if (name.find('.') == std::string::npos) name += ExtensionOf(initialSpec);
+  if (name.find('.') == std::string::npos) name += ExtensionOf(initialMask);
   choice.file = NormalFolder(head) + name;
   return choice;
 }

@@ -43,11 +43,11 @@ struct TypedChoice {
 };
 
 // Interprets `typed` against the dialog's current `folder` (absolute, ending with "/") and
-// `pattern`; `initialSpec` gives the extension added to a name without one ("*.LOG" adds
+// `pattern`; `initialMask` gives the extension added to a name without one ("*.LOG" adds
 // ".log"; "*.*" adds nothing). A name that ends with "/", holds "*" or "?", or names an
 // existing folder changes the listing; any other name chooses the file. Empty text changes
 // nothing (both unset).
 TypedChoice InterpretTypedName(std::string_view typed, const std::string& folder,
-                               const std::string& pattern, std::string_view initialSpec);
+                               const std::string& pattern, std::string_view initialMask);
 
 }  // namespace korvane

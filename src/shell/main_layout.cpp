@@ -20,6 +20,7 @@ MainLayout ComputeMainLayout(int w, int h) {
   l.scriptField = {248, h - 18};
   l.statusField = {388, h - 18};
 
+  l.indicatorColumn = {w - 50, h - 175, 35, 152};
   l.connectionArea = {w - 50, h - 175, 35, 32};
   l.connectionIcon = {w - 50, h - 175};
   l.modemArea = {w - 50, h - 120, 35, 30};

@@ -54,7 +54,9 @@ struct MainLayout {
   LayoutPoint scriptField;
   LayoutPoint statusField;
 
-  // Indicator areas (cleared with the workspace colour) and where their icons go.
+  // The column the indicators stand in, their areas (cleared with the workspace colour) and
+  // where their icons go.
+  LayoutRect indicatorColumn;  // x W - 50 to W - 15, y H - 175 to H - 23
   LayoutRect connectionArea;
   LayoutPoint connectionIcon;
   LayoutRect modemArea;

@@ -2,43 +2,33 @@
 
 namespace korvane {
 
+namespace {
+constexpr MenuLine kSeparator{nullptr, Command{}};
+}  // namespace
+
 const std::vector<MenuPopup>& MainMenuLayout() {
   static const std::vector<MenuPopup> layout = {
       {"&Datei",
-       {{"&Verzeichnis", CommandId(Command::Directory)},
-        {"&Skript-Editor", CommandId(Command::ScriptEditor)},
-        {nullptr, 0},
-        {"&Info über Korvane", CommandId(Command::About)},
-        {nullptr, 0},
-        {"&Beenden", CommandId(Command::Exit)}}},
-      {"&Wählen", {{"&Wähle", CommandId(Command::Dial)}}},
+       {{"&Verzeichnis", Command::Directory},
+        {"&Skript-Editor", Command::ScriptEditor},
+        kSeparator,
+        {"&Info über Korvane", Command::About},
+        kSeparator,
+        {"&Beenden", Command::Exit}}},
+      {"&Wählen", {{"&Wähle", Command::Dial}}},
       {"&Einstellungen",
-       {{"&Schnittstelle", CommandId(Command::PortSettings)},
-        {"&Modem", CommandId(Command::ModemSettings)},
-        {"&Lokales Echo", CommandId(Command::LocalEcho)},
-        {"Protokoll-&Datei", CommandId(Command::CaptureFile)},
-        {"&Protokollieren", CommandId(Command::Capture)}}},
+       {{"&Schnittstelle", Command::PortSettings},
+        {"&Modem", Command::ModemSettings},
+        {"&Lokales Echo", Command::LocalEcho},
+        {"Protokoll-&Datei", Command::CaptureFile},
+        {"&Protokollieren", Command::Capture}}},
       {"&Übertragung",
-       {{"&Textdatei senden", CommandId(Command::SendTextFile)},
-        {"XModem/CRC &senden", CommandId(Command::XmodemSend)},
-        {"XModem/CRC &empfangen", CommandId(Command::XmodemReceive)},
-        {"&Verbindung abbrechen", CommandId(Command::HangUp)}}},
+       {{"&Textdatei senden", Command::SendTextFile},
+        {"XModem/CRC &senden", Command::XmodemSend},
+        {"XModem/CRC &empfangen", Command::XmodemReceive},
+        {"&Verbindung abbrechen", Command::HangUp}}},
   };
   return layout;
-}
-
-void ApplyInitialMenuState(MenuItems& menu) {
-  menu.SetEnabled(CommandId(Command::Capture), false);
-  menu.SetEnabled(CommandId(Command::HangUp), false);
-}
-
-void ApplyPortMenuState(MenuItems& menu, bool portUsable) {
-  menu.SetEnabled(CommandId(Command::Directory), portUsable);
-  menu.SetEnabled(CommandId(Command::Dial), portUsable);
-}
-
-void ApplyLocalEchoCheck(MenuItems& menu, bool localEcho) {
-  menu.SetChecked(CommandId(Command::LocalEcho), localEcho);
 }
 
 }  // namespace korvane

@@ -4,13 +4,14 @@
 
 #include "platform/charset.h"
 #include "shell/main_layout.h"
-#include "terminal/session_state.h"
+#include "transfer/paketo.h"
 
 namespace korvane {
 
 std::string TransferStatusText(uint16_t progress) {
-  if (progress == 0xFFFF) return "Synchronisieren...";
-  if (progress == 0xFFFE) return "XModem CRC";
+  const auto value = static_cast<int16_t>(progress);
+  if (value == PAKETO_PROGRESS_SYNCHRONISING) return "Synchronisieren...";
+  if (value == PAKETO_PROGRESS_CRC) return "XModem CRC";
   const uint32_t bytes = static_cast<uint32_t>(progress) * 128u;
   char text[48];
   std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(bytes));

@@ -8,11 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "shell/notices.h"
+#include "session/notices.h"
+#include "session/session_state.h"
 
 namespace korvane {
-
-struct SessionState;
 
 // The pixel width of an ANSI text in the strip's font.
 using TextMeasure = std::function<int(std::string_view)>;

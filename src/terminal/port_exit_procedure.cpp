@@ -1,11 +1,11 @@
 #include "terminal/port_exit_procedure.h"
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
 #include "platform/comm.h"
-#include "terminal/session_state.h"
 
 namespace korvane {
 namespace {
@@ -14,15 +14,19 @@ constexpr std::array kFatalSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT,
                                       SIGILL, SIGFPE, SIGSEGV, SIGBUS};
 std::array<struct sigaction, kFatalSignals.size()> previous_actions;
 
+// The record the procedure watches: std::atexit and signal handlers get no context, so this is
+// the one place that reaches it from there.
+std::atomic<SessionState*> watched_session{nullptr};
+
 void OnExit() {
-  ClosePortAtExit();
+  if (SessionState* session = watched_session.load()) ClosePortAtExit(*session);
 }
 
 void OnFatalSignal(int signal) {
   // CloseComm takes locks and waits for the driver thread, which a signal handler must not;
   // the descriptor alone is closed here.
-  SessionState& s = Session();
-  if (s.PortOpened) CloseCommAtSignal(s.CommId);
+  SessionState* session = watched_session.load();
+  if (session != nullptr && session->PortOpened) CloseCommAtSignal(session->CommId);
   // Hand the signal to whatever handled it before (the default action, a sanitizer, ...).
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
     if (kFatalSignals[i] == signal) sigaction(signal, &previous_actions[i], nullptr);
@@ -30,24 +34,8 @@ void OnFatalSignal(int signal) {
   raise(signal);
 }
 
-}  // namespace
-
-void ClosePortAtExit() {
-  SessionState& s = Session();
-  if (!s.PortOpened) return;
-  s.PortOpened = false;
-  CloseComm(s.CommId);
-}
-
-void InstallPortExitProcedure() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  // The session record must outlive the procedure, so it is made before the procedure is
-  // registered and therefore destroyed after it runs.
-  Session();
+void InstallHandlers() {
   std::atexit(OnExit);
-
   struct sigaction action {};
   action.sa_handler = OnFatalSignal;
   sigemptyset(&action.sa_mask);
@@ -58,6 +46,23 @@ void InstallPortExitProcedure() {
     if (previous_actions[i].sa_handler == SIG_IGN) continue;
     sigaction(kFatalSignals[i], &action, nullptr);
   }
+}
+
+}  // namespace
+
+void ClosePortAtExit(SessionState& session) {
+  if (!session.PortOpened) return;
+  session.PortOpened = false;
+  CloseComm(session.CommId);
+}
+
+PortExitProcedure::PortExitProcedure(SessionState& session) {
+  [[maybe_unused]] static const bool installed = (InstallHandlers(), true);
+  watched_session.store(&session);
+}
+
+PortExitProcedure::~PortExitProcedure() {
+  watched_session.store(nullptr);
 }
 
 }  // namespace korvane

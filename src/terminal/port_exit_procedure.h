@@ -4,13 +4,25 @@
 // termination, abort and the faults); after closing, a signal takes its previous course.
 #pragma once
 
+#include "session/session_state.h"
+
 namespace korvane {
 
-// Installs the procedure; calling it again does nothing.
-void InstallPortExitProcedure();
+// While an object of this class exists, the procedure watches its session record. Exit and
+// signal handlers take no argument, so the procedure keeps a pointer to that one record; the
+// handlers are installed with the first object and stay for the rest of the process. An
+// orderly end closes the port before the object goes, which then lets go of the record; an end
+// by std::exit or a signal leaves it in place, so the handlers still find it.
+class PortExitProcedure {
+ public:
+  explicit PortExitProcedure(SessionState& session);
+  ~PortExitProcedure();
+  PortExitProcedure(const PortExitProcedure&) = delete;
+  PortExitProcedure& operator=(const PortExitProcedure&) = delete;
+};
 
 // The procedure itself: when the session's PortOpened is set, clears it and calls
 // CloseComm(CommId).
-void ClosePortAtExit();
+void ClosePortAtExit(SessionState& session);
 
 }  // namespace korvane

@@ -19,4 +19,13 @@ bool RegisterPortParameters(TypeRegistry& registry) {
   return registry.Register<PortParameters>(PortParameters::kTypeId);
 }
 
+const TypeRegistry& ParameterFileTypes() {
+  static const TypeRegistry types = [] {
+    TypeRegistry registry;
+    RegisterPortParameters(registry);
+    return registry;
+  }();
+  return types;
+}
+
 }  // namespace korvane

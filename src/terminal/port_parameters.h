@@ -33,6 +33,9 @@ class PortParameters final : public StreamableObject {
 };
 
 // Registers PortParameters under 1004 (again registering does no harm).
-bool RegisterPortParameters(TypeRegistry& registry = TypeRegistry::Global());
+bool RegisterPortParameters(TypeRegistry& registry);
+
+// The stored types of KORVANE.PRM: PortParameters only.
+const TypeRegistry& ParameterFileTypes();
 
 }  // namespace korvane

@@ -1,7 +1,6 @@
 #include "terminal/received_char_pipeline.h"
 
 #include "platform/charset.h"
-#include "terminal/session_state.h"
 
 namespace korvane {
 
@@ -23,9 +22,10 @@ std::string ExtractResultText(std::string_view line) {
   return std::string();
 }
 
-ReceivedCharPipeline::ReceivedCharPipeline(LineBuffer& lines, TerminalView& view,
-                                           MainWindowNotices& notices, PortWriter& port)
-    : lines_(lines), view_(view), notices_(notices), port_(port) {}
+ReceivedCharPipeline::ReceivedCharPipeline(SessionState& session, LineBuffer& lines,
+                                           TerminalView& view, MainWindowNotices& notices,
+                                           PortWriter& port)
+    : session_(session), lines_(lines), view_(view), notices_(notices), port_(port) {}
 
 void ReceivedCharPipeline::SendTyped(char ch) {
   const char oem = AnsiToOem(ch);
@@ -33,7 +33,7 @@ void ReceivedCharPipeline::SendTyped(char ch) {
 }
 
 void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
-  SessionState& s = Session();
+  SessionState& s = session_;
   const char ch = static_cast<char>(byte);
 
   // A typed character without echo goes to the port and nowhere else. With the port unusable
@@ -92,7 +92,7 @@ void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
 }
 
 void ReceivedCharPipeline::HandleModemResponse(char ch) {
-  SessionState& s = Session();
+  SessionState& s = session_;
   if (ch != kCarriageReturn) {
     s.AppendToResponseLine(ch);
     return;
@@ -120,7 +120,7 @@ void ReceivedCharPipeline::HandleModemResponse(char ch) {
 }
 
 void ReceivedCharPipeline::EndConnectionOnLineEnd() {
-  SessionState& s = Session();
+  SessionState& s = session_;
   const std::string& line = s.ResponseLine;
   const bool ends = Contains(line, "NO CARRIER") ||
                     (s.Connected && (line == "OK" || line == std::string_view("\nOK")));

@@ -10,20 +10,21 @@
 //   capture file, the current line to the running script, and a line holding "NO CARRIER" or
 //   exactly "OK" (or line feed + "OK") ends the connection state.
 //
-// The session state is the program-wide Session(). The main window's notices are sent (they
-// run before the handling goes on).
+// The pipeline reads and changes the session record it is given. The main window's notices are
+// sent (they run before the handling goes on).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "shell/notices.h"
-#include "terminal/capture_file.h"
+#include "session/capture_file.h"
+#include "session/notices.h"
+#include "session/port_writer.h"
+#include "session/script_monitor_closer.h"
+#include "session/script_step.h"
+#include "session/session_state.h"
 #include "terminal/line_buffer.h"
-#include "terminal/port_writer.h"
-#include "terminal/script_monitor_closer.h"
-#include "terminal/script_step.h"
 #include "terminal/terminal_view.h"
 
 namespace korvane {
@@ -38,9 +39,9 @@ std::string ExtractResultText(std::string_view line);
 
 class ReceivedCharPipeline {
  public:
-  // The buffer, view, notices and port must outlive the pipeline.
-  ReceivedCharPipeline(LineBuffer& lines, TerminalView& view, MainWindowNotices& notices,
-                       PortWriter& port);
+  // The session, buffer, view, notices and port must outlive the pipeline.
+  ReceivedCharPipeline(SessionState& session, LineBuffer& lines, TerminalView& view,
+                       MainWindowNotices& notices, PortWriter& port);
 
   // The main window's capture file; null (or a closed file) means nothing is captured.
   void SetCaptureFile(CaptureFile* capture) { capture_ = capture; }
@@ -61,6 +62,7 @@ class ReceivedCharPipeline {
   void EndConnectionOnLineEnd();
   void SendTyped(char ch);
 
+  SessionState& session_;
   LineBuffer& lines_;
   TerminalView& view_;
   MainWindowNotices& notices_;

@@ -7,8 +7,7 @@
 #include "persist/file_stream.h"
 #include "platform/charset.h"
 #include "platform/program_paths.h"
-#include "terminal/port_parameters.h"
-#include "terminal/session_state.h"
+#include "session/menu_state.h"
 
 namespace korvane {
 namespace {
@@ -25,12 +24,29 @@ const char kOpenFailedText[] =
     "unter dem Menüpunkt \"Einstellungen\" auszuwählen.";
 const char kErrorCaption[] = "Fehler";
 
-// The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
-// holds no port parameters.
-std::optional<PortParameters> LoadParameters() {
-  if (ProgramDirectory().empty()) return std::nullopt;
-  RegisterPortParameters();
-  FileStream stream(SerialLink::ParameterPath(), StreamMode::Open);
+}  // namespace
+
+SerialLink::SerialLink(SessionState& session, TerminalView& view, UserQuestions& questions,
+                       MenuItems& menu, std::string programDirectory, PortOpener opener)
+    : session_(session),
+      view_(view),
+      questions_(questions),
+      menu_(menu),
+      program_directory_(std::move(programDirectory)),
+      opener_(std::move(opener)) {}
+
+SerialLink::~SerialLink() {
+  if (opened_) Store();
+}
+
+std::string SerialLink::ParameterPath() const {
+  if (auto existing = FindFileIgnoringCase(program_directory_, kParameterFile)) return *existing;
+  return program_directory_ + kParameterFile;
+}
+
+std::optional<PortParameters> SerialLink::LoadParameters() const {
+  if (program_directory_.empty()) return std::nullopt;
+  FileStream stream(ParameterPath(), StreamMode::Open, ParameterFileTypes());
   if (!stream.Ok()) return std::nullopt;
   std::unique_ptr<StreamableObject> object = stream.ReadObject();
   if (!stream.Ok()) return std::nullopt;
@@ -39,24 +55,8 @@ std::optional<PortParameters> LoadParameters() {
   return *parameters;
 }
 
-}  // namespace
-
-SerialLink::SerialLink(TerminalView& view, UserQuestions& questions, MenuItems& menu,
-                       PortOpener opener)
-    : view_(view), questions_(questions), menu_(menu), opener_(std::move(opener)) {}
-
-SerialLink::~SerialLink() {
-  if (opened_) Store();
-}
-
-std::string SerialLink::ParameterPath() {
-  const std::string& directory = ProgramDirectory();
-  if (auto existing = FindFileIgnoringCase(directory, kParameterFile)) return *existing;
-  return directory + kParameterFile;
-}
-
 void SerialLink::Open() {
-  SessionState& s = Session();
+  SessionState& s = session_;
   const std::optional<PortParameters> stored = LoadParameters();
   const char* name = (!stored || stored->PortNumber == 0) ? "COM1" : "COM2";
 
@@ -71,8 +71,7 @@ void SerialLink::Open() {
   }
   if (s.PortFailed) {
     questions_.MessageBox(kOpenFailedText, kErrorCaption, MB_OK | MB_ICONHAND, true);
-    menu_.SetEnabled(kDialCommand, false);
-    menu_.SetEnabled(kDirectoryCommand, false);
+    ApplyPortMenuState(menu_, false);
   }
   s.CommId = port_id_;
 
@@ -96,12 +95,12 @@ bool SerialLink::CheckLineError() {
   if (error == 0 || error == kFramingError || error == kFramingWithBreak) return true;
   const std::string text = "Schnittstellen-Fehler: " + std::to_string(static_cast<int32_t>(error));
   questions_.MessageBox(text, kErrorCaption, MB_OK | MB_ICONHAND, false);
-  Session().PortFailed = true;
+  session_.PortFailed = true;
   return false;
 }
 
 void SerialLink::Poll() {
-  SessionState& s = Session();
+  SessionState& s = session_;
   if (s.PortFailed || s.TransferActive) return;
   if (!CheckLineError()) return;
 
@@ -126,7 +125,7 @@ void SerialLink::Poll() {
 }
 
 int16_t SerialLink::PortWrite(const char* bytes, int16_t count) {
-  if (Session().PortFailed) return 0;
+  if (session_.PortFailed) return 0;
   const int16_t written = WriteComm(port_id_, bytes, count);
   ComStat status{};
   GetCommError(port_id_, &status);  // clears the port's error state; the value is not used
@@ -135,15 +134,14 @@ int16_t SerialLink::PortWrite(const char* bytes, int16_t count) {
 
 void SerialLink::Store() {
   opened_ = false;
-  if (!ProgramDirectory().empty()) {
-    RegisterPortParameters();
+  if (!program_directory_.empty()) {
     const PortParameters parameters(block_, static_cast<int16_t>(port_number_));
-    FileStream stream(ParameterPath(), StreamMode::Create);
+    FileStream stream(ParameterPath(), StreamMode::Create, ParameterFileTypes());
     stream.WriteObject(parameters);
     stream.Close();
   }
   if (port_id_ >= 0) CloseComm(port_id_);
-  Session().PortOpened = false;
+  session_.PortOpened = false;
 }
 
 }  // namespace korvane

@@ -13,14 +13,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/comm.h"
-#include "shell/menu_items.h"
-#include "shell/user_questions.h"
-#include "terminal/port_writer.h"
+#include "session/menu_items.h"
+#include "session/port_writer.h"
+#include "session/script_step.h"
+#include "session/session_state.h"
+#include "session/user_questions.h"
+#include "terminal/port_parameters.h"
 #include "terminal/received_char_pipeline.h"
-#include "terminal/script_step.h"
 #include "terminal/terminal_view.h"
 
 namespace korvane {
@@ -32,19 +35,18 @@ class SerialLink final : public PortWriter {
   static constexpr uint16_t kTransmitQueue = 5000;
   // Bytes taken per poll.
   static constexpr int16_t kPollBytes = 101;
-  // Main menu commands greyed while the port cannot be used.
-  static constexpr uint16_t kDialCommand = 8;
-  static constexpr uint16_t kDirectoryCommand = 6;
   // The parameter file in the program directory.
   static constexpr const char* kParameterFile = "KORVANE.PRM";
 
   // How a port is opened by name; OpenComm unless a test puts in another.
   using PortOpener = std::function<int16_t(const char* name, uint16_t inQueue, uint16_t outQueue)>;
 
-  // The view is used for the bell's beep; the questions for the error messages; the menu for
-  // greying the dial and directory commands. All must outlive the link.
-  SerialLink(TerminalView& view, UserQuestions& questions, MenuItems& menu,
-             PortOpener opener = &OpenComm);
+  // The session is the record whose port fields the link keeps; the view is used for the
+  // bell's beep; the questions for the error messages; the menu for greying the dial and
+  // directory commands. All must outlive the link. KORVANE.PRM is kept in programDirectory
+  // (ending with a slash; empty: the parameters are neither read nor written).
+  SerialLink(SessionState& session, TerminalView& view, UserQuestions& questions, MenuItems& menu,
+             std::string programDirectory, PortOpener opener = &OpenComm);
   // Stores and closes, unless Store has been called already.
   ~SerialLink() override;
   SerialLink(const SerialLink&) = delete;
@@ -80,16 +82,22 @@ class SerialLink final : public PortWriter {
   const ComStat& PortStatus() const { return port_status_; }
 
   // The path KORVANE.PRM is read from and written to.
-  static std::string ParameterPath();
+  std::string ParameterPath() const;
 
  private:
   // Takes the port's error bits; on an error other than none or framing (with or without a
   // break) tells the user, sets PortFailed and returns false.
   bool CheckLineError();
 
+  // The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
+  // holds no port parameters.
+  std::optional<PortParameters> LoadParameters() const;
+
+  SessionState& session_;
   TerminalView& view_;
   UserQuestions& questions_;
   MenuItems& menu_;
+  const std::string program_directory_;
   PortOpener opener_;
   ReceivedCharPipeline* pipeline_ = nullptr;
   ScriptStepRunner* runner_ = nullptr;

@@ -16,8 +16,15 @@
 namespace korvane {
 namespace {
 
+// A block's body after SOH: its number, the number's complement, 128 data bytes, then the
+// CRC (high byte first) or the one-byte checksum.
 constexpr int16_t kDataSize = 128;
+constexpr int kNumberOffset = 0;
+constexpr int kComplementOffset = 1;
 constexpr int kDataStart = 2;
+constexpr int kCheckOffset = kDataStart + kDataSize;
+constexpr int16_t kCrcBytes = 2;
+constexpr int16_t kChecksumBytes = 1;
 
 uint8_t Checksum(const uint8_t* data) {
   unsigned sum = 0;
@@ -63,15 +70,15 @@ BlockTransfer::~BlockTransfer() { Finish(); }
 int16_t BlockTransfer::DataSize() const { return kDataSize; }
 
 int16_t BlockTransfer::BufferSize() const {
-  return static_cast<int16_t>(DataSize() + (crcMode_ ? 4 : 3));
+  return static_cast<int16_t>(kDataStart + DataSize() + (crcMode_ ? kCrcBytes : kChecksumBytes));
 }
 
 uint32_t BlockTransfer::BlocksDone() const { return blockNumber_ - 1; }
 
 bool BlockTransfer::BuildBlock() {
   uint8_t* b = buffer_.get();
-  b[0] = static_cast<uint8_t>(blockNumber_ & 0xFF);
-  b[1] = static_cast<uint8_t>(255 - b[0]);
+  b[kNumberOffset] = static_cast<uint8_t>(blockNumber_ & 0xFF);
+  b[kComplementOffset] = static_cast<uint8_t>(255 - b[kNumberOffset]);
   int n = 0;
   while (n < kDataSize) {
     ssize_t got = ::read(fd_, b + kDataStart + n, static_cast<size_t>(kDataSize - n));
@@ -85,13 +92,14 @@ bool BlockTransfer::BuildBlock() {
   }
   std::memset(b + kDataStart + n, PAD, static_cast<size_t>(kDataSize - n));
   if (crcMode_) {
-    b[130] = 0;
-    b[131] = 0;
-    uint16_t c = UpdateCrc(0, b + kDataStart, kDataSize + 2);
-    b[130] = static_cast<uint8_t>(c >> 8);
-    b[131] = static_cast<uint8_t>(c & 0xFF);
+    // The CRC of the data followed by two zero bytes, in the place of those bytes.
+    b[kCheckOffset] = 0;
+    b[kCheckOffset + 1] = 0;
+    uint16_t c = UpdateCrc(0, b + kDataStart, kDataSize + kCrcBytes);
+    b[kCheckOffset] = static_cast<uint8_t>(c >> 8);
+    b[kCheckOffset + 1] = static_cast<uint8_t>(c & 0xFF);
   } else {
-    b[130] = Checksum(b + kDataStart);
+    b[kCheckOffset] = Checksum(b + kDataStart);
   }
   ++blockNumber_;
   return n > 0;
@@ -100,11 +108,13 @@ bool BlockTransfer::BuildBlock() {
 bool BlockTransfer::CheckBlock() {
   const uint8_t* b = buffer_.get();
   uint8_t expected = static_cast<uint8_t>(blockNumber_ & 0xFF);
-  if (b[0] != expected || b[1] != static_cast<uint8_t>(255 - expected)) return false;
+  if (b[kNumberOffset] != expected || b[kComplementOffset] != static_cast<uint8_t>(255 - expected))
+    return false;
   if (crcMode_) {
-    if (UpdateCrc(0, b + kDataStart, kDataSize + 2) != 0) return false;
+    // Over the data and its CRC the register comes out 0.
+    if (UpdateCrc(0, b + kDataStart, kDataSize + kCrcBytes) != 0) return false;
   } else {
-    if (Checksum(b + kDataStart) != b[130]) return false;
+    if (Checksum(b + kDataStart) != b[kCheckOffset]) return false;
   }
   ++blockNumber_;
   return true;

@@ -18,10 +18,17 @@ extern "C" {
 #define PAKETO_EXPORT
 #endif
 
-/* Progress and stop: -1 still synchronising, -2 CRC mode agreed, -3 checksum mode agreed,
+/* Progress and stop: one of the values below while the two sides agree on the mode, then
    k >= 1 blocks transferred (at most 32767 is reported); never 0. True goes on, false stops
    the transfer at this point (the library sends four NAK and returns 261). */
 typedef bool (*TransferCallback)(int16_t progress);
+
+/* The progress values of the handshake. */
+enum {
+  PAKETO_PROGRESS_SYNCHRONISING = -1, /* waiting for the other side */
+  PAKETO_PROGRESS_CRC = -2,           /* 16-bit CRC agreed */
+  PAKETO_PROGRESS_CHECKSUM = -3       /* 8-bit checksum agreed */
+};
 
 /* Result codes of TRANSFER. */
 enum {

@@ -2,6 +2,7 @@
 
 #include "transfer/control_bytes.h"
 #include "transfer/port_io.h"
+#include "transfer/protocol_limits.h"
 #include "transfer/send_file.h"
 #include "transfer/transfer_result.h"
 
@@ -14,30 +15,30 @@ int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback call
   // Handshake: "C" at most four times, then one NAK asking for the checksum mode.
   if (!WriteByte(port, CRC_START)) return timedOut;
   bool started = false;
-  for (int32_t attempts = 4;;) {
-    if (WaitForByte(4, {SOH}, port, byte)) {
+  for (int32_t attempts = kCrcRequests;;) {
+    if (WaitForByte(kBlockStartPatience, {SOH}, port, byte)) {
       started = true;
       transfer.SetCrcMode(true);
       break;
     }
     if (CountDown(attempts) <= 0) break;
     PumpMessages();
-    if (!callback(-1)) return SendAbort(port);
+    if (!callback(PAKETO_PROGRESS_SYNCHRONISING)) return SendAbort(port);
     if (!WriteByte(port, CRC_START)) return timedOut;
   }
   if (!started) {
     if (!WriteByte(port, NAK)) return timedOut;
-    if (!WaitForByte(4, {SOH}, port, byte)) return timedOut;
+    if (!WaitForByte(kBlockStartPatience, {SOH}, port, byte)) return timedOut;
     transfer.SetCrcMode(false);
   }
-  if (!callback(transfer.CrcMode() ? -2 : -3)) return SendAbort(port);
+  if (!callback(ModeProgress(transfer.CrcMode()))) return SendAbort(port);
 
   // Each turn starts with the SOH of a block already taken from the line.
   while (byte == SOH) {
     PumpMessages();
     bool good = false;
     bool bodyFollows = true;
-    for (int32_t reads = 4;;) {
+    for (int32_t reads = kBlockReads;;) {
       if (bodyFollows && transfer.ReceiveBuffer() == transfer.BufferSize() && transfer.CheckBlock()) {
         good = true;
         break;
@@ -47,13 +48,13 @@ int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback call
       if (!WriteByte(port, NAK)) return timedOut;
       // The sender repeats the whole block, SOH first: take the SOH the same way as before
       // the first block, so the next read starts at the body.
-      bodyFollows = WaitForByte(4, {SOH}, port, byte);
+      bodyFollows = WaitForByte(kBlockStartPatience, {SOH}, port, byte);
     }
     if (!good) return timedOut;
     if (!transfer.WriteBlock()) return Code(TransferResult::BlockNotWritten);
     if (!callback(BlockProgress(transfer.BlocksDone()))) return SendAbort(port);
     if (!WriteByte(port, ACK)) return timedOut;
-    if (!WaitForByte(4, {SOH, EOT}, port, byte)) return timedOut;
+    if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, port, byte)) return timedOut;
   }
 
   // EOT: answered at once, no second EOT asked for.

@@ -1,13 +1,20 @@
 #include "transfer/send_file.h"
 
+#include <algorithm>
+
 #include "transfer/control_bytes.h"
 #include "transfer/port_io.h"
+#include "transfer/protocol_limits.h"
 #include "transfer/transfer_result.h"
 
 namespace korvane {
 
 int16_t BlockProgress(uint32_t blocks) {
-  return static_cast<int16_t>(blocks > 32767 ? 32767 : blocks);
+  return static_cast<int16_t>(std::min<uint32_t>(blocks, kMaxBlockProgress));
+}
+
+int16_t ModeProgress(bool crc) {
+  return crc ? PAKETO_PROGRESS_CRC : PAKETO_PROGRESS_CHECKSUM;
 }
 
 int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callback) {
@@ -16,13 +23,13 @@ int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callbac
 
   // Handshake: the receiver asks with "C" (CRC) or NAK (checksum). The sender says nothing
   // meanwhile except the NAK answers WaitForByte gives to other bytes.
-  int32_t attempts = 10;
-  while (!WaitForByte(10, {CRC_START, NAK}, port, byte)) {
+  int32_t attempts = kHandshakeWaits;
+  while (!WaitForByte(kHandshakePatience, {CRC_START, NAK}, port, byte)) {
     if (CountDown(attempts) <= 0) return timedOut;
-    if (!callback(-1)) return SendAbort(port);
+    if (!callback(PAKETO_PROGRESS_SYNCHRONISING)) return SendAbort(port);
   }
   transfer.SetCrcMode(byte == CRC_START);
-  if (!callback(transfer.CrcMode() ? -2 : -3)) return SendAbort(port);
+  if (!callback(ModeProgress(transfer.CrcMode()))) return SendAbort(port);
 
   for (;;) {
     if (!transfer.BuildBlock()) {
@@ -35,21 +42,22 @@ int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callbac
       break;  // no data byte was left
     }
     bool acknowledged = false;
-    for (int32_t tries = 5; tries > 0 && !acknowledged; CountDown(tries)) {
+    for (int32_t tries = kBlockAttempts; tries > 0 && !acknowledged; CountDown(tries)) {
       PumpMessages();
       if (!WriteByte(port, SOH)) return timedOut;
       if (transfer.SendBuffer() == transfer.BufferSize() &&
-          WaitForByte(5, {ACK, NAK}, port, byte) && byte == ACK)
+          WaitForByte(kBlockAnswerPatience, {ACK, NAK}, port, byte) && byte == ACK)
         acknowledged = true;
     }
     if (!acknowledged) return Code(TransferResult::BlockNotAcknowledged);
     if (!callback(BlockProgress(transfer.BlocksDone()))) return SendAbort(port);
   }
 
-  for (int32_t tries = 5; tries > 0; CountDown(tries)) {
+  for (int32_t tries = kEndAttempts; tries > 0; CountDown(tries)) {
     PumpMessages();
     if (!WriteByte(port, EOT)) return timedOut;
-    if (WaitForByte(1, {ACK, NAK}, port, byte) && byte == ACK) return Code(TransferResult::Success);
+    if (WaitForByte(kEndAnswerPatience, {ACK, NAK}, port, byte) && byte == ACK)
+      return Code(TransferResult::Success);
   }
   return timedOut;
 }

@@ -13,8 +13,14 @@ namespace korvane {
 // 100 (after the abort sequence) when the file could not be read.
 int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callback);
 
-// The progress value reported after `blocks` blocks: the count, held at 32767 so that it never
-// turns into one of the handshake values or 0.
+// The most blocks a progress value reports.
+constexpr uint32_t kMaxBlockProgress = 32767;
+
+// The progress value reported after `blocks` blocks: the count, held at kMaxBlockProgress so
+// that it never turns into one of the handshake values or 0.
 int16_t BlockProgress(uint32_t blocks);
+
+// The progress value that reports the mode agreed on: CRC or checksum.
+int16_t ModeProgress(bool crc);
 
 }  // namespace korvane

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "platform/program_paths.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
 
@@ -21,12 +20,7 @@ const Bytes kTwoEntries = {0xE9, 0x03, 0x02, 0x00, 0x14, 0x00, 0x0A, 0x00, 0xE8,
 
 class DirectoryFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterDirectoryTypes();
-    saved_program_directory_ = ProgramDirectory();
-    SetProgramDirectory(dir_.Path());
-  }
-  void TearDown() override { SetProgramDirectory(saved_program_directory_); }
+  std::string Path() const { return DirectoryFilePath(dir_.Path()); }
 
   void ExpectEmptyNewDirectory(const DirectoryCollection& directory) {
     EXPECT_EQ(directory.Count(), 0);
@@ -36,25 +30,24 @@ class DirectoryFileTest : public ::testing::Test {
 
   testing::TempDirectory dir_;
   testing::ScriptedQuestions questions_;
-  std::string saved_program_directory_;
 };
 
 TEST_F(DirectoryFileTest, SavesAndLoadsKorvaneStmInTheProgramDirectory) {
-  EXPECT_EQ(DirectoryFilePath(), dir_.File("KORVANE.STM"));
+  EXPECT_EQ(Path(), dir_.File("KORVANE.STM"));
   DirectoryCollection directory;
   directory.Append(DirectoryEntry::Create("Box", "123", std::nullopt));
   directory.Append(DirectoryEntry::Create("Q", std::nullopt, "LOGIN"));
-  EXPECT_TRUE(SaveDirectory(directory, questions_));
+  EXPECT_TRUE(SaveDirectory(directory, questions_, Path()));
   EXPECT_EQ(dir_.ReadFile("KORVANE.STM"), kTwoEntries);
   EXPECT_TRUE(questions_.Messages().empty());
 
-  auto loaded = LoadDirectory();
+  auto loaded = LoadDirectory(Path());
   ASSERT_EQ(loaded->Count(), 2);
   EXPECT_EQ(loaded->At(1), *DirectoryEntry::Create("Q", std::nullopt, "LOGIN"));
 }
 
 TEST_F(DirectoryFileTest, NewEmptyDirectoryIsStoredIn8Bytes) {
-  EXPECT_TRUE(SaveDirectory(DirectoryCollection(), questions_));
+  EXPECT_TRUE(SaveDirectory(DirectoryCollection(), questions_, Path()));
   EXPECT_EQ(dir_.ReadFile("KORVANE.STM"), kEmptyDirectory);
 }
 
@@ -70,14 +63,14 @@ TEST_F(DirectoryFileTest, WhatIsNoDirectoryLoadsAsANewEmptyOne) {
   };
   for (const Case& c : cases) {
     dir_.WriteFile("KORVANE.STM", c.bytes);
-    ExpectEmptyNewDirectory(*LoadDirectory());
+    ExpectEmptyNewDirectory(*LoadDirectory(Path()));
   }
   ExpectEmptyNewDirectory(*LoadDirectory(dir_.File("MISSING.STM")));
 }
 
 TEST_F(DirectoryFileTest, CutFileKeepsTheEntriesReadWhole) {
   dir_.WriteFile("KORVANE.STM", Bytes(kTwoEntries.begin(), kTwoEntries.end() - 2));
-  auto loaded = LoadDirectory();
+  auto loaded = LoadDirectory(Path());
   ASSERT_EQ(loaded->Count(), 1);
   EXPECT_EQ(loaded->At(0), *DirectoryEntry::Create("Box", "123", std::nullopt));
 }

@@ -113,20 +113,13 @@ TEST_F(ScriptFile, FailedSaveLeavesTheOldScript) {
   EXPECT_FALSE(SaveScript(script, dir_.File("none/T.SCR")));
 }
 
-TEST(ScriptModuleTest, RegistersScriptThenStatementAndRunsOnce) {
-  TypeRegistry registry;
-  EXPECT_TRUE(RegisterScriptTypes(registry));
-  ASSERT_NE(registry.Find(1002), nullptr);
-  ASSERT_NE(registry.Find(1003), nullptr);
-  EXPECT_EQ(registry.Find(1002)->type, std::type_index(typeid(Script)));
-  EXPECT_EQ(registry.Find(1003)->type, std::type_index(typeid(ScriptStatement)));
-
-  int icon_loads = 0;
-  EXPECT_TRUE(InitScriptModule([&icon_loads] { ++icon_loads; }));
-  EXPECT_FALSE(InitScriptModule([&icon_loads] { ++icon_loads; }));
-  EXPECT_EQ(icon_loads, 1);
-  EXPECT_TRUE(ScriptModuleInitialised());
-  EXPECT_NE(TypeRegistry::Global().Find(1002), nullptr);
+TEST(ScriptFileTypesTest, AreTheScriptAndItsStatementsOnly) {
+  const TypeRegistry& types = ScriptFileTypes();
+  ASSERT_NE(types.Find(1002), nullptr);
+  ASSERT_NE(types.Find(1003), nullptr);
+  EXPECT_EQ(types.Find(1002)->type, std::type_index(typeid(Script)));
+  EXPECT_EQ(types.Find(1003)->type, std::type_index(typeid(ScriptStatement)));
+  for (uint16_t other : {1000, 1001, 1004}) EXPECT_EQ(types.Find(other), nullptr) << other;
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(Fingerprint, SeesLengthsAndSumsButNotOrder) {
 }
 
 TEST(FingerprintStreamTest, OffersNoReading) {
-  FingerprintStream stream;
+  FingerprintStream stream(ScriptFileTypes());
   stream.WriteWord(0x0102);
   EXPECT_EQ(stream.ReadWord(), 0);
   EXPECT_EQ(stream.Status(), StreamStatus::Error);

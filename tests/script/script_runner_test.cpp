@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_paths.h"
 #include "script/script.h"
 #include "script/script_file.h"
-#include "script/script_module.h"
 #include "support/manual_clock.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
@@ -23,11 +21,11 @@
 #include "support/scripted_comm_device.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
-#include "terminal/capture_file.h"
+#include "session/capture.h"
 #include "terminal/line_buffer.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/serial_link.h"
-#include "terminal/session_state.h"
+#include "session/session_state.h"
 
 namespace korvane {
 namespace {
@@ -72,21 +70,14 @@ std::unique_ptr<ScriptStatement> MakeStatement(const Statement& s) {
 class ScriptRunnerTest : public ::testing::Test {
  protected:
   ScriptRunnerTest() {
-    RegisterScriptTypes();
-    Session() = SessionState{};
-    SetProgramDirectory(dir_.Path());
     link_.Open();
     link_.SetPipeline(&pipeline_);
     link_.SetScriptStepRunner(&runner_);
     pipeline_.SetScriptStepRunner(&runner_);
-    pipeline_.SetCaptureFile(&log_file_);
+    pipeline_.SetCaptureFile(&capture_.LogFile);
     pipeline_.SetScriptMonitorCloser(&monitor_);
   }
-  ~ScriptRunnerTest() override {
-    link_.Store();
-    SetProgramDirectory("");
-    Session() = SessionState{};
-  }
+  ~ScriptRunnerTest() override { link_.Store(); }
 
   // Stores a script under `file` in the program directory.
   void WriteScript(const std::string& file, const std::vector<Statement>& statements) {
@@ -99,8 +90,8 @@ class ScriptRunnerTest : public ::testing::Test {
 
   // What the phone directory's dial button does before DialNumber arrives.
   void Dial(const std::string& scriptName) {
-    Session().SetNumberToDial(kNumber);
-    Session().SetScriptToRun(scriptName);
+    session_.SetNumberToDial(kNumber);
+    session_.SetScriptToRun(scriptName);
     runner_.DialAndRun(kDialPrefix);
   }
 
@@ -123,10 +114,11 @@ class ScriptRunnerTest : public ::testing::Test {
   // A new call on a fresh line: session and modem log as at program start.
   void StartAfresh() {
     modem_->written.clear();
-    Session() = SessionState{};
+    session_ = SessionState{};
   }
 
   TempDirectory dir_;
+  SessionState session_;
   // The modem end of the line: what it sends and what the program wrote to it.
   std::shared_ptr<ScriptedCommDevice::Script> modem_ =
       std::make_shared<ScriptedCommDevice::Script>();
@@ -135,17 +127,16 @@ class ScriptRunnerTest : public ::testing::Test {
   ScriptedQuestions questions_;
   RecordingMenuItems menu_;
   FakeMonitor monitor_;
-  SerialLink link_{view_, questions_, menu_, [this](const char*, uint16_t, uint16_t) {
+  SerialLink link_{session_, view_, questions_, menu_, dir_.Path(),
+                   [this](const char*, uint16_t, uint16_t) {
                      return ScriptedCommDevice::Attach(modem_);
                    }};
   LineBuffer lines_{LineBuffer::kTerminalLines, 8};
-  ReceivedCharPipeline pipeline_{lines_, view_, notices_, link_};
-  CaptureFile log_file_;
-  std::string log_file_name_;
-  bool logging_ = false;
+  ReceivedCharPipeline pipeline_{session_, lines_, view_, notices_, link_};
+  CaptureState capture_;
   ManualClock clock_;
-  ScriptRunner runner_{
-      {notices_, questions_, link_, menu_, monitor_, log_file_, log_file_name_, logging_, clock_}};
+  ScriptRunner runner_{{session_, notices_, questions_, link_, menu_, monitor_, capture_, clock_,
+                        dir_.Path()}};
 };
 
 TEST_F(ScriptRunnerTest, AnswersTwoPromptsOnceTheLineIsIdle) {
@@ -170,8 +161,8 @@ TEST_F(ScriptRunnerTest, AnswersTwoPromptsOnceTheLineIsIdle) {
   EXPECT_EQ(SentAfterDial(), "gast\r");
   IdlePoll();
   EXPECT_EQ(SentAfterDial(), "gast\rgeheim");
-  EXPECT_TRUE(Session().ScriptDone);
-  EXPECT_TRUE(Session().StepDone);
+  EXPECT_TRUE(session_.ScriptDone);
+  EXPECT_TRUE(session_.StepDone);
 }
 
 TEST_F(ScriptRunnerTest, PutStrTrimsBlanksAndHonoursTheTilde) {
@@ -208,27 +199,27 @@ TEST_F(ScriptRunnerTest, WaitForWithoutTextNeverCompletes) {
     Receive("irgendwas\r");
   }
   EXPECT_EQ(SentAfterDial(), "");
-  EXPECT_FALSE(Session().StepDone);
-  EXPECT_EQ(Session().ScriptIndex, 1);
-  EXPECT_EQ(Session().CurrentStatement, &Session().ActiveScript->At(0));
+  EXPECT_FALSE(session_.StepDone);
+  EXPECT_EQ(session_.ScriptIndex, 1);
+  EXPECT_EQ(session_.CurrentStatement, &session_.ActiveScript->At(0));
 }
 
 TEST_F(ScriptRunnerTest, OneStatementScriptClosesTheMonitorWhenFetched) {
   WriteScript("EINS.SCR", {{StatementKind::WAITFOR, 0, "ok>"}});
   Dial("EINS");
   ASSERT_NE(monitor_.shown, nullptr);
-  EXPECT_EQ(monitor_.shown, Session().ActiveScript);
+  EXPECT_EQ(monitor_.shown, session_.ActiveScript);
   Connect();
   EXPECT_NE(monitor_.shown, nullptr) << "the monitor stays until the statement is fetched";
 
   IdlePoll();
   EXPECT_EQ(monitor_.shown, nullptr);
-  EXPECT_TRUE(Session().ScriptDone);
-  EXPECT_FALSE(Session().StepDone) << "the fetched statement still runs";
+  EXPECT_TRUE(session_.ScriptDone);
+  EXPECT_FALSE(session_.StepDone) << "the fetched statement still runs";
 
   Receive("ok>");
-  EXPECT_TRUE(Session().StepDone);
-  EXPECT_NE(Session().ActiveScript, nullptr) << "a finished script stays until the next dial";
+  EXPECT_TRUE(session_.StepDone);
+  EXPECT_NE(session_.ActiveScript, nullptr) << "a finished script stays until the next dial";
 }
 
 TEST_F(ScriptRunnerTest, LastFetchEmptiesScriptToRun) {
@@ -236,10 +227,10 @@ TEST_F(ScriptRunnerTest, LastFetchEmptiesScriptToRun) {
   Dial("ZWEI");
   Connect();
   IdlePoll();
-  EXPECT_EQ(Session().ScriptToRun, "ZWEI");
+  EXPECT_EQ(session_.ScriptToRun, "ZWEI");
   EXPECT_EQ(monitor_.top_indexes, std::vector<int16_t>{1});
   IdlePoll();
-  EXPECT_EQ(Session().ScriptToRun, "");
+  EXPECT_EQ(session_.ScriptToRun, "");
   EXPECT_EQ(SentAfterDial(), "a\rb\r");
 }
 
@@ -251,17 +242,17 @@ TEST_F(ScriptRunnerTest, StopLogRightAfterStartLogDeletesTheEmptyCaptureFile) {
 
   IdlePoll();
   EXPECT_TRUE(std::filesystem::exists(capture));
-  EXPECT_TRUE(logging_);
-  EXPECT_EQ(log_file_name_, capture);
-  EXPECT_EQ(menu_.Enabled(kCaptureMenuItem), true);
-  EXPECT_EQ(menu_.Checked(kCaptureMenuItem), true);
+  EXPECT_TRUE(capture_.Logging);
+  EXPECT_EQ(capture_.LogFileName, capture);
+  EXPECT_EQ(menu_.Enabled(Command::Capture), true);
+  EXPECT_EQ(menu_.Checked(Command::Capture), true);
 
   IdlePoll();
   EXPECT_FALSE(std::filesystem::exists(capture));
-  EXPECT_FALSE(logging_);
-  EXPECT_EQ(menu_.Enabled(kCaptureMenuItem), false);
-  EXPECT_EQ(menu_.Checked(kCaptureMenuItem), false);
-  EXPECT_EQ(log_file_name_, capture) << "the name stays for the capture command";
+  EXPECT_FALSE(capture_.Logging);
+  EXPECT_EQ(menu_.Enabled(Command::Capture), false);
+  EXPECT_EQ(menu_.Checked(Command::Capture), false);
+  EXPECT_EQ(capture_.LogFileName, capture) << "the name stays for the capture command";
   int posted_hints = 0;
   for (const auto& e : notices_.Entries()) posted_hints += e.posted && e.notice == Notice::ShowHint;
   EXPECT_EQ(posted_hints, 2);
@@ -292,9 +283,9 @@ TEST_F(ScriptRunnerTest, ScriptThatCannotBeRunShowsScriptErrorAndDialsNothing) {
     EXPECT_EQ(questions_.Messages(),
               (std::vector<Message>{{"Script-Fehler", "Fehler", 16, false}}));
     EXPECT_EQ(modem_->written, "");
-    EXPECT_TRUE(Session().Dialling);
-    EXPECT_TRUE(Session().OffHook);
-    EXPECT_EQ(Session().ActiveScript, nullptr);
+    EXPECT_TRUE(session_.Dialling);
+    EXPECT_TRUE(session_.OffHook);
+    EXPECT_EQ(session_.ActiveScript, nullptr);
     EXPECT_EQ(monitor_.shown, nullptr);
   }
 }
@@ -310,7 +301,7 @@ TEST_F(ScriptRunnerTest, DelayWaitsLongerThanItsValueOnTheClock) {
     const uint32_t start = clock_.Now();
     IdlePoll();
     EXPECT_EQ(clock_.Now() - start, value + 1u) << "the wait ends at the first reading past it";
-    EXPECT_TRUE(Session().StepDone);
+    EXPECT_TRUE(session_.StepDone);
     EXPECT_EQ(SentAfterDial(), "");
     IdlePoll();
     EXPECT_EQ(SentAfterDial(), "weiter\r");

@@ -1,5 +1,4 @@
-// A folder for script files, with the script, directory and port parameter types registered
-// as the program registers them at start-up.
+// A folder for script files and the bytes of two small scripts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,12 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/directory_collection.h"
 #include "script/script.h"
 #include "script/script_file.h"
-#include "script/script_module.h"
 #include "support/temp_directory.h"
-#include "terminal/port_parameters.h"
 
 namespace korvane::testing {
 
@@ -27,12 +23,6 @@ inline const Bytes kEmptyScript = {0xEA, 0x03, 0x00, 0x00, 0x0A, 0x00, 0x01, 0x0
 
 class ScriptFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterScriptTypes();
-    RegisterDirectoryTypes();
-    RegisterPortParameters();
-  }
-
   static std::unique_ptr<Script> LoginScript() {
     auto script = std::make_unique<Script>();
     script->Append(std::make_unique<ScriptStatement>(StatementKind::WAITFOR, 0, "login:"));

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "recording_menu.h"
 
 namespace korvane {
 namespace {
-
-using testing::RecordingMenu;
 
 TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
   std::vector<std::string> seen;
@@ -19,7 +16,8 @@ TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
     seen.push_back(std::string("[") + popup.title + "]");
     for (const MenuLine& line : popup.lines) {
       seen.push_back(
-          line.IsSeparator() ? "-" : std::string(line.text) + "=" + std::to_string(line.command));
+          line.IsSeparator() ? "-"
+                             : std::string(line.text) + "=" + std::to_string(CommandId(line.command)));
     }
   }
   const std::vector<std::string> expected = {"[&Datei]",
@@ -48,29 +46,11 @@ TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
 TEST(MainMenuTest, CommandFourHasNoItem) {
   std::set<uint16_t> ids;
   for (const MenuPopup& popup : MainMenuLayout()) {
-    for (const MenuLine& line : popup.lines) ids.insert(line.command);
+    for (const MenuLine& line : popup.lines) {
+      if (!line.IsSeparator()) ids.insert(CommandId(line.command));
+    }
   }
   EXPECT_EQ(ids.count(CommandId(Command::OffHook)), 0u);
-}
-
-TEST(MainMenuTest, RulesTouchOnlyTheirItems) {
-  RecordingMenu menu;
-  ApplyInitialMenuState(menu);
-  EXPECT_EQ(menu.Enabled(10), 0);
-  EXPECT_EQ(menu.Enabled(5), 0);
-  EXPECT_EQ(menu.Enabled(6), -1);
-
-  ApplyPortMenuState(menu, false);
-  EXPECT_EQ(menu.Enabled(6), 0);
-  EXPECT_EQ(menu.Enabled(8), 0);
-  ApplyPortMenuState(menu, true);
-  EXPECT_EQ(menu.Enabled(6), 1);
-  EXPECT_EQ(menu.Enabled(8), 1);
-
-  ApplyLocalEchoCheck(menu, true);
-  EXPECT_EQ(menu.Checked(11), 1);
-  ApplyLocalEchoCheck(menu, false);
-  EXPECT_EQ(menu.Checked(11), 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "platform/charset.h"
 #include "shell/main_layout.h"
-#include "terminal/session_state.h"
+#include "session/session_state.h"
 
 namespace korvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/tick_count.h"
+#include "session/clock.h"
 
 namespace korvane::testing {
 

@@ -1,46 +1,45 @@
-// The main window's menu, recorded: the last enabled and checked state of each command id,
-// and every call in order.
+// The main window's menu, recorded: the last enabled and checked state of each command, and
+// every call in order.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
 
-#include "shell/menu_items.h"
+#include "session/menu_items.h"
 
 namespace korvane::testing {
 
 class RecordingMenuItems final : public MenuItems {
  public:
   struct Call {
-    uint16_t commandId;
+    Command command;
     bool checkedCall;  // SetChecked, else SetEnabled
     bool on;
   };
 
-  void SetEnabled(uint16_t commandId, bool enabled) override {
-    enabled_[commandId] = enabled;
-    calls_.push_back({commandId, false, enabled});
+  void SetEnabled(Command command, bool enabled) override {
+    enabled_[command] = enabled;
+    calls_.push_back({command, false, enabled});
   }
-  void SetChecked(uint16_t commandId, bool checked) override {
-    checked_[commandId] = checked;
-    calls_.push_back({commandId, true, checked});
+  void SetChecked(Command command, bool checked) override {
+    checked_[command] = checked;
+    calls_.push_back({command, true, checked});
   }
 
   // The last state set, or nothing when the item was never touched.
-  std::optional<bool> Enabled(uint16_t commandId) const { return Find(enabled_, commandId); }
-  std::optional<bool> Checked(uint16_t commandId) const { return Find(checked_, commandId); }
+  std::optional<bool> Enabled(Command command) const { return Find(enabled_, command); }
+  std::optional<bool> Checked(Command command) const { return Find(checked_, command); }
   const std::vector<Call>& Calls() const { return calls_; }
 
  private:
-  static std::optional<bool> Find(const std::map<uint16_t, bool>& m, uint16_t id) {
-    auto it = m.find(id);
+  static std::optional<bool> Find(const std::map<Command, bool>& m, Command command) {
+    auto it = m.find(command);
     if (it == m.end()) return std::nullopt;
     return it->second;
   }
-  std::map<uint16_t, bool> enabled_;
-  std::map<uint16_t, bool> checked_;
+  std::map<Command, bool> enabled_;
+  std::map<Command, bool> checked_;
   std::vector<Call> calls_;
 };
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/notices.h"
+#include "session/notices.h"
 
 namespace korvane::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/port_writer.h"
+#include "session/port_writer.h"
 
 namespace korvane::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/script_step.h"
+#include "session/script_step.h"
 
 namespace korvane::testing {
 

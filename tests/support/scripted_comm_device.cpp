@@ -49,6 +49,7 @@ int16_t ScriptedCommDevice::SetState(const DeviceBlock& dcb) {
 
 int32_t ScriptedCommDevice::Escape(int16_t fn) {
   script_->escapes.push_back(fn);
+  if (script_->onEscape) script_->onEscape(fn);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ class ScriptedCommDevice final : public CommDevice {
     std::string written;
     std::vector<DeviceBlock> applied;
     std::vector<int16_t> escapes;
+    std::function<void(int16_t)> onEscape;  // runs at each escape function, when set
     int readCalls = 0;
     int errorCalls = 0;
     bool closed = false;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/user_questions.h"
+#include "session/user_questions.h"
 
 namespace korvane::testing {
 

@@ -7,10 +7,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "platform/comm_device.h"
 #include "support/scripted_comm_device.h"
-#include "terminal/session_state.h"
+#include "session/session_state.h"
 
 namespace korvane {
 namespace {
@@ -48,13 +49,19 @@ void ReportClosedHandle(int signal) {
   std::raise(signal);
 }
 
+// The session of the dying test process; it lives until the process ends.
+SessionState dying_session;
+
 void OpenAnnouncingPort(bool opened) {
   auto device = std::make_unique<AnnouncingDevice>();
   int fds[2];
   if (pipe(fds) == 0) device_handle = device->handle_ = fds[1];
-  Session().CommId = AttachCommDevice(std::move(device));
-  Session().PortOpened = opened;
-  InstallPortExitProcedure();
+  dying_session.CommId = AttachCommDevice(std::move(device));
+  dying_session.PortOpened = opened;
+  // Kept to the end of the process, as the program keeps its own. (Made after this static
+  // holder, the procedure's exit handler runs before the holder goes.)
+  static std::optional<PortExitProcedure> procedure;
+  procedure.emplace(dying_session);
 }
 
 TEST(PortExitProcedureDeathTest, ClosesAnOpenPortAtExit) {
@@ -78,17 +85,16 @@ TEST(PortExitProcedureDeathTest, ClosesAnOpenPortOnAFatalSignal) {
 }
 
 TEST(PortExitProcedure, ClosesOnlyAPortMarkedOpen) {
-  Session() = SessionState{};
+  SessionState session;
   auto script = std::make_shared<testing::ScriptedCommDevice::Script>();
-  Session().CommId = testing::ScriptedCommDevice::Attach(script);
-  ClosePortAtExit();
+  session.CommId = testing::ScriptedCommDevice::Attach(script);
+  ClosePortAtExit(session);
   EXPECT_FALSE(script->closed);
 
-  Session().PortOpened = true;
-  ClosePortAtExit();
+  session.PortOpened = true;
+  ClosePortAtExit(session);
   EXPECT_TRUE(script->closed);
-  EXPECT_FALSE(Session().PortOpened);
-  Session() = SessionState{};
+  EXPECT_FALSE(session.PortOpened);
 }
 
 }  // namespace

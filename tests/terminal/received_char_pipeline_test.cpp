@@ -10,7 +10,7 @@
 #include "support/recording_script_runner.h"
 #include "support/recording_terminal_view.h"
 #include "support/temp_directory.h"
-#include "terminal/session_state.h"
+#include "session/session_state.h"
 
 namespace korvane {
 namespace {
@@ -32,11 +32,9 @@ class CountingMonitorCloser final : public ScriptMonitorCloser {
 class PipelineTest : public ::testing::Test {
  protected:
   PipelineTest() {
-    Session() = SessionState{};
     pipeline.SetScriptStepRunner(&runner);
     pipeline.SetScriptMonitorCloser(&monitor);
   }
-  ~PipelineTest() override { Session() = SessionState{}; }
 
   void Receive(std::string_view text) {
     for (char c : text) pipeline.HandleChar(static_cast<uint8_t>(c), true);
@@ -49,19 +47,20 @@ class PipelineTest : public ::testing::Test {
     for (int16_t i = 0; i < lines.Count(); ++i) out.push_back(lines.Line(i));
     return out;
   }
-  static void StartScript() { Session().ScriptDone = false; }
-  static void Connect() {
-    Session().OffHook = true;
-    Session().Connected = true;
+  void StartScript() { session.ScriptDone = false; }
+  void Connect() {
+    session.OffHook = true;
+    session.Connected = true;
   }
 
+  SessionState session;
   LineBuffer lines{LineBuffer::kTerminalLines, kAdvance};
   RecordingTerminalView view;
   RecordingNotices notices;
   RecordingPortWriter port;
   RecordingScriptRunner runner;
   CountingMonitorCloser monitor;
-  ReceivedCharPipeline pipeline{lines, view, notices, port};
+  ReceivedCharPipeline pipeline{session, lines, view, notices, port};
 };
 
 TEST(ExtractResultText, StartsAtTheFirstCapitalLetter) {
@@ -72,12 +71,12 @@ TEST(ExtractResultText, StartsAtTheFirstCapitalLetter) {
 }
 
 TEST_F(PipelineTest, DialAnsweredWithConnect) {
-  SessionState& s = Session();
+  SessionState& s = session;
   s.Dialling = true;
   s.OffHook = true;
   bool connectedAtStatus = false;
   notices.OnSend([&](Notice n) {
-    if (n == Notice::ShowStatus) connectedAtStatus = Session().Connected;
+    if (n == Notice::ShowStatus) connectedAtStatus = session.Connected;
   });
 
   Receive("\r\nCONNECT 2400");
@@ -114,7 +113,7 @@ struct FailedDialCase {
 class FailedDial : public PipelineTest, public ::testing::WithParamInterface<FailedDialCase> {};
 
 TEST_P(FailedDial, EndsTheScriptButKeepsDialling) {
-  SessionState& s = Session();
+  SessionState& s = session;
   s.Dialling = true;
   s.OffHook = true;
   StartScript();
@@ -137,11 +136,11 @@ INSTANTIATE_TEST_SUITE_P(Results, FailedDial,
                                            FailedDialCase{"\r\n3 BUSY now\r", "BUSY now"}));
 
 TEST_F(PipelineTest, ResultWordsAreCaseSensitive) {
-  Session().Dialling = true;
-  Session().OffHook = true;
+  session.Dialling = true;
+  session.OffHook = true;
   Receive("busy\rconnect\r");
-  EXPECT_TRUE(Session().OffHook);
-  EXPECT_TRUE(Session().Dialling);
+  EXPECT_TRUE(session.OffHook);
+  EXPECT_TRUE(session.Dialling);
   EXPECT_TRUE(notices.Sent().empty());
 }
 
@@ -154,7 +153,7 @@ struct LineEndCase {
 class ConnectionEnd : public PipelineTest, public ::testing::WithParamInterface<LineEndCase> {};
 
 TEST_P(ConnectionEnd, ByLineContent) {
-  SessionState& s = Session();
+  SessionState& s = session;
   s.OffHook = true;
   s.Connected = GetParam().connected;
   s.ResultText = "CONNECT 2400";
@@ -187,14 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LineEndCase{"xx NO CARRIER yy\r", false, true}));
 
 TEST_F(PipelineTest, TypedWithoutEchoGoesOnlyToThePort) {
-  Session().LocalEcho = false;
+  session.LocalEcho = false;
   StartScript();
   Type("a\xE4");
   pipeline.HandleCharMessage('\r', 0);
   EXPECT_EQ(port.Bytes(), "a\x84\r");  // ANSI ä goes out as OEM 0x84
   EXPECT_EQ(lines.Count(), 0);
   EXPECT_TRUE(runner.lines.empty());
-  EXPECT_TRUE(Session().ResponseLine.empty());
+  EXPECT_TRUE(session.ResponseLine.empty());
   EXPECT_TRUE(view.draws.empty());
 }
 
@@ -221,21 +220,21 @@ TEST_F(PipelineTest, EchoedOkLineEndsTheConnection) {
   Connect();
   Type("OK\r");
   EXPECT_EQ(port.Bytes(), "OK\r");
-  EXPECT_FALSE(Session().Connected);
-  EXPECT_FALSE(Session().OffHook);
+  EXPECT_FALSE(session.Connected);
+  EXPECT_FALSE(session.OffHook);
 }
 
 TEST_F(PipelineTest, TypedWhileDiallingIsNeitherShownNorSent) {
-  Session().Dialling = true;
+  session.Dialling = true;
   Type("5");
   EXPECT_TRUE(port.Bytes().empty());
   EXPECT_EQ(lines.Count(), 0);
-  EXPECT_EQ(Session().ResponseLine, "5");
+  EXPECT_EQ(session.ResponseLine, "5");
 }
 
 TEST_F(PipelineTest, TypedWithUnusablePortIsShownLocally) {
-  Session().LocalEcho = false;
-  Session().PortFailed = true;
+  session.LocalEcho = false;
+  session.PortFailed = true;
   Type("x");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"x"}));
 }
@@ -255,7 +254,7 @@ TEST_F(PipelineTest, LineFeedAfterCarriageReturnIsFolded) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"AB", "C"}));
   // The folded line feed is not offered, and "C" starts a fresh line that is not offered alone.
   EXPECT_EQ(runner.lines, (std::vector<std::string>{"AB", "AB"}));
-  EXPECT_EQ(Session().LastChar, 'C');
+  EXPECT_EQ(session.LastChar, 'C');
 }
 
 TEST_F(PipelineTest, LineFeedBeforeCarriageReturnStaysInTheResponseLine) {
@@ -295,7 +294,7 @@ TEST_F(PipelineTest, OneCharacterPromptIsNeverOfferedAlone) {
 TEST_F(PipelineTest, NothingOfferedWithoutAScriptInProgress) {
   Receive("abc\r");
   EXPECT_TRUE(runner.lines.empty());
-  Session().StepDone = false;  // a statement still running counts as a script in progress
+  session.StepDone = false;  // a statement still running counts as a script in progress
   Receive("de");
   EXPECT_EQ(runner.lines, (std::vector<std::string>{"de"}));
 }
@@ -303,7 +302,7 @@ TEST_F(PipelineTest, NothingOfferedWithoutAScriptInProgress) {
 TEST_F(PipelineTest, ResponseLineAndOfferedTextStopAt255) {
   StartScript();
   Receive(std::string(300, 'x'));
-  EXPECT_EQ(Session().ResponseLine.size(), 255u);
+  EXPECT_EQ(session.ResponseLine.size(), 255u);
   ASSERT_FALSE(runner.lines.empty());
   EXPECT_EQ(runner.lines.back(), std::string(255, 'x'));
   EXPECT_EQ(lines.Line(0).size(), 255u);
@@ -311,7 +310,7 @@ TEST_F(PipelineTest, ResponseLineAndOfferedTextStopAt255) {
   // A "NO CARRIER" past the 255th character is never seen.
   Connect();
   Receive("NO CARRIER\r");
-  EXPECT_TRUE(Session().Connected);
+  EXPECT_TRUE(session.Connected);
 }
 
 }  // namespace

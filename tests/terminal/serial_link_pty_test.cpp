@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/program_paths.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/recording_script_runner.h"
@@ -23,7 +22,7 @@
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
 #include "terminal/serial_link.h"
-#include "terminal/session_state.h"
+#include "session/session_state.h"
 
 namespace korvane {
 namespace {
@@ -36,8 +35,6 @@ using namespace std::string_literals;
 class PtyLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Session() = SessionState{};
-    SetProgramDirectory(dir.Path());
     char name[128];
     ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
     setenv("KORVANE_COM1", name, 1);
@@ -50,8 +47,6 @@ class PtyLinkTest : public ::testing::Test {
     unsetenv("KORVANE_COM2");
     ::close(master_);
     ::close(slave_);
-    SetProgramDirectory("");
-    Session() = SessionState{};
   }
 
   void PeerWrite(const std::string& bytes) {
@@ -115,18 +110,19 @@ class PtyLinkTest : public ::testing::Test {
   int master_ = -1;
   int slave_ = -1;
   TempDirectory dir;
+  SessionState session;
   testing::RecordingTerminalView view;
   testing::ScriptedQuestions questions;
   testing::RecordingMenuItems menu;
   testing::RecordingNotices notices;
   LineBuffer lines{LineBuffer::kTerminalLines, 8};
-  SerialLink link{view, questions, menu};
-  ReceivedCharPipeline pipeline{lines, view, notices, link};
+  SerialLink link{session, view, questions, menu, dir.Path()};
+  ReceivedCharPipeline pipeline{session, lines, view, notices, link};
 };
 
 TEST_F(PtyLinkTest, OpensRawAt2400EightNoneOneAndStoresTheDefaults) {
   link.Open();
-  ASSERT_TRUE(Session().PortOpened) << "the pseudo-terminal did not open";
+  ASSERT_TRUE(session.PortOpened) << "the pseudo-terminal did not open";
   EXPECT_TRUE(questions.Messages().empty());
 
   const termios t = PeerTermios();
@@ -147,7 +143,7 @@ TEST_F(PtyLinkTest, OpensRawAt2400EightNoneOneAndStoresTheDefaults) {
 
 TEST_F(PtyLinkTest, BytesTravelInOrderBothWays) {
   link.Open();
-  ASSERT_TRUE(Session().PortOpened);
+  ASSERT_TRUE(session.PortOpened);
 
   PeerWrite("Hallo\0 \a\x84!\rzweite Zeile\r\n"s);
   const std::string expected = "Hallo \xE4!\rzweite Zeile\r";
@@ -162,7 +158,7 @@ TEST_F(PtyLinkTest, BytesTravelInOrderBothWays) {
 TEST_F(PtyLinkTest, RateFromParameterFileIsAppliedAndKept) {
   WriteParameterFile(19200, 5);
   link.Open();
-  ASSERT_TRUE(Session().PortOpened);
+  ASSERT_TRUE(session.PortOpened);
   EXPECT_EQ(link.PortNumber(), 1);  // COM2
   const termios t = PeerTermios();
   EXPECT_EQ(cfgetospeed(&t), B19200);
@@ -176,7 +172,7 @@ TEST_F(PtyLinkTest, RateFromParameterFileIsAppliedAndKept) {
 
 TEST_F(PtyLinkTest, QueueHoldsWhatArrivesWhileNothingPolls) {
   link.Open();
-  ASSERT_TRUE(Session().PortOpened);
+  ASSERT_TRUE(session.PortOpened);
 
   // 15000 bytes arrive during a long wait, in lines of 59 characters.
   std::string sent;
@@ -195,7 +191,7 @@ TEST_F(PtyLinkTest, QueueHoldsWhatArrivesWhileNothingPolls) {
   ASSERT_EQ(uint16_t{status.cbInQue}, sent.size());
 
   EXPECT_EQ(PollUntil(sent), sent);
-  EXPECT_FALSE(Session().PortFailed);
+  EXPECT_FALSE(session.PortFailed);
   EXPECT_TRUE(questions.Messages().empty());
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_paths.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/recording_script_runner.h"
@@ -15,7 +14,7 @@
 #include "support/scripted_comm_device.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
-#include "terminal/session_state.h"
+#include "session/session_state.h"
 
 namespace korvane {
 namespace {
@@ -52,18 +51,12 @@ DeviceBlock DriverBlock() {
 class SerialLinkTest : public ::testing::Test {
  protected:
   SerialLinkTest() {
-    Session() = SessionState{};
-    SetProgramDirectory(dir.Path());
     script->state = DriverBlock();
     pipeline.SetScriptStepRunner(&runner);
     link.SetPipeline(&pipeline);
     link.SetScriptStepRunner(&runner);
   }
-  ~SerialLinkTest() override {
-    link.Store();
-    SetProgramDirectory("");
-    Session() = SessionState{};
-  }
+  ~SerialLinkTest() override { link.Store(); }
 
   // Opens through a port opener that attaches the scripted device (or fails with `failure`).
   int16_t failure = 0;
@@ -88,6 +81,7 @@ class SerialLinkTest : public ::testing::Test {
   std::string LastLine() const { return lines.Count() ? lines.Line(lines.Count() - 1) : ""; }
 
   TempDirectory dir;
+  SessionState session;
   std::shared_ptr<ScriptedCommDevice::Script> script =
       std::make_shared<ScriptedCommDevice::Script>();
   RecordingTerminalView view;
@@ -96,8 +90,8 @@ class SerialLinkTest : public ::testing::Test {
   RecordingNotices notices;
   RecordingScriptRunner runner;
   LineBuffer lines{LineBuffer::kTerminalLines, 8};
-  SerialLink link{view, questions, menu, Opener()};
-  ReceivedCharPipeline pipeline{lines, view, notices, link};
+  SerialLink link{session, view, questions, menu, dir.Path(), Opener()};
+  ReceivedCharPipeline pipeline{session, lines, view, notices, link};
 };
 
 TEST_F(SerialLinkTest, WithoutParameterFileOpensCom1At2400EightNoneOne) {
@@ -105,9 +99,9 @@ TEST_F(SerialLinkTest, WithoutParameterFileOpensCom1At2400EightNoneOne) {
   ASSERT_EQ(openedNames, (std::vector<std::string>{"COM1"}));
   const int16_t id = link.PortId();
   ASSERT_GE(id, 0);
-  EXPECT_EQ(Session().CommId, id);
-  EXPECT_TRUE(Session().PortOpened);
-  EXPECT_FALSE(Session().PortFailed);
+  EXPECT_EQ(session.CommId, id);
+  EXPECT_TRUE(session.PortOpened);
+  EXPECT_FALSE(session.PortFailed);
   EXPECT_TRUE(questions.Messages().empty());
 
   ASSERT_EQ(script->applied.size(), 1u);
@@ -121,7 +115,7 @@ TEST_F(SerialLinkTest, WithoutParameterFileOpensCom1At2400EightNoneOne) {
 
   link.Store();
   EXPECT_TRUE(script->closed);
-  EXPECT_FALSE(Session().PortOpened);
+  EXPECT_FALSE(session.PortOpened);
   const std::string file = ParameterFile();
   ASSERT_EQ(file.size(), 29u);
   EXPECT_EQ(file.substr(0, 2), "\xEC\x03");
@@ -176,17 +170,17 @@ TEST_F(SerialLinkTest, UnusableParameterFileGivesTheDefaults) {
 TEST_F(SerialLinkTest, FailedOpenTellsTheUserAndGreysDialAndDirectory) {
   failure = IE_OPEN;
   link.Open();
-  EXPECT_TRUE(Session().PortFailed);
-  EXPECT_FALSE(Session().PortOpened);
-  EXPECT_EQ(Session().CommId, IE_OPEN);
+  EXPECT_TRUE(session.PortFailed);
+  EXPECT_FALSE(session.PortOpened);
+  EXPECT_EQ(session.CommId, IE_OPEN);
   using Message = testing::ScriptedQuestions::Message;
   EXPECT_EQ(questions.Messages(),
             (std::vector<Message>{{"Schnittstelle konnte nicht initialisiert werden! Versuchen Sie "
                                    "eine andere Schnittstelle unter dem Menüpunkt "
                                    "\"Einstellungen\" auszuwählen.",
                                    "Fehler", 16, true}}));
-  EXPECT_EQ(menu.Enabled(8), false);
-  EXPECT_EQ(menu.Enabled(6), false);
+  EXPECT_EQ(menu.Enabled(Command::Dial), false);
+  EXPECT_EQ(menu.Enabled(Command::Directory), false);
 
   // The link then neither reads nor writes.
   link.Poll();
@@ -210,14 +204,14 @@ TEST_P(LineError, FailsThePortOrIsTolerated) {
   link.Poll();
   if (GetParam().message == nullptr) {
     EXPECT_TRUE(questions.Messages().empty());
-    EXPECT_FALSE(Session().PortFailed);
+    EXPECT_FALSE(session.PortFailed);
     EXPECT_EQ(LastLine(), "ab");
     return;
   }
   using Message = testing::ScriptedQuestions::Message;
   EXPECT_EQ(questions.Messages(),
             (std::vector<Message>{{GetParam().message, "Fehler", 16, false}}));
-  EXPECT_TRUE(Session().PortFailed);
+  EXPECT_TRUE(session.PortFailed);
   EXPECT_EQ(lines.Count(), 0);  // what was read with the error is dropped
 
   // No further polls: no second message, nothing read.
@@ -241,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SerialLinkTest, ReceivedBytesReachThePipelineAsAnsi) {
   link.Open();
-  Session().ScriptDone = false;
+  session.ScriptDone = false;
   script->QueueRead(std::string("x\0y\a\x84\r", 6));
   link.Poll();
   EXPECT_EQ(lines.Count(), 2);
@@ -281,8 +275,8 @@ class IdleFeed : public SerialLinkTest, public ::testing::WithParamInterface<Idl
 
 TEST_P(IdleFeed, OnlyWhileConnectedWithAScriptInProgress) {
   link.Open();
-  Session().Connected = GetParam().connected;
-  Session().StepDone = !GetParam().scriptInProgress;
+  session.Connected = GetParam().connected;
+  session.StepDone = !GetParam().scriptInProgress;
   link.Poll();
   link.Poll();
   const std::vector<std::string> expected =
@@ -296,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(States, IdleFeed,
 
 TEST_F(SerialLinkTest, NoPollDuringATransfer) {
   link.Open();
-  Session().TransferActive = true;
+  session.TransferActive = true;
   script->QueueRead("abc");
   link.Poll();
   EXPECT_EQ(script->readCalls, 0);
@@ -311,19 +305,19 @@ TEST_F(SerialLinkTest, PortWriteSendsAndClearsTheErrorState) {
   EXPECT_EQ(script->written, "AT");
   EXPECT_TRUE(script->errors.empty());  // taken by the write, so the poll does not see it
 
-  Session().PortFailed = true;
+  session.PortFailed = true;
   EXPECT_EQ(link.PortWrite("x", 1), 0);
   EXPECT_EQ(script->written, "AT");
 }
 
 TEST_F(SerialLinkTest, DestructionStoresAndCloses) {
   {
-    SerialLink other(view, questions, menu, Opener());
+    SerialLink other(session, view, questions, menu, dir.Path(), Opener());
     other.Open();
-    EXPECT_TRUE(Session().PortOpened);
+    EXPECT_TRUE(session.PortOpened);
   }
   EXPECT_TRUE(script->closed);
-  EXPECT_FALSE(Session().PortOpened);
+  EXPECT_FALSE(session.PortOpened);
   EXPECT_EQ(ParameterFile().size(), 29u);
 }
 

@@ -15,8 +15,10 @@ int16_t DialogUserQuestions::MessageBox(const std::string& text, const std::stri
 
 std::optional<std::string> DialogUserQuestions::ChooseFile(const std::string& mask) {
   for (;;) {
-    FileChoiceDialog dialog(AnsiToUtf8(mask), owner_.data());
-    if (dialog.exec() != QDialog::Accepted || !dialog.ChosenFile()) return std::nullopt;
+    FileChoiceDialog dialog(AnsiToUtf8(mask), owner_.data(), last_folder_);
+    const bool chosen = dialog.exec() == QDialog::Accepted && dialog.ChosenFile();
+    last_folder_ = dialog.Folder();
+    if (!chosen) return std::nullopt;
     const std::string& path = *dialog.ChosenFile();
     const std::string ansi = Utf8ToAnsi(path);
     // The program keeps names in its 8-bit character set; a name it cannot hold would reach

@@ -1,11 +1,13 @@
 // The user questions of the running program: message boxes shown with the program's own
-// dialog, owned by a window when the caller says so, and the file dialog.
+// dialog, owned by a window when the caller says so, and the file dialog, which starts in the
+// folder the previous one showed last.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
+#include <string>
 
-#include "shell/user_questions.h"
+#include "session/user_questions.h"
 
 namespace korvane {
 
@@ -26,6 +28,7 @@ class DialogUserQuestions final : public UserQuestions {
 
  private:
   QPointer<QWidget> owner_;
+  std::string last_folder_;  // UTF-8; empty until a dialog has shown one
 };
 
 }  // namespace korvane

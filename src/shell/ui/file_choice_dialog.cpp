@@ -40,14 +40,9 @@ std::string WorkingFolder() {
 
 }  // namespace
 
-std::string& FileChoiceDialog::LastFolder() {
-  static std::string folder;
-  return folder;
-}
-
-FileChoiceDialog::FileChoiceDialog(const std::string& spec, QWidget* parent,
+FileChoiceDialog::FileChoiceDialog(const std::string& mask, QWidget* parent,
                                    const std::string& folder)
-    : QDialog(parent), spec_(spec) {
+    : QDialog(parent), mask_(mask) {
   setWindowTitle(QStringLiteral("Dateiwahl"));
   setObjectName(QStringLiteral("Dateiwahl"));
   setModal(true);
@@ -113,14 +108,13 @@ FileChoiceDialog::FileChoiceDialog(const std::string& spec, QWidget* parent,
   connect(folders_, &QListWidget::itemClicked, this, &FileChoiceDialog::OnFolderClicked);
   connect(folders_, &QListWidget::itemActivated, this, &FileChoiceDialog::OnFolderActivated);
 
-  std::string start = !folder.empty() ? NormalFolder(folder) : LastFolder();
-  if (start.empty()) start = WorkingFolder();
-  const TypedChoice initial = InterpretTypedName(spec_, start, spec_, spec_);
+  const std::string start = !folder.empty() ? NormalFolder(folder) : WorkingFolder();
+  const TypedChoice initial = InterpretTypedName(mask_, start, mask_, mask_);
   const std::string startFolder = initial.folder.value_or(start);
   const std::string startPattern = initial.folder ? initial.pattern : std::string("*.*");
   if (!ShowListing(startFolder, startPattern)) ShowListing(WorkingFolder(), startPattern);
   // A mask without a pattern is a proposed file name.
-  name_->setText(ToQt(initial.folder ? pattern_ : spec_));
+  name_->setText(ToQt(initial.folder ? pattern_ : mask_));
   name_->setFocus();
 }
 
@@ -132,7 +126,6 @@ bool FileChoiceDialog::ShowListing(const std::string& folder, const std::string&
   }
   folder_ = folder;
   pattern_ = pattern;
-  LastFolder() = folder;
   folder_text_->setText(ToQt(folder));
   folder_text_->setToolTip(ToQt(folder));
   files_->clear();
@@ -154,7 +147,7 @@ void FileChoiceDialog::OnFolderActivated(QListWidgetItem* item) {
 
 void FileChoiceDialog::accept() {
   const TypedChoice choice =
-      InterpretTypedName(name_->text().toStdString(), folder_, pattern_, spec_);
+      InterpretTypedName(name_->text().toStdString(), folder_, pattern_, mask_);
   if (choice.folder) {
     if (ShowListing(*choice.folder, choice.pattern)) name_->setText(ToQt(pattern_));
     return;

@@ -2,7 +2,7 @@
 // send and receive, script open and save) goes through it. It lists the files of the current
 // folder that match the mask and the folders beside them; a typed folder or pattern
 // changes the listing, a typed or picked file name closes the dialog with the file's full
-// path. The folder it shows last is kept for the next time.
+// path.
 #pragma once
 
 #include <QDialog>
@@ -21,18 +21,16 @@ class FileChoiceDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `spec` is the initial mask ("*.LOG", "*.SCR", "*.*"); `folder` the folder to
-  // start in (absolute, UTF-8), or empty for the one shown last.
-  explicit FileChoiceDialog(const std::string& spec, QWidget* parent = nullptr,
+  // `mask` is the initial mask ("*.LOG", "*.SCR", "*.*"); `folder` the folder to start in
+  // (absolute, UTF-8), or empty for the working folder.
+  explicit FileChoiceDialog(const std::string& mask, QWidget* parent = nullptr,
                             const std::string& folder = {});
 
   // The chosen file's full path (UTF-8) after the dialog ended with OK.
   const std::optional<std::string>& ChosenFile() const { return chosen_; }
+  // The folder shown last, where the next dialog may start.
   const std::string& Folder() const { return folder_; }
   const std::string& Pattern() const { return pattern_; }
-
-  // The folder the next dialog starts in.
-  static std::string& LastFolder();
 
   // Controls by their ids, for tests.
   QLineEdit* NameEdit() const { return name_; }         // 100
@@ -50,7 +48,7 @@ class FileChoiceDialog : public QDialog {
   void OnFolderClicked(QListWidgetItem* item);
   void OnFolderActivated(QListWidgetItem* item);
 
-  std::string spec_;
+  std::string mask_;
   std::string folder_;
   std::string pattern_;
   std::optional<std::string> chosen_;

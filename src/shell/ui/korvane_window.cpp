@@ -3,29 +3,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSessionManager>
 #include <QShortcut>
 #include <algorithm>
 
-#include "directory/directory_file.h"
-#include "platform/charset.h"
-#include "platform/program_paths.h"
+#include "pictures.h"
 #include "script/script_runner.h"
+#include "session/menu_state.h"
 #include "shell/close_query.h"
 #include "shell/main_menu.h"
-#include "shell/modem_line.h"
-#include "shell/modem_settings.h"
-#include "shell/status_text.h"
 #include "shell/ui/dialog_user_questions.h"
-#include "shell/ui/pictures.h"
+#include "shell/ui/indicator_column.h"
 #include "shell/ui/status_strip.h"
-#include "terminal/session_state.h"
 #include "terminal/ui/com_interior.h"
 #include "terminal/ui/terminal_scroll_bar.h"
 #include "terminal/ui/workspace_colour.h"
@@ -34,113 +28,71 @@ namespace korvane {
 
 namespace {
 
-// The colour of the application workspace: the window's background and the colour the
-// indicator areas are cleared with.
-QColor WorkspaceColour() {
-  return QColor::fromRgb(kWorkspaceColour);
-}
-
-const QColor kFieldGrey(192, 192, 192);
-
-// The ten indicator icons, in the order they are loaded.
-const char* const kIconNames[] = {"ICON_1",  "ICON_2",  "ICON_3",  "MODEM_1",   "MODEM_2",
-                                  "MODEM_3", "MODEM_4", "CONNECT", "NOCONNECT", "CONNECTF"};
-
-// Writes nothing: the port before the terminal window exists.
-class NoPort final : public PortWriter {
- public:
-  int16_t PortWrite(const char*, int16_t) override { return 0; }
-};
-
-NoPort& NoPortWriter() {
-  static NoPort port;
-  return port;
-}
-
-QString FromAnsi(std::string_view text) {
-  return QString::fromStdString(AnsiToUtf8(text));
-}
+// The scroll bar's range and position after the set-up.
+constexpr int kScrollSetUpMax = 1000;
+constexpr int kScrollSetUpPosition = 500;
 
 QRect ToQRect(const LayoutRect& r) {
   return QRect(r.x, r.y, std::max(0, r.width), std::max(0, r.height));
 }
-QPoint ToQPoint(const LayoutPoint& p) {
-  return QPoint(p.x, p.y);
-}
 
 }  // namespace
 
-// The client area below the menu bar: it hands its paint, size changes and clicks to the
-// window, which draws the strip and the indicators from the session's state.
+// The client area below the menu bar: the workspace colour behind the children, and the size
+// changes that lay them out.
 class KorvaneWindow::Client final : public QWidget {
  public:
   explicit Client(KorvaneWindow& window) : QWidget(&window), window_(window) {
     setObjectName(QStringLiteral("KorvaneClient"));
-    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
   }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    QPainter painter(this);
-    window_.PaintClient(painter, event->rect());
+    QPainter(this).fillRect(event->rect(), QColor(kWorkspaceColour));
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
     window_.OnClientResized();
-  }
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) window_.OnClientClicked(event->position().toPoint());
-    QWidget::mousePressEvent(event);
   }
 
  private:
   KorvaneWindow& window_;
 };
 
-KorvaneWindow::KorvaneWindow(UserQuestions* questions, Clock* clock)
+KorvaneWindow::KorvaneWindow(Links links)
     : QMainWindow(nullptr),
-      questions_(questions),
-      clock_(clock != nullptr ? clock : &DefaultClock()) {
+      session_(links.session),
+      clock_(links.clock),
+      files_(std::move(links.files)),
+      opener_(std::move(links.opener)),
+      questions_(links.questions),
+      monitor_(*this, std::move(links.monitor)),
+      editor_command_(*this, *this, std::move(links.editor)) {
   if (questions_ == nullptr) {
     own_questions_ = std::make_unique<DialogUserQuestions>(this);
     questions_ = own_questions_.get();
   }
   setObjectName(QStringLiteral("KorvaneWindow"));
   setWindowTitle(QString::fromUtf8(kTitle));
-  setWindowIcon(QIcon(LoadPicture(QStringLiteral("APPLICATION"))));
+  setWindowIcon(QIcon(pictures::Load("APPLICATION")));
 
   client_ = new Client(*this);
   setCentralWidget(client_);
-
-  // The menu and the separator picture.
   BuildMenu();
-  separator_ = LoadPicture(QStringLiteral("BITMAP_1"), QSize(10, kStripHeight));
-  strip_source_ = LoadPicture(QStringLiteral("BITMAP_2"), QSize(64, kStripHeight));
 
   // The scroll bar (control 100) at its first place until the first size change.
   scroll_bar_ = new TerminalScrollBar(client_);
-  scroll_bar_->setObjectName(QStringLiteral("ScrollBar100"));
   scroll_bar_->setGeometry(ToQRect(kInitialScrollBarRect));
-
-  for (const char* name : kIconNames) {
-    icons_[QString::fromLatin1(name)] = LoadPicture(QString::fromLatin1(name));
-  }
+  strip_ = new StatusStrip(session_, state_.Capture, client_);
+  indicators_ = new IndicatorColumn(session_, clock_, [this] { OnHookClicked(); }, client_);
 
   ApplyInitialMenuState(*this);
+  LoadMainWindowState(files_, session_, state_);
 
-  // The modem strings and local echo from the profile.
-  const ModemSettings settings = LoadModemSettings(ProfilePath());
-  InitString = settings.InitString;
-  DialPrefix = settings.DialPrefix;
-  Session().LocalEcho = settings.LocalEcho;
-
-  // The phone directory; a missing or unreadable file gives an empty one.
-  Directory = LoadDirectory();
-  if (!Directory) Directory = std::make_unique<DirectoryCollection>();
-
-  ScriptMonitorWindow = nullptr;
-
+  commands_.Add(Command::Exit, [this] { close(); });
+  editor_command_.Register(commands_);
   InstallAccelerators();
 
   // The desktop session's end asks the same question as the close box.
@@ -152,13 +104,17 @@ KorvaneWindow::KorvaneWindow(UserQuestions* questions, Clock* clock)
 }
 
 KorvaneWindow::~KorvaneWindow() {
-  SaveAtExit();
+  SaveMainWindowState(state_, session_, *questions_, files_, [this] { EndScript(); });
+  // The runner goes before the terminal window that offers it lines.
+  if (terminal_ != nullptr) terminal_->SetScriptStepRunner(nullptr);
+  line_commands_.reset();
+  runner_.reset();
   // Then the child windows, while this window's parts they report to still exist: the script
   // monitor, the terminal window (which saves the port parameters and closes the port) and
   // any other window of ours (the script editor, a dialog).
-  CloseScriptMonitor();
-  delete Terminal;
-  Terminal = nullptr;
+  monitor_.CloseScriptMonitor();
+  delete terminal_;
+  terminal_ = nullptr;
   QList<QPointer<QWidget>> windows;
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (child->isWindow()) windows.append(child);
@@ -166,36 +122,8 @@ KorvaneWindow::~KorvaneWindow() {
   for (const QPointer<QWidget>& window : windows) delete window.data();
 }
 
-void KorvaneWindow::SaveAtExit() {
-  ModemSettings settings;
-  settings.InitString = InitString;
-  settings.DialPrefix = DialPrefix;
-  settings.LocalEcho = Session().LocalEcho;
-  SaveModemSettings(settings, ProfilePath());
-
-  if (Session().ActiveScript != nullptr) EndScript();
-
-  // The phone directory (a file that cannot be created is reported there), then released.
-  if (Directory) SaveDirectory(*Directory, *questions_);
-  Directory.reset();
-
-  LogFile.Close();
-
-  // The runner goes before the terminal window that offers it lines.
-  if (Terminal != nullptr) Terminal->SetScriptStepRunner(nullptr);
-  runner_.reset();
-}
-
 void KorvaneWindow::EndScript() {
-  if (end_script_) {
-    end_script_();
-  } else if (runner_) {
-    runner_->EndScript();
-  } else {
-    CloseScriptMonitor();
-    Session().ActiveScript = nullptr;
-    Session().CurrentStatement = nullptr;
-  }
+  if (runner_) runner_->EndScript();
 }
 
 void KorvaneWindow::BuildMenu() {
@@ -207,8 +135,7 @@ void KorvaneWindow::BuildMenu() {
         continue;
       }
       QAction* action = menu->addAction(QString::fromUtf8(line.text));
-      const uint16_t id = line.command;
-      action->setData(id);
+      const uint16_t id = CommandId(line.command);
       connect(action, &QAction::triggered, this, [this, action, id](bool checked) {
         // The command decides the check mark; undo the one Qt set on its own.
         if (action->isCheckable()) action->setChecked(!checked);
@@ -235,37 +162,28 @@ void KorvaneWindow::InstallAccelerators() {
 }
 
 void KorvaneWindow::SetUp() {
-  scroll_bar_->SetRange(0, 1000);
-  scroll_bar_->SetPosition(500);
+  scroll_bar_->SetRange(0, kScrollSetUpMax);
+  scroll_bar_->SetPosition(kScrollSetUpPosition);
 
   // The terminal window opens the port as it is made.
-  Terminal = new ComInterior(
-      client_, scroll_bar_, *this, *questions_, *this, [this] { return &LogFile; }, step_runner_,
-      [this] { CloseScriptMonitor(); },
-      port_opener_ ? port_opener_ : SerialLink::PortOpener(&OpenComm));
-  Terminal->setObjectName(QStringLiteral("ComInterior"));
-  Terminal->setGeometry(ToQRect(CurrentLayout().terminal));
-  Terminal->show();
+  terminal_ = new ComInterior(client_, scroll_bar_,
+                              {session_, *this, *questions_, *this, state_.Capture.LogFile,
+                               monitor_, files_.programDirectory, opener_});
+  terminal_->setGeometry(ToQRect(CurrentLayout().terminal));
+  terminal_->show();
 
-  // The script runner works on this window's parts and the terminal's port.
-  runner_ = std::make_unique<ScriptRunner>(ScriptRunnerLinks{
-      *this, *questions_, Port(), *this, *this, LogFile, LogFileName, Logging, *clock_});
-  if (step_runner_ == nullptr) Terminal->SetScriptStepRunner(runner_.get());
+  // The script runner and the line commands work on the terminal's port.
+  runner_ = std::make_unique<ScriptRunner>(
+      ScriptRunnerLinks{session_, *this, *questions_, terminal_->Port(), *this, monitor_,
+                        state_.Capture, clock_, files_.programDirectory});
+  terminal_->SetScriptStepRunner(runner_.get());
+  line_commands_ = std::make_unique<LineCommands>(LineCommandLinks{
+      session_, terminal_->Port(), *this, *this, clock_, [this] { EndScript(); }});
+  line_commands_->Register(commands_);
 
   Post(Notice::ShowHook);
-  SendInitString(Session(), Port(), InitString);
-  ApplyLocalEchoCheck(*this, Session().LocalEcho);
-}
-
-PortWriter& KorvaneWindow::Port() {
-  if (port_override_ != nullptr) return *port_override_;
-  if (Terminal != nullptr) return Terminal->Port();
-  return NoPortWriter();
-}
-
-void KorvaneWindow::SetScriptStepRunner(ScriptStepRunner* runner) {
-  step_runner_ = runner;
-  if (Terminal != nullptr) Terminal->SetScriptStepRunner(runner);
+  SendInitString(session_, terminal_->Port(), state_.InitString);
+  ApplyLocalEchoCheck(*this, session_.LocalEcho);
 }
 
 // --- Notices -----------------------------------------------------------------------------------
@@ -285,129 +203,54 @@ void KorvaneWindow::HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam
     case Notice::ShowHint:
     case Notice::XferInfo:
     case Notice::ShowResult:
-      DrawStatusText(notice, wParam, lParam);
+      strip_->ShowTexts(notice, wParam, lParam);
       break;
     case Notice::ShowHook:
-      DrawHookIndicator();
+      indicators_->ShowHook();
       break;
     case Notice::ShowStatus:
-      DrawModemIndicator();
+      indicators_->ShowModem();
       break;
     case Notice::DialNumber:
-      DialAndRun();
+      if (runner_) runner_->DialAndRun(state_.DialPrefix);
       break;
     case Notice::ScriptKilled:
-      ScriptMonitorWindow = nullptr;
-      break;
-    case Notice::EditorKilled:
+      monitor_.Forget();
       break;
   }
 }
 
-void KorvaneWindow::DialAndRun() {
-  if (dial_and_run_) {
-    dial_and_run_();
-  } else if (runner_) {
-    runner_->DialAndRun(DialPrefix);
-  }
-}
+// --- Menu and commands -------------------------------------------------------------------------
 
-// --- Menu --------------------------------------------------------------------------------------
-
-QAction* KorvaneWindow::Action(uint16_t commandId) const {
-  const auto it = actions_.find(commandId);
+QAction* KorvaneWindow::Action(Command command) const {
+  const auto it = actions_.find(CommandId(command));
   return it == actions_.end() ? nullptr : it->second;
 }
 
-void KorvaneWindow::SetEnabled(uint16_t commandId, bool enabled) {
-  if (QAction* action = Action(commandId)) action->setEnabled(enabled);
+void KorvaneWindow::SetEnabled(Command command, bool enabled) {
+  if (QAction* action = Action(command)) action->setEnabled(enabled);
 }
 
-void KorvaneWindow::SetChecked(uint16_t commandId, bool checked) {
-  if (QAction* action = Action(commandId)) {
+void KorvaneWindow::SetChecked(Command command, bool checked) {
+  if (QAction* action = Action(command)) {
     action->setCheckable(true);
     action->setChecked(checked);
   }
 }
 
-void KorvaneWindow::SetCommandHandler(uint16_t commandId, std::function<void()> handler) {
-  handlers_[commandId] = std::move(handler);
-}
-
 void KorvaneWindow::RunCommand(uint16_t commandId) {
-  switch (static_cast<Command>(commandId)) {
-    case Command::ScriptEditor:
-      ScriptEditorCommand();
-      return;
-    case Command::OffHook:
-      OffHookCommand();
-      return;
-    case Command::HangUp:
-      HangUpCommand();
-      return;
-    case Command::Exit:
-      close();
-      return;
-    default:
-      break;
-  }
-  const auto it = handlers_.find(commandId);
-  if (it != handlers_.end() && it->second) it->second();
+  commands_.Run(commandId);
 }
 
-void KorvaneWindow::ScriptEditorCommand() {
-  if (!editor_factory_) return;
-  QWidget* editor = editor_factory_(*this);
-  if (editor == nullptr) return;
-  editor->setWindowTitle(QStringLiteral("Skript-Editor"));
-  editor->setWindowFlags(editor->windowFlags() | Qt::Window | Qt::WindowSystemMenuHint);
-  editor->resize(320, 350);
-  editor->show();
-  SetEnabled(CommandId(Command::ScriptEditor), false);
-}
-
-void KorvaneWindow::OffHookCommand() {
-  TakeLineOffHook({Session(), Port(), *this, *this, *clock_, line_escape_, nullptr});
-}
-
-void KorvaneWindow::HangUpCommand() {
-  HangUpLine({Session(), Port(), *this, *this, *clock_, line_escape_, [this] { EndScript(); }});
-}
-
-// --- Script monitor ----------------------------------------------------------------------------
-
-void KorvaneWindow::OpenScriptMonitor(Script& script) {
-  CloseScriptMonitor();
-  if (!monitor_hooks_.open) return;
-  QWidget* monitor = monitor_hooks_.open(*this, script);
-  if (monitor == nullptr) return;
-  // A window of its own beside the terminal: "Skript" at (350, 100), 220 x 270.
-  monitor->setWindowFlags(monitor->windowFlags() | Qt::Window);
-  monitor->setWindowTitle(QStringLiteral("Skript"));
-  monitor->move(350, 100);
-  monitor->resize(220, 270);
-  ScriptMonitorWindow = monitor;
-  monitor->show();
-}
-
-void KorvaneWindow::PointScriptMonitorAt(int16_t topIndex) {
-  if (ScriptMonitorWindow && monitor_hooks_.pointAt) {
-    monitor_hooks_.pointAt(ScriptMonitorWindow, topIndex);
-  }
-}
-
-void KorvaneWindow::CloseScriptMonitor() {
-  if (ScriptMonitorWindow) {
-    // Its destruction announces ScriptKilled.
-    delete ScriptMonitorWindow.data();
-  }
-  ScriptMonitorWindow = nullptr;
+void KorvaneWindow::OnHookClicked() {
+  // Run directly, not through the menu: this works while "&Verbindung abbrechen" is greyed.
+  commands_.Run(session_.OffHook ? Command::HangUp : Command::OffHook);
 }
 
 // --- Ending ------------------------------------------------------------------------------------
 
 bool KorvaneWindow::MayClose() {
-  return MayCloseMainWindow(UploadRunning, Session().Connected, *questions_);
+  return MayCloseMainWindow(state_.UploadRunning, session_.Connected, *questions_);
 }
 
 void KorvaneWindow::CloseWithoutQuery() {
@@ -429,15 +272,15 @@ void KorvaneWindow::closeEvent(QCloseEvent* event) {
 
 void KorvaneWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    UploadRunning = false;
-    CancelRequested = true;
+    state_.UploadRunning = false;
+    state_.CancelRequested = true;
     event->accept();
     return;
   }
   QMainWindow::keyPressEvent(event);
 }
 
-// --- Layout and drawing ------------------------------------------------------------------------
+// --- Layout ------------------------------------------------------------------------------------
 
 QWidget* KorvaneWindow::ClientArea() const {
   return client_;
@@ -450,125 +293,17 @@ MainLayout KorvaneWindow::CurrentLayout() const {
 void KorvaneWindow::OnClientResized() {
   const MainLayout layout = CurrentLayout();
   client_->update();
-  strip_ = BuildStripPicture(strip_source_, client_->width());
-  if (Terminal != nullptr && QApplication::focusWidget() == scroll_bar_) Terminal->setFocus();
+  if (terminal_ != nullptr && QApplication::focusWidget() == scroll_bar_) terminal_->setFocus();
   scroll_bar_->setGeometry(ToQRect(layout.scrollBar));
-  if (Terminal != nullptr) {
-    Terminal->FollowNewestLines();
-    Terminal->setGeometry(ToQRect(layout.terminal));
+  if (terminal_ != nullptr) {
+    terminal_->FollowNewestLines();
+    terminal_->setGeometry(ToQRect(layout.terminal));
   }
+  strip_->setGeometry(ToQRect(layout.strip));
+  indicators_->Place(layout);
   Send(Notice::ShowHook);
   Send(Notice::ShowStatus);
   Send(Notice::ShowHint);
-}
-
-void KorvaneWindow::OnClientClicked(const QPoint& at) {
-  if (!CurrentLayout().hookArea.Contains(at.x(), at.y())) return;
-  // Run directly, not through the menu: this works while item 5 is greyed.
-  RunCommand(CommandId(Session().OffHook ? Command::HangUp : Command::OffHook));
-}
-
-int KorvaneWindow::MeasureAnsi(std::string_view text) const {
-  return QFontMetrics(client_->font()).horizontalAdvance(FromAnsi(text));
-}
-
-void KorvaneWindow::DrawStatusText(Notice cause, uint16_t wParam, intptr_t lParam) {
-  const MainLayout layout = CurrentLayout();
-  const TextMeasure measure = [this](std::string_view text) { return MeasureAnsi(text); };
-  const SessionState& session = Session();
-  shown_texts_ = {};
-  if (layout.captureFieldShown) {
-    shown_texts_.capture = FromAnsi(CaptureFieldText(Logging, LogFileName, measure));
-  }
-  if (layout.scriptFieldShown) shown_texts_.script = FromAnsi(ScriptFieldText(session, measure));
-  if (layout.statusFieldShown) {
-    shown_texts_.status = FromAnsi(StatusFieldText(session, cause, wParam, lParam));
-  }
-  client_->update(ToQRect(layout.strip));
-}
-
-void KorvaneWindow::DrawHookIndicator() {
-  client_->update(ToQRect(CurrentLayout().hookArea));
-}
-
-void KorvaneWindow::DrawModemIndicator() {
-  const MainLayout layout = CurrentLayout();
-  SessionState& session = Session();
-  if (session.PortOpened && session.Connected && session.ConnectFresh) {
-    // The connection flash, drawn at once: four times the flash picture for just over
-    // 100 ms, then the connection picture again.
-    session.ConnectFresh = false;
-    const QRect area = ToQRect(layout.connectionArea);
-    for (int i = 0; i < 4; ++i) {
-      flash_showing_ = true;
-      client_->repaint(area);
-      WaitMilliseconds(*clock_, 100);
-      flash_showing_ = false;
-      client_->repaint(area);
-    }
-  }
-  client_->update(ToQRect(layout.connectionArea));
-  client_->update(ToQRect(layout.modemArea));
-  client_->update(QRect(layout.modemUpperIcon.x, layout.modemUpperIcon.y, kIconSize,
-                        layout.modemLowerIcon.y + kIconSize - layout.modemUpperIcon.y));
-}
-
-std::vector<KorvaneWindow::IconPlacement> KorvaneWindow::IndicatorIcons() const {
-  const MainLayout layout = CurrentLayout();
-  const SessionState& session = Session();
-  std::vector<IconPlacement> icons;
-  if (session.OffHook) {
-    icons.push_back({QStringLiteral("ICON_3"), ToQPoint(layout.hookUpperIcon)});
-    icons.push_back({QStringLiteral("ICON_2"), ToQPoint(layout.hookLowerIcon)});
-  } else {
-    icons.push_back({QStringLiteral("ICON_1"), ToQPoint(layout.hookLowerIcon)});
-  }
-  if (session.PortOpened) {
-    QString connection = QStringLiteral("NOCONNECT");
-    if (session.Connected) {
-      connection = flash_showing_ ? QStringLiteral("CONNECTF") : QStringLiteral("CONNECT");
-    }
-    icons.push_back({connection, ToQPoint(layout.connectionIcon)});
-    icons.push_back({QStringLiteral("MODEM_1"), ToQPoint(layout.modemUpperIcon)});
-    icons.push_back({QStringLiteral("MODEM_4"), ToQPoint(layout.modemLowerIcon)});
-  }
-  return icons;
-}
-
-void KorvaneWindow::PaintClient(QPainter& painter, const QRect& area) {
-  const MainLayout layout = CurrentLayout();
-  painter.fillRect(area, WorkspaceColour());
-
-  // The strip and its separators.
-  painter.drawPixmap(layout.strip.x, layout.strip.y, strip_);
-  if (layout.firstSeparatorShown) painter.drawPixmap(ToQPoint(layout.firstSeparator), separator_);
-  if (layout.secondSeparatorShown) {
-    painter.drawPixmap(ToQPoint(layout.secondSeparator), separator_);
-  }
-
-  // The text fields: black on a grey box exactly as wide as the text.
-  painter.setFont(client_->font());
-  const QFontMetrics metrics(client_->font());
-  const auto drawField = [&](const QString& text, const LayoutPoint& at) {
-    const int width = metrics.horizontalAdvance(text);
-    if (width <= 1) return;
-    const QRect box(at.x, at.y, width, kStatusTextHeight);
-    painter.fillRect(box, kFieldGrey);
-    painter.setPen(Qt::black);
-    painter.save();
-    painter.setClipRect(box);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    painter.restore();
-  };
-  drawField(shown_texts_.capture, layout.captureField);
-  drawField(shown_texts_.script, layout.scriptField);
-  drawField(shown_texts_.status, layout.statusField);
-
-  // The indicators.
-  for (const IconPlacement& icon : IndicatorIcons()) {
-    const auto it = icons_.find(icon.name);
-    if (it != icons_.end()) painter.drawPixmap(icon.at, it->second);
-  }
 }
 
 }  // namespace korvane

@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "shell/user_questions.h"
+#include "session/user_questions.h"
 
 namespace korvane {
 

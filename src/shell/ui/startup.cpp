@@ -6,18 +6,16 @@
 #include <QLabel>
 #include <QWindow>
 
-#include "directory/directory_collection.h"
+#include "pictures.h"
 #include "platform/message_pump.h"
 #include "platform/program_paths.h"
-#include "script/script_module.h"
+#include "session/session_state.h"
 #include "shell/single_instance.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/korvane_window.h"
-#include "shell/ui/pictures.h"
 #include "shell/ui/signal_ending.h"
 #include "shell/ui/transfer_library.h"
 #include "terminal/port_exit_procedure.h"
-#include "terminal/port_parameters.h"
 
 namespace korvane {
 
@@ -25,13 +23,8 @@ void PumpQtEventsOnce() {
   QCoreApplication::processEvents();
 }
 
-void RegisterStoredTypes() {
-  RegisterDirectoryTypes();
-  RegisterPortParameters();
-}
-
 std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock) {
-  const QPixmap picture = LoadPicture(QStringLiteral("1234"), QSize(215, 219));
+  const QPixmap picture = pictures::Load("1234", QSize(215, 219));
   auto window = std::make_unique<QLabel>();
   window->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint |
                          Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
@@ -60,10 +53,6 @@ int RunKorvane(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(KorvaneWindow::kTitle));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  // The script module first: its stored types and its statement icons.
-  // TODO(script windows): pass the loader of the six statement icons once it exists.
-  InitScriptModule();
-
   // Only one copy per user: the second one says so and ends without touching anything.
   std::optional<SingleInstanceLock> lock = SingleInstanceLock::Acquire(SingleInstanceLockPath());
   if (!lock) {
@@ -72,18 +61,18 @@ int RunKorvane(int argc, char** argv) {
     return 0;
   }
 
-  RegisterStoredTypes();
-  SetProgramDirectory(ResolveProgramDirectory());
+  SessionState session;
+  SystemClock clock;
+  const MainWindowFiles files{ResolveProgramDirectory(), ProfilePath()};
 
-  std::unique_ptr<QWidget> picture = ShowStartupPicture(DefaultClock());
+  std::unique_ptr<QWidget> picture = ShowStartupPicture(clock);
 
   // Whatever way the program ends, an open port is closed. The three ending signals are then
   // taken over for the orderly end below.
-  InstallPortExitProcedure();
+  PortExitProcedure exitProcedure(session);
 
-  int result = 0;
   {
-    auto window = std::make_unique<KorvaneWindow>();
+    auto window = std::make_unique<KorvaneWindow>(KorvaneWindow::Links{session, clock, files});
     KorvaneWindow* main = window.get();
     // An end asked for while the set-up still runs (its port message may be open) leaves
     // the event loop unstarted; the window is then destroyed in order as at every end.
@@ -111,14 +100,13 @@ int RunKorvane(int argc, char** argv) {
       // free area first gives the same picture either way.
       if (QScreen* screen = window->screen()) window->setGeometry(screen->availableGeometry());
       window->showMaximized();
-      result = app.exec();
+      app.exec();
     }
     SetMessagePumpHook(previousHook);
     // The main window goes first (profile, phone directory, capture file, then the terminal
     // window with the port parameters); the transfer library is released after it.
     window.reset();
   }
-  (void)result;
   return 0;
 }
 

@@ -1,13 +1,12 @@
-// The program's start and end: the single-instance check, the stored types, the program
-// directory, the start-up picture, the main window (maximised) with the transfer library and
-// the message-pump hook, the event loop, and the orderly end, also on SIGTERM, SIGINT and
-// SIGHUP.
+// The program's start and end: the single-instance check, the program directory, the start-up
+// picture, the main window (maximised) with the transfer library and the message-pump hook,
+// the event loop, and the orderly end, also on SIGTERM, SIGINT and SIGHUP.
 #pragma once
 
 #include <QWidget>
 #include <memory>
 
-#include "platform/tick_count.h"
+#include "session/clock.h"
 
 namespace korvane {
 
@@ -16,10 +15,6 @@ inline constexpr int kStartupPictureX = 200;
 inline constexpr int kStartupPictureY = 100;
 // The start-up picture stays alone on the screen for more than this.
 inline constexpr uint32_t kStartupPictureMilliseconds = 1000;
-
-// Registers the stored types the program's files hold (the script types come with the script
-// module).
-void RegisterStoredTypes();
 
 // Shows the start-up picture in a frameless window that takes no input, at natural size at
 // (200, 100), paints it, then waits more than 1000 ms on `clock` without handling events. The

@@ -1,25 +1,111 @@
 #include "shell/ui/status_strip.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
+#include "pictures.h"
+#include "platform/charset.h"
 #include "shell/main_layout.h"
+#include "shell/status_text.h"
+#include "terminal/ui/workspace_colour.h"
 
 namespace korvane {
+
+namespace {
+
+// The parts of "BITMAP_2" the background is made of.
+constexpr int kEndWidth = 5;
+constexpr QRect kLeftEnd(0, 0, kEndWidth, kStripHeight);
+constexpr QRect kMiddle(6, 0, 20, kStripHeight);
+constexpr QRect kRightEnd(59, 0, kEndWidth, kStripHeight);
+constexpr QSize kSourceSize(64, kStripHeight);
+constexpr QSize kSeparatorSize(10, kStripHeight);
+
+QString FromAnsi(std::string_view text) {
+  return QString::fromStdString(AnsiToUtf8(text));
+}
+
+}  // namespace
 
 QPixmap BuildStripPicture(const QPixmap& source, int width) {
   if (width < 1) return {};
   QPixmap strip(width, kStripHeight);
-  strip.fill(QColor(192, 192, 192));
+  strip.fill(QColor(kWorkspaceColour));
   QPainter painter(&strip);
-  // Left end: columns 0 to 4.
-  painter.drawPixmap(QRect(0, 0, 5, kStripHeight), source, QRect(0, 0, 5, kStripHeight));
-  // Middle: columns 6 to 25 stretched from column 5 to the right end.
-  if (width > 5) {
-    painter.drawPixmap(QRect(5, 0, width - 5, kStripHeight), source, QRect(6, 0, 20, kStripHeight));
+  painter.drawPixmap(QRect(0, 0, kEndWidth, kStripHeight), source, kLeftEnd);
+  if (width > kEndWidth) {
+    painter.drawPixmap(QRect(kEndWidth, 0, width - kEndWidth, kStripHeight), source, kMiddle);
   }
-  // Right end: columns 59 to 63 in the last five columns.
-  painter.drawPixmap(QRect(width - 5, 0, 5, kStripHeight), source, QRect(59, 0, 5, kStripHeight));
+  painter.drawPixmap(QRect(width - kEndWidth, 0, kEndWidth, kStripHeight), source, kRightEnd);
   return strip;
+}
+
+StatusStrip::StatusStrip(const SessionState& session, const CaptureState& capture, QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      capture_(capture),
+      source_(pictures::Load("BITMAP_2", kSourceSize)),
+      separator_(pictures::Load("BITMAP_1", kSeparatorSize)) {
+  setObjectName(QStringLiteral("StatusStrip"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void StatusStrip::ShowTexts(Notice cause, uint16_t wParam, intptr_t lParam) {
+  cause_ = cause;
+  progress_ = cause == Notice::XferInfo ? wParam : 0;
+  const char* result = cause == Notice::ShowResult ? reinterpret_cast<const char*>(lParam) : nullptr;
+  result_ = result != nullptr ? result : "";
+  update();
+}
+
+StatusStrip::Fields StatusStrip::CurrentFields() const {
+  // The strip spans the whole client width; its fields depend on that width alone.
+  const MainLayout layout = ComputeMainLayout(width(), kStripHeight);
+  const QFontMetrics metrics(font());
+  const TextMeasure measure = [&metrics](std::string_view text) {
+    return metrics.horizontalAdvance(FromAnsi(text));
+  };
+  Fields fields;
+  if (layout.captureFieldShown) {
+    fields.capture = FromAnsi(CaptureFieldText(capture_.Logging, capture_.LogFileName, measure));
+  }
+  if (layout.scriptFieldShown) fields.script = FromAnsi(ScriptFieldText(session_, measure));
+  if (layout.statusFieldShown) {
+    fields.status = FromAnsi(StatusFieldText(session_, cause_, progress_,
+                                             reinterpret_cast<intptr_t>(result_.c_str())));
+  }
+  return fields;
+}
+
+void StatusStrip::resizeEvent(QResizeEvent*) {
+  background_ = BuildStripPicture(source_, width());
+}
+
+void StatusStrip::paintEvent(QPaintEvent*) {
+  const MainLayout layout = ComputeMainLayout(width(), kStripHeight);
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, background_);
+  if (layout.firstSeparatorShown) painter.drawPixmap(layout.firstSeparator.x, 0, separator_);
+  if (layout.secondSeparatorShown) painter.drawPixmap(layout.secondSeparator.x, 0, separator_);
+
+  // The text fields: black on a grey box exactly as wide as the text.
+  const Fields fields = CurrentFields();
+  const QFontMetrics metrics(font());
+  const auto drawField = [&](const QString& text, const LayoutPoint& at) {
+    const int textWidth = metrics.horizontalAdvance(text);
+    if (textWidth <= 1) return;
+    const QRect box(at.x, at.y - layout.strip.y, textWidth, kStatusTextHeight);
+    painter.fillRect(box, QColor(kWorkspaceColour));
+    painter.setPen(Qt::black);
+    painter.save();
+    painter.setClipRect(box);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.restore();
+  };
+  drawField(fields.capture, layout.captureField);
+  drawField(fields.script, layout.scriptField);
+  drawField(fields.status, layout.statusField);
 }
 
 }  // namespace korvane

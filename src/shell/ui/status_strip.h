@@ -1,13 +1,60 @@
-// The background picture of the status strip along the bottom of the main window: built for
-// the window's width from the 64 x 20 picture "BITMAP_2" (its five left columns, its middle
-// stretched, its five right columns) and rebuilt on every size change.
+// The status strip along the bottom of the main window: its background picture, built for the
+// strip's width from the 64 x 20 picture "BITMAP_2" (its five left columns, its middle
+// stretched, its five right columns), the two separators "BITMAP_1" and the three text fields:
+// the capture file, the running script, and the modem result or the progress of a transfer.
+// The fields are drawn from the session as it is when they are painted, so a field never shows
+// a state that has ended; the notice that asked for the redraw only decides what a transfer's
+// status field says (its progress value, or the result text it carried).
 #pragma once
 
 #include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "session/capture.h"
+#include "session/notices.h"
+#include "session/session_state.h"
 
 namespace korvane {
 
-// The strip, width x 20, from `source` (64 x 20). An empty picture for a width below 1.
+// The strip's background, width x 20, from `source` (64 x 20). An empty picture for a width
+// below 1.
 QPixmap BuildStripPicture(const QPixmap& source, int width);
+
+class StatusStrip final : public QWidget {
+ public:
+  // The session and the capture are read at every paint; both must outlive the strip.
+  StatusStrip(const SessionState& session, const CaptureState& capture, QWidget* parent);
+
+  // Redraws the text fields for a redraw caused by `cause` with its parameters (ShowHint,
+  // XferInfo with the progress value, ShowResult with a pointer to the result text, which is
+  // copied here).
+  void ShowTexts(Notice cause, uint16_t wParam = 0, intptr_t lParam = 0);
+
+  // What the three fields show now, in UTF-8; empty for a field the width leaves out.
+  struct Fields {
+    QString capture;
+    QString script;
+    QString status;
+  };
+  Fields CurrentFields() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  const SessionState& session_;
+  const CaptureState& capture_;
+  QPixmap source_;
+  QPixmap separator_;
+  QPixmap background_;
+  // The last redraw's cause, and what it carried.
+  Notice cause_ = Notice::ShowHint;
+  uint16_t progress_ = 0;
+  std::string result_;
+};
 
 }  // namespace korvane

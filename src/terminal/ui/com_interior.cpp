@@ -12,7 +12,6 @@
 #include <string>
 
 #include "platform/charset.h"
-#include "terminal/session_state.h"
 #include "terminal/ui/workspace_colour.h"
 
 namespace korvane {
@@ -40,29 +39,26 @@ int16_t ToInt16(int value) {
 
 }  // namespace
 
-ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, MainWindowNotices& notices,
-                         UserQuestions& questions, MenuItems& menu, CaptureFileSource captureFile,
-                         ScriptStepRunner* scriptRunner, std::function<void()> closeScriptMonitor,
-                         SerialLink::PortOpener opener)
+ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Links& links)
     : QWidget(parent),
+      session_(links.session),
       font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)),
       ascent_(QFontMetrics(font_).ascent()),
       advance_(QFontMetrics(font_).horizontalAdvance(QLatin1Char('M'))),
       lines_(LineBuffer::kTerminalLines, ToInt16(advance_)),
       view_(lines_, *this, scrollBar),
-      link_(view_, questions, menu, std::move(opener)),
-      pipeline_(lines_, view_, notices, link_),
-      capture_file_(std::move(captureFile)),
+      link_(links.session, view_, links.questions, links.menu, links.programDirectory,
+            links.opener),
+      pipeline_(links.session, lines_, view_, links.notices, link_),
       beep_([] { QApplication::beep(); }) {
   setObjectName(QStringLiteral("ComInterior"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   view_.SetFontMetrics(QFontMetrics(font_).height(), advance_);
 
-  monitor_closer_.close = std::move(closeScriptMonitor);
-  pipeline_.SetScriptMonitorCloser(&monitor_closer_);
+  pipeline_.SetScriptMonitorCloser(&links.monitor);
+  pipeline_.SetCaptureFile(&links.capture);
   link_.SetPipeline(&pipeline_);
-  SetScriptStepRunner(scriptRunner);
   if (scrollBar != nullptr) {
     connect(scrollBar, &TerminalScrollBar::Notified, this, [this] { ScrollBarNotification(); });
     connect(scrollBar, &TerminalScrollBar::Destroying, this,
@@ -88,22 +84,15 @@ void ComInterior::SetScriptStepRunner(ScriptStepRunner* runner) {
   link_.SetScriptStepRunner(runner);
 }
 
-void ComInterior::TakeCaptureFile() {
-  pipeline_.SetCaptureFile(capture_file_ ? capture_file_() : nullptr);
-}
-
 void ComInterior::Poll() {
-  TakeCaptureFile();
   link_.Poll();
 }
 
 void ComInterior::ReceiveChar(uint8_t ch) {
-  TakeCaptureFile();
   pipeline_.HandleChar(ch, true);
 }
 
 void ComInterior::TypeChar(uint8_t ch) {
-  TakeCaptureFile();
   pipeline_.HandleChar(ch, false);
 }
 
@@ -202,7 +191,7 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
 void ComInterior::mousePressEvent(QMouseEvent*) {
   setFocus(Qt::MouseFocusReason);
   // A click ends a dial that is waiting for the modem's answer.
-  Session().Dialling = false;
+  session_.Dialling = false;
 }
 
 void ComInterior::focusInEvent(QFocusEvent*) {

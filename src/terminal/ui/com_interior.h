@@ -18,16 +18,18 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/comm.h"
-#include "shell/menu_items.h"
-#include "shell/notices.h"
-#include "shell/user_questions.h"
-#include "terminal/capture_file.h"
+#include "session/capture_file.h"
+#include "session/menu_items.h"
+#include "session/notices.h"
+#include "session/script_monitor_closer.h"
+#include "session/script_step.h"
+#include "session/session_state.h"
+#include "session/user_questions.h"
 #include "terminal/line_buffer.h"
 #include "terminal/received_char_pipeline.h"
-#include "terminal/script_monitor_closer.h"
-#include "terminal/script_step.h"
 #include "terminal/serial_link.h"
 #include "terminal/ui/terminal_scroll_bar.h"
 #include "terminal/ui/terminal_surface.h"
@@ -42,30 +44,28 @@ class ComInterior final : public QWidget, private TerminalSurface {
   // The poll interval of the serial link, in milliseconds.
   static constexpr int kPollInterval = 10;
 
-  // The main window's current capture file, asked before each character goes into the
-  // pipeline; null (or a closed file) means nothing is captured.
-  using CaptureFileSource = std::function<CaptureFile*()>;
+  // What the terminal window works with; every reference must outlive the window.
+  struct Links {
+    SessionState& session;         // the session record the pipeline and the link keep
+    MainWindowNotices& notices;    // the main window's notices
+    UserQuestions& questions;      // the port's error messages
+    MenuItems& menu;               // items 8 and 6, greyed when the port cannot be opened
+    CaptureFile& capture;          // the main window's capture file
+    ScriptMonitorCloser& monitor;  // disposes of the script monitor when a dial fails
+    std::string programDirectory;  // where KORVANE.PRM is kept
+    SerialLink::PortOpener opener = &OpenComm;  // how the port is opened
+  };
 
   // Construction is the window's set-up as well: the buffer, pipeline and serial link are
   // made, the link opens the port (KORVANE.PRM from the program directory; when the port
-  // cannot be opened the user is told through `questions` and menu items 8 and 6 are greyed),
-  // the window takes the keyboard focus and the 10 ms poll starts.
+  // cannot be opened the user is told and menu items 8 and 6 are greyed), the window takes
+  // the keyboard focus and the 10 ms poll starts.
   //
   // - parent: the main window's client area; the main window places the terminal window.
   // - scrollBar: the main window's scroll bar (control 100), or null. The terminal window
   //   handles its notifications itself (connected here); the main window must not pass them on
   //   again.
-  // - notices, questions, menu: the main window's; they must outlive the terminal window.
-  // - captureFile: see CaptureFileSource; may be empty (no capture).
-  // - scriptRunner: offered the received lines and the idle empty line; may be null and be
-  //   set later with SetScriptStepRunner.
-  // - closeScriptMonitor: disposes of the script monitor window when a dial fails; may be
-  //   empty.
-  // - opener: how the port is opened; OpenComm unless a test puts in another.
-  ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, MainWindowNotices& notices,
-              UserQuestions& questions, MenuItems& menu, CaptureFileSource captureFile,
-              ScriptStepRunner* scriptRunner, std::function<void()> closeScriptMonitor,
-              SerialLink::PortOpener opener = &OpenComm);
+  ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Links& links);
   // Stores the port parameters in KORVANE.PRM, closes the port and stops the poll.
   ~ComInterior() override;
 
@@ -78,6 +78,7 @@ class ComInterior final : public QWidget, private TerminalSurface {
   // The one way to write to the port (the serial link).
   PortWriter& Port() { return link_; }
 
+  // The script runner offered the received lines and the idle empty line; null for none.
   void SetScriptStepRunner(ScriptStepRunner* runner);
 
   // A character from the serial line, and a typed one (a key, or an uploaded character).
@@ -107,15 +108,6 @@ class ComInterior final : public QWidget, private TerminalSurface {
   bool focusNextPrevChild(bool next) override;
 
  private:
-  // Forwards the pipeline's call to close the script monitor.
-  class MonitorCloser final : public ScriptMonitorCloser {
-   public:
-    std::function<void()> close;
-    void CloseScriptMonitor() override {
-      if (close) close();
-    }
-  };
-
   // TerminalSurface.
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }
@@ -126,9 +118,9 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void TakeFocus() override;
 
   void Poll();
-  void TakeCaptureFile();
   void DrawLine(QPainter& painter, const std::string& line, int y) const;
 
+  SessionState& session_;
   QFont font_;
   int ascent_ = 0;
   int advance_ = 0;
@@ -136,8 +128,6 @@ class ComInterior final : public QWidget, private TerminalSurface {
   TerminalViewModel view_;
   SerialLink link_;
   ReceivedCharPipeline pipeline_;
-  MonitorCloser monitor_closer_;
-  CaptureFileSource capture_file_;
   QTimer poll_timer_;
   std::function<void()> beep_;
   // What has been asked to be repainted and not painted yet; a scroll moves it along.

@@ -8,11 +8,6 @@ namespace {
 constexpr char kCarriageReturn = 13;
 }  // namespace
 
-int32_t& RememberedScrollPosition() {
-  static int32_t position = 0;
-  return position;
-}
-
 TerminalViewModel::TerminalViewModel(const LineBuffer& lines, TerminalSurface& surface,
                                      ScrollBarControl* scrollBar)
     : lines_(lines), surface_(surface), scroll_bar_(scrollBar) {}
@@ -140,7 +135,7 @@ void TerminalViewModel::OnFocusLost() {
 
 void TerminalViewModel::OnScrollBarNotification() {
   if (scroll_bar_ == nullptr) return;
-  int32_t& remembered = RememberedScrollPosition();
+  int32_t& remembered = remembered_position_;
   if (IsFollowing()) {
     const int top = lines_.Count() - VisibleRows();
     // Everything fits: the view keeps following.

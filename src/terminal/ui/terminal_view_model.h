@@ -33,10 +33,6 @@ inline constexpr int kCaretHeight = 16;
 // The strip after the end of the last line that is wiped when that line is drawn.
 inline constexpr int kWipeWidth = 10;
 
-// The scroll bar position remembered at the last scrolled-back notification; one value for
-// the whole program, 0 at start. Tests set it back to 0.
-int32_t& RememberedScrollPosition();
-
 class TerminalViewModel final : public TerminalView {
  public:
   // One row of a paint: the buffer index of the line to draw at y, or -1 for a row whose line
@@ -127,6 +123,8 @@ class TerminalViewModel final : public TerminalView {
   int16_t caret_x_ = 0;
   int16_t top_line_ = 0;
   int16_t scroll_back_top_ = kFollowing;
+  // The scroll bar position at the last scrolled-back notification, 0 at start.
+  int32_t remembered_position_ = 0;
   Caret caret_;
 };
 

@@ -1,6 +1,6 @@
-// The program's workspace colour: the background of the terminal window and of every other
-// place that is erased in the colour of the application workspace. Light, so that black text
-// reads well on it.
+// The program's window grey: the colour of the application workspace, the background of the
+// terminal window, the main window and every place that is erased in that colour, and the light
+// grey of the status strip's text boxes. One light grey, so that black text reads well on it.
 #pragma once
 
 #include <QColor>

@@ -8,17 +8,16 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "directory/directory_collection.h"
-#include "platform/program_paths.h"
 #include "pseudo_terminal.h"
 #include "qt_app.h"
 #include "script/script.h"
+#include "session/session_state.h"
 #include "shell/main_layout.h"
+#include "shell/ui/indicator_column.h"
+#include "shell/ui/status_strip.h"
 #include "support/manual_clock.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
-#include "terminal/port_parameters.h"
-#include "terminal/session_state.h"
 #include "terminal/ui/com_interior.h"
 #include "terminal/ui/terminal_scroll_bar.h"
 
@@ -38,17 +37,20 @@ class KorvaneWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::TestApp();
-    RegisterDirectoryTypes();
-    RegisterPortParameters();
     setenv("KORVANE_HOME", home.Path().c_str(), 1);
-    SetProgramDirectory(home.Path());
-    Session() = SessionState{};
+  }
+
+  KorvaneWindow::Links Links() {
+    return {session, clock, {home.Path(), home.File("KORVANE.INI")}, &questions};
   }
 
   // A window set up with COM1 at `device` (a path that does not exist makes the port fail).
   std::unique_ptr<KorvaneWindow> MakeWindow(const std::string& device) {
+    return MakeWindow(device, Links());
+  }
+  std::unique_ptr<KorvaneWindow> MakeWindow(const std::string& device, KorvaneWindow::Links links) {
     setenv("KORVANE_COM1", device.c_str(), 1);
-    auto window = std::make_unique<KorvaneWindow>(&questions, &clock);
+    auto window = std::make_unique<KorvaneWindow>(std::move(links));
     window->SetUp();
     return window;
   }
@@ -65,6 +67,7 @@ class KorvaneWindowTest : public ::testing::Test {
   }
 
   TempDirectory home;
+  SessionState session;
   ScriptedQuestions questions;
   ManualClock clock{5000, 1};
 };
@@ -73,15 +76,15 @@ TEST_F(KorvaneWindowTest, MenuAtStartWithAnOpenPort) {
   PseudoTerminal modem;
   ASSERT_TRUE(modem.Ok());
   auto window = MakeWindow(modem.Device());
-  ASSERT_TRUE(Session().PortOpened);
+  ASSERT_TRUE(session.PortOpened);
   for (uint16_t id : {1, 2, 6, 7, 8, 9, 11, 12, 13, 14, 15, 24340}) {
-    ASSERT_NE(window->Action(id), nullptr) << id;
-    EXPECT_TRUE(window->Action(id)->isEnabled()) << id;
+    ASSERT_NE(window->Action(Command{id}), nullptr) << id;
+    EXPECT_TRUE(window->Action(Command{id})->isEnabled()) << id;
   }
-  EXPECT_FALSE(window->Action(10)->isEnabled());
-  EXPECT_FALSE(window->Action(5)->isEnabled());
-  EXPECT_TRUE(window->Action(11)->isChecked());  // local echo is on by default
-  EXPECT_EQ(window->Action(4), nullptr);
+  EXPECT_FALSE(window->Action(Command::Capture)->isEnabled());
+  EXPECT_FALSE(window->Action(Command::HangUp)->isEnabled());
+  EXPECT_TRUE(window->Action(Command::LocalEcho)->isChecked());  // local echo is on by default
+  EXPECT_EQ(window->Action(Command::OffHook), nullptr);
   EXPECT_TRUE(questions.Messages().empty());
 
   // The set-up sends the init string through the port.
@@ -90,23 +93,26 @@ TEST_F(KorvaneWindowTest, MenuAtStartWithAnOpenPort) {
 
 TEST_F(KorvaneWindowTest, AFailedPortGreysDialAndDirectoryAndSendsNothing) {
   auto window = MakeWindow(home.File("no-such-tty"));
-  EXPECT_FALSE(Session().PortOpened);
+  EXPECT_FALSE(session.PortOpened);
   ASSERT_FALSE(questions.Messages().empty());  // the serial link told the user
-  EXPECT_FALSE(window->Action(6)->isEnabled());
-  EXPECT_FALSE(window->Action(8)->isEnabled());
-  EXPECT_TRUE(window->Action(2)->isEnabled());
+  EXPECT_FALSE(window->Action(Command::Directory)->isEnabled());
+  EXPECT_FALSE(window->Action(Command::Dial)->isEnabled());
+  EXPECT_TRUE(window->Action(Command::PortSettings)->isEnabled());
 }
 
 TEST_F(KorvaneWindowTest, LayoutAtAGivenSize) {
   auto window = MakeWindow(home.File("no-such-tty"));
   ShowWithClientSize(*window, 640, 400);
-  EXPECT_EQ(window->Terminal->geometry(), QRect(2, 2, 571, 378));
+  EXPECT_EQ(window->Terminal()->geometry(), QRect(2, 2, 571, 378));
   EXPECT_EQ(static_cast<QWidget*>(window->ScrollBar())->geometry(), QRect(625, 0, 15, 380));
+  EXPECT_EQ(window->Strip()->geometry(), QRect(0, 380, 640, 20));
+  EXPECT_EQ(window->Indicators()->geometry(), QRect(590, 225, 35, 152));
 
   // A port that failed: the hook indicator only, on hook.
-  ASSERT_EQ(window->IndicatorIcons().size(), 1u);
-  EXPECT_EQ(window->IndicatorIcons()[0].name, "ICON_1");
-  EXPECT_EQ(window->IndicatorIcons()[0].at, QPoint(590, 345));
+  const auto icons = window->Indicators()->Icons();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].name, "ICON_1");
+  EXPECT_EQ(icons[0].at, QPoint(590, 345));
 }
 
 TEST_F(KorvaneWindowTest, SizeChangeTakesTheFocusFromTheScrollBarAndFollowsNewestLines) {
@@ -115,25 +121,25 @@ TEST_F(KorvaneWindowTest, SizeChangeTakesTheFocusFromTheScrollBarAndFollowsNewes
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   for (int i = 0; i < 60; ++i) {
-    for (char c : std::string("line ") + std::to_string(i)) window->Terminal->ReceiveChar(c);
-    window->Terminal->ReceiveChar('\r');
+    for (char c : std::string("line ") + std::to_string(i)) window->Terminal()->ReceiveChar(c);
+    window->Terminal()->ReceiveChar('\r');
   }
   window->ScrollBar()->setFocus();
   window->ScrollBar()->Perform(ScrollAction::LineUp);
-  ASSERT_FALSE(window->Terminal->View().IsFollowing());
+  ASSERT_FALSE(window->Terminal()->View().IsFollowing());
   ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window->ScrollBar()));
 
   ShowWithClientSize(*window, 600, 380);
-  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window->Terminal));
-  EXPECT_TRUE(window->Terminal->View().IsFollowing());
-  EXPECT_EQ(window->Terminal->geometry(), QRect(2, 2, 531, 358));
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window->Terminal()));
+  EXPECT_TRUE(window->Terminal()->View().IsFollowing());
+  EXPECT_EQ(window->Terminal()->geometry(), QRect(2, 2, 531, 358));
 }
 
 TEST_F(KorvaneWindowTest, CloseQueryRefusesWhileConnected) {
   auto window = MakeWindow(home.File("no-such-tty"));
   questions.Clear();
   window->show();
-  Session().Connected = true;
+  session.Connected = true;
   EXPECT_FALSE(window->close());
   ASSERT_EQ(questions.Messages().size(), 1u);
   EXPECT_EQ(questions.Messages()[0].text, "Verbindung läuft!\rVor dem Verlassen unterbrechen.");
@@ -142,11 +148,11 @@ TEST_F(KorvaneWindowTest, CloseQueryRefusesWhileConnected) {
   EXPECT_TRUE(window->isVisible());
 
   // "&Beenden" asks the same.
-  window->Action(24340)->trigger();
+  window->Action(Command::Exit)->trigger();
   EXPECT_EQ(questions.Messages().size(), 2u);
   EXPECT_TRUE(window->isVisible());
 
-  Session().Connected = false;
+  session.Connected = false;
   EXPECT_TRUE(window->close());
   EXPECT_EQ(questions.Messages().size(), 2u);
 }
@@ -155,11 +161,11 @@ TEST_F(KorvaneWindowTest, EscapeStopsTheUploadSoTheWindowMayClose) {
   auto window = MakeWindow(home.File("no-such-tty"));
   questions.Clear();
   window->show();
-  window->UploadRunning = true;
+  window->State().UploadRunning = true;
   EXPECT_FALSE(window->close());
   QTest::keyClick(window.get(), Qt::Key_Escape);
-  EXPECT_FALSE(window->UploadRunning);
-  EXPECT_TRUE(window->CancelRequested);
+  EXPECT_FALSE(window->State().UploadRunning);
+  EXPECT_TRUE(window->State().CancelRequested);
   EXPECT_TRUE(window->close());
 }
 
@@ -167,7 +173,7 @@ TEST_F(KorvaneWindowTest, SignalEndClosesWithoutAsking) {
   auto window = MakeWindow(home.File("no-such-tty"));
   questions.Clear();
   window->show();
-  Session().Connected = true;
+  session.Connected = true;
   window->CloseWithoutQuery();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(questions.Messages().empty());
@@ -189,13 +195,15 @@ class SignalDuringQuestion final : public UserQuestions {
 TEST_F(KorvaneWindowTest, SignalWhileTheCloseQueryAsksStillEnds) {
   setenv("KORVANE_COM1", home.File("no-such-tty").c_str(), 1);
   SignalDuringQuestion user;
-  KorvaneWindow window(&user, &clock);
+  KorvaneWindow::Links links = Links();
+  links.questions = &user;
+  KorvaneWindow window(std::move(links));
   window.SetUp();
   window.show();
   user.window = &window;
   int closed = 0;
   QObject::connect(&window, &KorvaneWindow::Closed, [&] { ++closed; });
-  Session().Connected = true;
+  session.Connected = true;
   const int before = user.asked;
   window.close();
   EXPECT_EQ(user.asked, before + 1);
@@ -214,50 +222,55 @@ TEST_F(KorvaneWindowTest, FilesWrittenAtTheEnd) {
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.PRM")).size(), 29u);
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
             "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\n");
-  EXPECT_FALSE(Session().PortOpened);
+  EXPECT_FALSE(session.PortOpened);
 }
 
+// A monitor factory like the script windows': a plain window that announces ScriptKilled as it
+// goes, counting how often it was made and where it was pointed.
+struct CountingMonitors {
+  int opened = 0;
+  std::vector<int16_t> pointed;
+  ScriptMonitorSlot::Factory Factory() {
+    return {[this](QWidget& parent, Script&) -> QWidget* {
+              ++opened;
+              auto* monitor = new QWidget(&parent);
+              auto* main = static_cast<KorvaneWindow*>(&parent);
+              QObject::connect(monitor, &QObject::destroyed, main,
+                               [main] { main->Send(Notice::ScriptKilled); });
+              return monitor;
+            },
+            [this](QWidget&, int16_t top) { pointed.push_back(top); }};
+  }
+};
+
 TEST_F(KorvaneWindowTest, ChildWindowsThatReportAtTheirEndGoWhileTheWindowStillExists) {
-  auto window = MakeWindow(home.File("no-such-tty"));
+  CountingMonitors monitors;
+  KorvaneWindow::Links links = Links();
+  links.monitor = monitors.Factory();
+  auto window = MakeWindow(home.File("no-such-tty"), std::move(links));
   KorvaneWindow* main = window.get();
   // Like the script editor: it enables its menu item again when it goes.
   auto* editor = new QWidget(main, Qt::Window);
-  main->SetEnabled(1, false);
+  main->SetEnabled(Command::ScriptEditor, false);
   bool reported = false;
   QObject::connect(editor, &QObject::destroyed, [main, &reported] {
-    main->SetEnabled(1, true);
+    main->SetEnabled(Command::ScriptEditor, true);
     reported = true;
   });
-  // Like the script monitor: it announces ScriptKilled when it goes.
-  auto* monitor = new QWidget(main);
-  main->ScriptMonitorWindow = monitor;
-  QObject::connect(monitor, &QObject::destroyed, [main] { main->Send(Notice::ScriptKilled); });
+  Script script;
+  main->Monitor().OpenScriptMonitor(script);
+  ASSERT_NE(main->Monitor().Window(), nullptr);
   window.reset();
   EXPECT_TRUE(reported);
 }
 
-TEST_F(KorvaneWindowTest, ProfileValuesReachTheWindowAndComeBack) {
-  TempDirectory::WriteAll(home.File("KORVANE.INI"),
-                          "[Korvane]\nModem-Init=ATZ\nWähl-Präfix=ATDT\nEcho=j\n");
-  {
-    auto window = MakeWindow(home.File("no-such-tty"));
-    EXPECT_EQ(window->InitString, "ATZ");
-    EXPECT_EQ(window->DialPrefix, "ATDT");
-    EXPECT_FALSE(Session().LocalEcho);
-    EXPECT_FALSE(window->Action(11)->isChecked());
-    window->InitString = "AT&F";
-  }
-  EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
-            "[Korvane]\nModem-Init=AT&F\nWähl-Präfix=ATDT\nEcho=N\n");
-}
-
 TEST_F(KorvaneWindowTest, StatusFieldsByWidth) {
   auto window = MakeWindow(home.File("no-such-tty"));
-  window->Logging = true;
-  window->LogFileName = "a.log";
-  Session().ScriptDone = false;
-  Session().ScriptToRun = "LOGIN";
-  Session().ResultText = "CONNECT";
+  window->State().Capture.Logging = true;
+  window->State().Capture.LogFileName = "a.log";
+  session.ScriptDone = false;
+  session.ScriptToRun = "LOGIN";
+  session.ResultText = "CONNECT";
   const struct {
     int width;
     bool capture, script, status;
@@ -265,7 +278,7 @@ TEST_F(KorvaneWindowTest, StatusFieldsByWidth) {
   for (const auto& c : cases) {
     ShowWithClientSize(*window, c.width, 300);
     window->Send(Notice::ShowHint);
-    const auto& shown = window->ShownTexts();
+    const StatusStrip::Fields shown = window->Strip()->CurrentFields();
     EXPECT_EQ(shown.capture, c.capture ? "Protokoll-Datei: a.log" : "") << c.width;
     EXPECT_EQ(shown.script, c.script ? "Skript: LOGIN" : "") << c.width;
     EXPECT_EQ(shown.status, c.status ? "Status: CONNECT" : "") << c.width;
@@ -275,7 +288,7 @@ TEST_F(KorvaneWindowTest, StatusFieldsByWidth) {
 TEST_F(KorvaneWindowTest, TransferProgressInTheStatusField) {
   auto window = MakeWindow(home.File("no-such-tty"));
   ShowWithClientSize(*window, 640, 300);
-  Session().TransferActive = true;
+  session.TransferActive = true;
   const struct {
     uint16_t value;
     const char* text;
@@ -285,46 +298,48 @@ TEST_F(KorvaneWindowTest, TransferProgressInTheStatusField) {
                {600, "Status: 76800 Bytes übertragen"}};
   for (const auto& c : cases) {
     window->Send(Notice::XferInfo, c.value);
-    EXPECT_EQ(window->ShownTexts().status, QString::fromUtf8(c.text)) << c.value;
+    EXPECT_EQ(window->Strip()->CurrentFields().status, QString::fromUtf8(c.text)) << c.value;
   }
   const char result[] =
       "Erfolgreich \xFC"
       "bertragen";
   window->Send(Notice::ShowResult, 0, reinterpret_cast<intptr_t>(result));
-  EXPECT_EQ(window->ShownTexts().status, "Status: Erfolgreich übertragen");
+  EXPECT_EQ(window->Strip()->CurrentFields().status, "Status: Erfolgreich übertragen");
 }
 
 TEST_F(KorvaneWindowTest, HookIndicatorClicksWorkTheLine) {
   PseudoTerminal modem;
   ASSERT_TRUE(modem.Ok());
   auto window = MakeWindow(modem.Device());
-  ASSERT_TRUE(Session().PortOpened);
+  ASSERT_TRUE(session.PortOpened);
   ShowWithClientSize(*window, 640, 400);
   modem.ReadFor("ATE\r", 2000, Pump);
   modem.ClearReceived();
-  ASSERT_FALSE(window->Action(5)->isEnabled());
+  ASSERT_FALSE(window->Action(Command::HangUp)->isEnabled());
 
-  const QPoint hook(600, 340);  // inside x 590..624, y 315..364
-  QTest::mouseClick(window->ClientArea(), Qt::LeftButton, {}, hook);
-  EXPECT_TRUE(Session().OffHook);
-  EXPECT_TRUE(window->Action(5)->isEnabled());
+  IndicatorColumn* column = window->Indicators();
+  const QPoint hook = column->mapFrom(window->ClientArea(), QPoint(600, 340));  // in 590..624, 315..364
+  QTest::mouseClick(column, Qt::LeftButton, {}, hook);
+  EXPECT_TRUE(session.OffHook);
+  EXPECT_TRUE(window->Action(Command::HangUp)->isEnabled());
   EXPECT_EQ(modem.ReadFor("ATH1\r", 2000, Pump), "ATH1\r");
-  ASSERT_GE(window->IndicatorIcons().size(), 2u);
-  EXPECT_EQ(window->IndicatorIcons()[0].name, "ICON_3");
-  EXPECT_EQ(window->IndicatorIcons()[1].name, "ICON_2");
+  ASSERT_GE(column->Icons().size(), 2u);
+  EXPECT_EQ(column->Icons()[0].name, "ICON_3");
+  EXPECT_EQ(column->Icons()[1].name, "ICON_2");
 
   modem.ClearReceived();
   const uint32_t before = clock.Now();
-  QTest::mouseClick(window->ClientArea(), Qt::LeftButton, {}, hook);
-  EXPECT_FALSE(Session().OffHook);
-  EXPECT_FALSE(window->Action(5)->isEnabled());
+  QTest::mouseClick(column, Qt::LeftButton, {}, hook);
+  EXPECT_FALSE(session.OffHook);
+  EXPECT_FALSE(window->Action(Command::HangUp)->isEnabled());
   EXPECT_GT(clock.Now() - before, 2000u);  // the guard time before "ATH"
   EXPECT_EQ(modem.ReadFor("+++ATH\r", 2000, Pump), "+++ATH\r");
-  EXPECT_EQ(window->IndicatorIcons()[0].name, "ICON_1");
+  EXPECT_EQ(column->Icons()[0].name, "ICON_1");
 
-  // Outside the area nothing happens.
-  QTest::mouseClick(window->ClientArea(), Qt::LeftButton, {}, QPoint(625, 340));
-  EXPECT_FALSE(Session().OffHook);
+  // Above the hook area nothing happens.
+  QTest::mouseClick(column, Qt::LeftButton, {},
+                    column->mapFrom(window->ClientArea(), QPoint(600, 300)));
+  EXPECT_FALSE(session.OffHook);
 }
 
 TEST_F(KorvaneWindowTest, AcceleratorsRunCommandsFourAndFive) {
@@ -336,22 +351,22 @@ TEST_F(KorvaneWindowTest, AcceleratorsRunCommandsFourAndFive) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
   QTest::keyClick(target, Qt::Key_A, Qt::AltModifier);
-  EXPECT_TRUE(Session().OffHook);
+  EXPECT_TRUE(session.OffHook);
   QTest::keyClick(target, Qt::Key_H, Qt::AltModifier);
-  EXPECT_FALSE(Session().OffHook);
+  EXPECT_FALSE(session.OffHook);
 }
 
 TEST_F(KorvaneWindowTest, ConnectionFlashesOnceAndClearsTheFreshMark) {
   auto window = MakeWindow(home.File("no-such-tty"));
   ShowWithClientSize(*window, 640, 400);
-  Session().PortOpened = true;  // as after a port opened later by the settings
-  Session().Connected = true;
-  Session().ConnectFresh = true;
+  session.PortOpened = true;  // as after a port opened later by the settings
+  session.Connected = true;
+  session.ConnectFresh = true;
   const uint32_t before = clock.Now();
   window->Send(Notice::ShowStatus);
-  EXPECT_FALSE(Session().ConnectFresh);
+  EXPECT_FALSE(session.ConnectFresh);
   EXPECT_GT(clock.Now() - before, 400u);
-  const auto icons = window->IndicatorIcons();
+  const auto icons = window->Indicators()->Icons();
   ASSERT_EQ(icons.size(), 4u);
   EXPECT_EQ(icons[1].name, "CONNECT");
   EXPECT_EQ(icons[1].at, QPoint(590, 225));
@@ -359,98 +374,73 @@ TEST_F(KorvaneWindowTest, ConnectionFlashesOnceAndClearsTheFreshMark) {
   const uint32_t again = clock.Now();
   window->Send(Notice::ShowStatus);
   EXPECT_EQ(clock.Now(), again);  // no second flash
-  Session().PortOpened = false;
+  session.PortOpened = false;
 }
 
 TEST_F(KorvaneWindowTest, ScriptEditorCommandGreysItsItemUntilTheEditorGoes) {
-  auto window = MakeWindow(home.File("no-such-tty"));
-  window->Action(1)->trigger();  // no editor yet: nothing happens
-  EXPECT_TRUE(window->Action(1)->isEnabled());
+  {
+    auto window = MakeWindow(home.File("no-such-tty"));
+    window->Action(Command::ScriptEditor)->trigger();  // no editor yet: nothing happens
+    EXPECT_TRUE(window->Action(Command::ScriptEditor)->isEnabled());
+  }
 
   QPointer<QWidget> editor;
-  window->SetScriptEditorFactory([&](KorvaneWindow& parent) {
+  KorvaneWindow::Links links = Links();
+  links.editor = [&](QWidget& parent) {
     editor = new QWidget(&parent, Qt::Window);
-    QObject::connect(editor, &QObject::destroyed, &parent,
-                     [&parent] { parent.SetEnabled(1, true); });
+    auto* main = static_cast<KorvaneWindow*>(&parent);
+    QObject::connect(editor, &QObject::destroyed, main,
+                     [main] { main->SetEnabled(Command::ScriptEditor, true); });
     return editor.data();
-  });
-  window->Action(1)->trigger();
+  };
+  auto window = MakeWindow(home.File("no-such-tty"), std::move(links));
+  window->Action(Command::ScriptEditor)->trigger();
   ASSERT_FALSE(editor.isNull());
   EXPECT_EQ(editor->windowTitle(), "Skript-Editor");
   EXPECT_EQ(editor->size(), QSize(320, 350));
   EXPECT_TRUE(editor->isVisible());
-  EXPECT_FALSE(window->Action(1)->isEnabled());
+  EXPECT_FALSE(window->Action(Command::ScriptEditor)->isEnabled());
   delete editor.data();
-  EXPECT_TRUE(window->Action(1)->isEnabled());
-
-  // An editor that could not be made changes nothing.
-  window->SetScriptEditorFactory([](KorvaneWindow&) { return nullptr; });
-  window->Action(1)->trigger();
-  EXPECT_TRUE(window->Action(1)->isEnabled());
+  EXPECT_TRUE(window->Action(Command::ScriptEditor)->isEnabled());
 }
 
 TEST_F(KorvaneWindowTest, OneScriptMonitorAtATime) {
-  auto window = MakeWindow(home.File("no-such-tty"));
-  int opened = 0;
-  std::vector<int16_t> pointed;
-  KorvaneWindow::ScriptMonitorHooks hooks;
-  hooks.open = [&](KorvaneWindow& parent, Script&) {
-    ++opened;
-    auto* monitor = new QWidget(&parent);
-    QObject::connect(monitor, &QObject::destroyed, &parent,
-                     [&parent] { parent.Send(Notice::ScriptKilled); });
-    return monitor;
-  };
-  hooks.pointAt = [&](QWidget*, int16_t top) { pointed.push_back(top); };
-  window->SetScriptMonitorHooks(hooks);
+  CountingMonitors monitors;
+  KorvaneWindow::Links links = Links();
+  links.monitor = monitors.Factory();
+  auto window = MakeWindow(home.File("no-such-tty"), std::move(links));
 
   Script script;
-  window->OpenScriptMonitor(script);
-  QPointer<QWidget> first = window->ScriptMonitorWindow;
+  window->Monitor().OpenScriptMonitor(script);
+  QPointer<QWidget> first = window->Monitor().Window();
   ASSERT_FALSE(first.isNull());
   EXPECT_EQ(first->windowTitle(), "Skript");
   EXPECT_EQ(first->size(), QSize(220, 270));
-  window->PointScriptMonitorAt(3);
-  window->OpenScriptMonitor(script);  // the earlier one goes
+  window->Monitor().PointScriptMonitorAt(3);
+  window->Monitor().OpenScriptMonitor(script);  // the earlier one goes
   EXPECT_TRUE(first.isNull());
-  EXPECT_EQ(opened, 2);
-  window->CloseScriptMonitor();
-  EXPECT_TRUE(window->ScriptMonitorWindow.isNull());
-  window->PointScriptMonitorAt(4);  // no monitor: nothing
-  EXPECT_EQ(pointed, std::vector<int16_t>{3});
+  EXPECT_EQ(monitors.opened, 2);
+  window->Monitor().CloseScriptMonitor();
+  EXPECT_EQ(window->Monitor().Window(), nullptr);
+  window->Monitor().PointScriptMonitorAt(4);  // no monitor: nothing
+  EXPECT_EQ(monitors.pointed, std::vector<int16_t>{3});
 }
 
-TEST_F(KorvaneWindowTest, DialNumberRunsTheScriptRunner) {
+TEST_F(KorvaneWindowTest, DialNumberRunsTheScriptRunnerWhenTheLoopComesBack) {
   auto window = MakeWindow(home.File("no-such-tty"));
   questions.Clear();
-  Session().SetNumberToDial("0123");
-  Session().SetScriptToRun("MISSING");
+  session.SetNumberToDial("0123");
+  session.SetScriptToRun("MISSING");
   window->Post(Notice::DialNumber);
-  EXPECT_TRUE(questions.Messages().empty());
+  EXPECT_TRUE(questions.Messages().empty());  // posted: runs when the loop comes back
   Pump();
   // The runner found no script and said so.
   ASSERT_EQ(questions.Messages().size(), 1u);
   EXPECT_EQ(questions.Messages()[0].caption, "Fehler");
   EXPECT_EQ(questions.Messages()[0].flags, 16);
-}
 
-TEST_F(KorvaneWindowTest, NoticesReachTheirHandlers) {
-  auto window = MakeWindow(home.File("no-such-tty"));
-  int dials = 0;
-  window->SetDialAndRun([&] { ++dials; });
-  window->Post(Notice::DialNumber);
-  EXPECT_EQ(dials, 0);  // posted: runs when the loop comes back
-  Pump();
-  EXPECT_EQ(dials, 1);
-  window->Send(Notice::DialNumber);
-  EXPECT_EQ(dials, 2);
-
-  auto* monitor = new QWidget(window.get());
-  window->ScriptMonitorWindow = monitor;
-  window->Send(Notice::ScriptKilled);
-  EXPECT_TRUE(window->ScriptMonitorWindow.isNull());
-  window->Send(Notice::EditorKilled);
-  delete monitor;
+  window->Send(Notice::DialNumber);  // sent: at once
+  EXPECT_EQ(questions.Messages().size(), 2u);
 }
 
 }  // namespace

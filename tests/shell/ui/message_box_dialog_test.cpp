@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "qt_app.h"
-#include "shell/user_questions.h"
+#include "session/user_questions.h"
 
 namespace korvane {
 namespace {

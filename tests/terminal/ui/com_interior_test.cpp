@@ -17,7 +17,8 @@
 #include "support/recording_notices.h"
 #include "support/scripted_comm_device.h"
 #include "support/scripted_questions.h"
-#include "terminal/session_state.h"
+#include "support/temp_directory.h"
+#include "session/session_state.h"
 #include "terminal/ui/workspace_colour.h"
 
 namespace korvane {
@@ -50,6 +51,12 @@ void Settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
+// No script monitor to close.
+class NoMonitor final : public ScriptMonitorCloser {
+ public:
+  void CloseScriptMonitor() override {}
+};
+
 // The main window's part around the terminal: a top-level window with the scroll bar and
 // the terminal window, the port played by a scripted device (or failing to open).
 class TerminalWindowTest : public ::testing::Test {
@@ -58,8 +65,7 @@ class TerminalWindowTest : public ::testing::Test {
 
   void Build(bool portWorks) {
     App();
-    Session() = SessionState{};
-    RememberedScrollPosition() = 0;
+    session_ = SessionState{};
     terminal_ = nullptr;
     top_ = std::make_unique<QWidget>();
     top_->resize(700, 500);
@@ -73,9 +79,9 @@ class TerminalWindowTest : public ::testing::Test {
         return testing::ScriptedCommDevice::Attach(device);
       };
     }
-    terminal_ = new ComInterior(
-        top_.get(), bar_, notices_, questions_, menu_, [] { return nullptr; }, nullptr, [] {},
-        opener);
+    terminal_ = new ComInterior(top_.get(), bar_,
+                                {session_, notices_, questions_, menu_, capture_, monitor_,
+                                 home_.Path(), opener});
     terminal_->SetBeep([this] { ++terminal_beeps_; });
     SetRows(10);
     top_->show();
@@ -163,8 +169,12 @@ class TerminalWindowTest : public ::testing::Test {
   std::unique_ptr<QWidget> top_;
   TerminalScrollBar* bar_ = nullptr;
   ComInterior* terminal_ = nullptr;
+  SessionState session_;
+  testing::TempDirectory home_;
   testing::RecordingNotices notices_;
   testing::ScriptedQuestions questions_;
+  CaptureFile capture_;
+  NoMonitor monitor_;
   testing::RecordingMenuItems menu_;
   std::shared_ptr<testing::ScriptedCommDevice::Script> device_;
   int bar_beeps_ = 0;
@@ -313,11 +323,11 @@ TEST_F(TerminalWindowTest, KeepsWorkingWhenTheScrollBarGoesFirst) {
 }
 
 TEST_F(TerminalWindowTest, ClickWhileDiallingEndsDialling) {
-  Session().Dialling = true;
+  session_.Dialling = true;
   Receive("ATDP123\r");
   EXPECT_EQ(terminal_->Lines().Count(), 0);
   QTest::mouseClick(terminal_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  EXPECT_FALSE(Session().Dialling);
+  EXPECT_FALSE(session_.Dialling);
   Receive("Welcome");
   ASSERT_EQ(terminal_->Lines().Count(), 1);
   EXPECT_EQ(terminal_->Lines().Line(0), "Welcome");
@@ -325,7 +335,7 @@ TEST_F(TerminalWindowTest, ClickWhileDiallingEndsDialling) {
 
 TEST_F(TerminalWindowTest, KeysBecomeTypedCharacters) {
   // The port failed to open, so typed characters are shown locally.
-  ASSERT_TRUE(Session().PortFailed);
+  ASSERT_TRUE(session_.PortFailed);
   QTest::keyClicks(terminal_, "ab");
   QTest::keyClick(terminal_, Qt::Key_Backspace);
   QTest::keyClick(terminal_, Qt::Key_Tab);
@@ -341,13 +351,13 @@ TEST_F(TerminalWindowTest, KeysBecomeTypedCharacters) {
 
 TEST_F(TerminalWindowTest, PollTimerFeedsReceivedBytesAndTypedKeysGoToThePort) {
   Build(/*portWorks=*/true);
-  ASSERT_FALSE(Session().PortFailed);
+  ASSERT_FALSE(session_.PortFailed);
   device_->QueueRead("CONNECT\x07 ok");
   ASSERT_TRUE(QTest::qWaitFor([&] { return terminal_->Lines().Count() == 1; }, 2000));
   EXPECT_EQ(terminal_->Lines().Line(0), "CONNECT ok");
   EXPECT_EQ(terminal_beeps_, 1);  // the bell
 
-  Session().LocalEcho = false;
+  session_.LocalEcho = false;
   QTest::keyClick(terminal_, Qt::Key_X);
   TypeUmlaut();
   EXPECT_EQ(device_->written, "x\x84");  // OEM on the line

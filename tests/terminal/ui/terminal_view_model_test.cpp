@@ -9,7 +9,7 @@
 #include "support/recording_notices.h"
 #include "support/recording_port_writer.h"
 #include "terminal/received_char_pipeline.h"
-#include "terminal/session_state.h"
+#include "session/session_state.h"
 
 namespace korvane {
 namespace {
@@ -24,9 +24,7 @@ struct Terminal {
   explicit Terminal(int16_t advance = 8, int rows = 10)
       : lines(LineBuffer::kTerminalLines, advance),
         view(lines, surface, &bar),
-        pipeline(lines, view, notices, port) {
-    Session() = SessionState{};
-    RememberedScrollPosition() = 0;
+        pipeline(session, lines, view, notices, port) {
     view.SetFontMetrics(kCharHeight, advance);
     SetRows(rows);
   }
@@ -55,6 +53,7 @@ struct Terminal {
     view.OnScrollBarNotification();
   }
 
+  SessionState session;
   testing::RecordingSurface surface;
   ScrollBarState bar;
   LineBuffer lines;

@@ -1,4 +1,4 @@
-#include "terminal/session_state.h"
+#include "session/session_state.h"
 
 namespace korvane {
 
@@ -26,11 +26,6 @@ bool SessionState::AppendToResponseLine(char ch) {
   if (ResponseLine.size() >= kMaxCountedText) return false;
   ResponseLine.push_back(ch);
   return true;
-}
-
-SessionState& Session() {
-  static SessionState session;
-  return session;
 }
 
 }  // namespace korvane

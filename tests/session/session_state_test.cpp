@@ -1,4 +1,4 @@
-#include "terminal/session_state.h"
+#include "session/session_state.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,6 @@ TEST(SessionState, SettersCutTextsToTheirLimits) {
 
   EXPECT_FALSE(s.AppendToResponseLine('y'));
   EXPECT_EQ(s.ResponseLine, std::string(255, 'x'));
-}
-
-TEST(SessionState, OneInstanceForTheProgram) {
-  Session().Connected = true;
-  EXPECT_TRUE(Session().Connected);
-  Session() = SessionState{};
-  EXPECT_FALSE(Session().Connected);
 }
 
 }  // namespace

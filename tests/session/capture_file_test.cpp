@@ -1,4 +1,4 @@
-#include "terminal/capture_file.h"
+#include "session/capture_file.h"
 
 #include <gtest/gtest.h>
 

@@ -40,7 +40,6 @@ class CaptureFile {
   };
   std::unique_ptr<std::FILE, FileCloser> file_;
   std::string path_;
-  bool written_ = false;
 };
 
 }  // namespace korvane

@@ -1,7 +1,8 @@
-#include "platform/tick_count.h"
+#include "session/clock.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/tick_count.h"
 #include "support/manual_clock.h"
 
 namespace korvane {
@@ -25,7 +26,8 @@ TEST(WaitMilliseconds, EndsAtFirstReadingBeyondTheLimit) {
 
 TEST(WaitMilliseconds, RealClockWaitsAtLeastTheTime) {
   uint32_t start = GetTickCount();
-  WaitMilliseconds(DefaultClock(), 20);
+  SystemClock clock;
+  WaitMilliseconds(clock, 20);
   EXPECT_GT(TickDistance(GetTickCount(), start), 20u);
 }
 

@@ -1,51 +1,50 @@
-#include "shell/modem_line.h"
+#include "shell/commands/line_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/comm.h"
-#include "recording_menu.h"
 #include "support/manual_clock.h"
+#include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/recording_port_writer.h"
-#include "terminal/session_state.h"
+#include "support/scripted_comm_device.h"
 
 namespace korvane {
 namespace {
 
 using testing::ManualClock;
-using testing::RecordingMenu;
+using testing::RecordingMenuItems;
 using testing::RecordingNotices;
 using testing::RecordingPortWriter;
 
-class ModemLineTest : public ::testing::Test {
+// The line commands on an open port; DTR changes reach the port's device.
+class LineCommandsTest : public ::testing::Test {
  protected:
-  ModemLineTest() { session.PortOpened = true; }
-
-  ModemLineLinks Links() {
-    return {session,
-            port,
-            notices,
-            menu,
-            clock,
-            [this](int16_t fn) {
-              escapes.push_back(fn);
-              escape_times.push_back(clock.Now());
-            },
-            nullptr};
+  LineCommandsTest() {
+    session.PortOpened = true;
+    device->onEscape = [this](int16_t) { escape_times.push_back(clock.Now()); };
+    session.CommId = testing::ScriptedCommDevice::Attach(device);
   }
+  ~LineCommandsTest() override { CloseComm(session.CommId); }
+
+  LineCommands Commands(std::function<void()> endScript = {}) {
+    return LineCommands({session, port, notices, menu, clock, std::move(endScript)});
+  }
+  const std::vector<int16_t>& Escapes() const { return device->escapes; }
 
   SessionState session;
+  std::shared_ptr<testing::ScriptedCommDevice::Script> device =
+      std::make_shared<testing::ScriptedCommDevice::Script>();
   RecordingPortWriter port;
   RecordingNotices notices;
-  RecordingMenu menu;
+  RecordingMenuItems menu;
   ManualClock clock{1000, 1};
-  std::vector<int16_t> escapes;
   std::vector<uint32_t> escape_times;
 };
 
-TEST_F(ModemLineTest, InitStringNeedsAnOpenPortAndText) {
+TEST_F(LineCommandsTest, InitStringNeedsAnOpenPortAndText) {
   EXPECT_TRUE(SendInitString(session, port, "ATE"));
   EXPECT_EQ(port.Bytes(), "ATE\r");
 
@@ -62,26 +61,26 @@ TEST_F(ModemLineTest, InitStringNeedsAnOpenPortAndText) {
   EXPECT_EQ(port.Bytes(), longest + "\r");
 }
 
-TEST_F(ModemLineTest, OffHookWritesAndEnablesHangUp) {
-  TakeLineOffHook(Links());
+TEST_F(LineCommandsTest, OffHookWritesAndEnablesHangUp) {
+  Commands().OffHook();
   EXPECT_EQ(port.Bytes(), "ATH1\r");
   EXPECT_TRUE(session.OffHook);
   EXPECT_EQ(notices.Sent(), std::vector<Notice>{Notice::ShowHook});
-  EXPECT_EQ(menu.Enabled(5), 1);
+  EXPECT_EQ(menu.Enabled(Command::HangUp), true);
 }
 
-TEST_F(ModemLineTest, CommandsDoNothingWithoutAnOpenPort) {
+TEST_F(LineCommandsTest, CommandsDoNothingWithoutAnOpenPort) {
   session.PortOpened = false;
   session.Connected = true;
-  TakeLineOffHook(Links());
-  HangUpLine(Links());
+  Commands().OffHook();
+  Commands().HangUp();
   EXPECT_EQ(port.Calls(), 0);
   EXPECT_TRUE(notices.Entries().empty());
   EXPECT_TRUE(session.Connected);
-  EXPECT_EQ(menu.Enabled(5), -1);
+  EXPECT_EQ(menu.Enabled(Command::HangUp), std::nullopt);
 }
 
-TEST_F(ModemLineTest, HangUpWithoutConnectionUsesTheGuardTime) {
+TEST_F(LineCommandsTest, HangUpWithoutConnectionUsesTheGuardTime) {
   session.OffHook = true;
   session.Dialling = true;
   session.ResultText = "BUSY";
@@ -90,12 +89,12 @@ TEST_F(ModemLineTest, HangUpWithoutConnectionUsesTheGuardTime) {
   std::vector<uint32_t> write_times;
   port.OnWrite([&](std::string_view) { write_times.push_back(clock.Now()); });
 
-  HangUpLine(Links());
+  Commands().HangUp();
 
   EXPECT_EQ(port.Bytes(), "+++ATH\r");
   ASSERT_EQ(write_times.size(), 2u);
   EXPECT_GT(write_times[1] - write_times[0], 2000u);
-  EXPECT_TRUE(escapes.empty());
+  EXPECT_TRUE(Escapes().empty());
   EXPECT_FALSE(session.OffHook);
   EXPECT_FALSE(session.Connected);
   EXPECT_TRUE(session.ResultText.empty());
@@ -104,22 +103,22 @@ TEST_F(ModemLineTest, HangUpWithoutConnectionUsesTheGuardTime) {
   EXPECT_TRUE(session.StepDone);
   EXPECT_EQ(notices.Sent(),
             (std::vector<Notice>{Notice::ShowHook, Notice::ShowStatus, Notice::ShowHint}));
-  EXPECT_EQ(menu.Enabled(5), 0);
+  EXPECT_EQ(menu.Enabled(Command::HangUp), false);
 }
 
-TEST_F(ModemLineTest, HangUpWithConnectionDropsDtr) {
+TEST_F(LineCommandsTest, HangUpWithConnectionDropsDtr) {
   session.Connected = true;
   session.OffHook = true;
-  HangUpLine(Links());
+  Commands().HangUp();
   EXPECT_EQ(port.Calls(), 0);
-  EXPECT_EQ(escapes, (std::vector<int16_t>{CLRDTR, SETDTR}));
+  EXPECT_EQ(Escapes(), (std::vector<int16_t>{CLRDTR, SETDTR}));
   ASSERT_EQ(escape_times.size(), 2u);
   EXPECT_GT(escape_times[1] - escape_times[0], 200u);
   EXPECT_LT(escape_times[1] - escape_times[0], 2000u);
   EXPECT_FALSE(session.Connected);
 }
 
-TEST_F(ModemLineTest, NoticesSeeTheStateAlreadyChanged) {
+TEST_F(LineCommandsTest, NoticesSeeTheStateAlreadyChanged) {
   session.Connected = true;
   session.OffHook = true;
   std::vector<bool> offHookAtHook, connectedAtStatus;
@@ -127,17 +126,15 @@ TEST_F(ModemLineTest, NoticesSeeTheStateAlreadyChanged) {
     if (n == Notice::ShowHook) offHookAtHook.push_back(session.OffHook);
     if (n == Notice::ShowStatus) connectedAtStatus.push_back(session.Connected);
   });
-  HangUpLine(Links());
+  Commands().HangUp();
   EXPECT_EQ(offHookAtHook, std::vector<bool>{false});
   EXPECT_EQ(connectedAtStatus, std::vector<bool>{false});
 }
 
-TEST_F(ModemLineTest, HangUpEndsTheScriptThroughTheRunner) {
+TEST_F(LineCommandsTest, HangUpEndsTheScriptThroughTheRunner) {
   int ended = 0;
-  ModemLineLinks links = Links();
-  links.endScript = [&] { ++ended; };
   session.ScriptDone = false;
-  HangUpLine(links);
+  Commands([&] { ++ended; }).HangUp();
   EXPECT_EQ(ended, 1);
   EXPECT_TRUE(session.ScriptDone);
 }

@@ -1,7 +1,7 @@
-// The program-wide record of session flags and texts shared by the terminal, dialling, script
-// and transfer code: the serial port, the line and the call, the dial request, the running
-// script, local echo and the transfer flag. There is one instance for the whole run, reached
-// through Session(); tests start afresh with `Session() = SessionState{}`.
+// The record of session flags and texts shared by the terminal, dialling, script and transfer
+// code: the serial port, the line and the call, the dial request, the running script, local
+// echo and the transfer flag. The program makes one for the whole run and hands it to every
+// part that reads or changes it; tests make their own.
 //
 // Texts are std::string of 8-bit ANSI (Windows-1252) bytes. Their length limits are those of
 // the stored records (counted strings of at most 255 characters, a 15-character number, an
@@ -69,9 +69,6 @@ struct SessionState {
   // A script is in progress: ScriptDone or StepDone is clear.
   bool ScriptInProgress() const { return !ScriptDone || !StepDone; }
 };
-
-// The one session record of the program.
-SessionState& Session();
 
 // `text` cut to at most `limit` characters.
 std::string CapText(std::string_view text, std::size_t limit);

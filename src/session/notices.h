@@ -1,6 +1,6 @@
-// The eight notices by which the other parts of the program keep the main window's display in
-// step. Send runs the main window's handler at once (the sender waits for it); Post queues it
-// to run when the event loop comes back.
+// The notices by which the other parts of the program keep the main window's display in step.
+// Send runs the main window's handler at once (the sender waits for it); Post queues it to run
+// when the event loop comes back.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,6 @@ enum class Notice : uint8_t {
   XferInfo,      // transfer progress; wParam = progress value
   ShowResult,    // transfer result; lParam = pointer to the zero-terminated result text
   ScriptKilled,  // the script monitor window was destroyed
-  EditorKilled,  // nobody sends it; nothing happens
 };
 
 class MainWindowNotices {

@@ -1,0 +1,35 @@
+// The clock the program's timed waits read: the guard times of the hang-up, a script's DELAY,
+// the connection flash and the start-up picture. Each wait ends at the first reading whose
+// distance from the first is greater than its limit, and handles no events meanwhile. The
+// program runs its waits on the system clock; tests on a clock they move by hand.
+#pragma once
+
+#include <cstdint>
+
+namespace korvane {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // The current tick count in milliseconds.
+  virtual uint32_t Ticks() = 0;
+  // Called between two readings of a wait; the system clock sleeps a small step here.
+  virtual void Pause() = 0;
+};
+
+// The host's tick count; Pause sleeps one millisecond, so a wait burns no CPU.
+class SystemClock final : public Clock {
+ public:
+  uint32_t Ticks() override;
+  void Pause() override;
+};
+
+// Waits until the first reading whose absolute difference from the first reading is greater
+// than n. Handles no events meanwhile.
+void WaitMilliseconds(Clock& clock, uint32_t n);
+
+// The absolute difference of two tick readings, taken modulo 2^32 so that the wrap of the
+// counter does not end a wait early.
+uint32_t TickDistance(uint32_t a, uint32_t b);
+
+}  // namespace korvane

@@ -1,0 +1,70 @@
+#include "shell/commands/line_commands.h"
+
+#include <string>
+
+#include "platform/comm.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kOffHookCommand = "ATH1\r";
+constexpr std::string_view kEscapeSequence = "+++";
+constexpr std::string_view kHangUpCommand = "ATH\r";
+
+void Write(PortWriter& port, std::string_view bytes) {
+  port.PortWrite(bytes.data(), static_cast<int16_t>(bytes.size()));
+}
+
+}  // namespace
+
+bool SendInitString(SessionState& session, PortWriter& port, std::string_view initString) {
+  if (!session.PortOpened || initString.empty()) return false;
+  std::string command(initString);
+  command += SessionState::DialCommandEnd;
+  Write(port, command);
+  return true;
+}
+
+void LineCommands::Register(CommandTable& table) {
+  table.Add(Command::OffHook, [this] { OffHook(); });
+  table.Add(Command::HangUp, [this] { HangUp(); });
+}
+
+void LineCommands::OffHook() {
+  SessionState& session = links_.session;
+  if (!session.PortOpened) return;
+  Write(links_.port, kOffHookCommand);
+  session.OffHook = true;
+  links_.notices.Send(Notice::ShowHook);
+  links_.menu.SetEnabled(Command::HangUp, true);
+}
+
+void LineCommands::HangUp() {
+  SessionState& session = links_.session;
+  if (!session.PortOpened) return;
+
+  if (!session.Connected) {
+    Write(links_.port, kEscapeSequence);
+    WaitMilliseconds(links_.clock, kEscapeGuardMilliseconds);
+    Write(links_.port, kHangUpCommand);
+  } else {
+    EscapeCommFunction(session.CommId, CLRDTR);
+    WaitMilliseconds(links_.clock, kDtrDropMilliseconds);
+    EscapeCommFunction(session.CommId, SETDTR);
+  }
+
+  session.OffHook = false;
+  links_.notices.Send(Notice::ShowHook);
+  session.Connected = false;
+  links_.notices.Send(Notice::ShowStatus);
+  session.ResultText.clear();
+  links_.notices.Send(Notice::ShowHint);
+  links_.menu.SetEnabled(Command::HangUp, false);
+
+  if (links_.endScript) links_.endScript();
+  session.ScriptDone = true;
+  session.StepDone = true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,40 @@
+#include "shell/main_window_state.h"
+
+#include <cstdio>
+
+#include "directory/directory_file.h"
+#include "shell/modem_settings.h"
+
+namespace korvane {
+
+void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
+                         MainWindowState& state) {
+  const ModemSettings settings = LoadModemSettings(files.profile);
+  state.InitString = settings.InitString;
+  state.DialPrefix = settings.DialPrefix;
+  session.LocalEcho = settings.LocalEcho;
+  state.Directory = LoadDirectory(DirectoryFilePath(files.programDirectory));
+}
+
+void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQuestions& questions,
+                         const MainWindowFiles& files, const std::function<void()>& endScript) {
+  ModemSettings settings;
+  settings.InitString = state.InitString;
+  settings.DialPrefix = state.DialPrefix;
+  settings.LocalEcho = session.LocalEcho;
+  if (!SaveModemSettings(settings, files.profile)) {
+    std::fprintf(stderr, "korvane: the settings could not be written to %s\n",
+                 files.profile.c_str());
+  }
+
+  if (session.ActiveScript != nullptr && endScript) endScript();
+
+  if (state.Directory) {
+    SaveDirectory(*state.Directory, questions, DirectoryFilePath(files.programDirectory));
+  }
+  state.Directory.reset();
+
+  state.Capture.LogFile.Close();
+}
+
+}  // namespace korvane

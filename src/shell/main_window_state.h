@@ -1,0 +1,49 @@
+// What the main window keeps for the program's whole run besides its windows: the phone
+// directory, the two modem strings, the capture and the upload and cancel flags. It is read
+// when the main window is built (the profile KORVANE.INI, with local echo going into the
+// session, and KORVANE.STM from the program directory) and written when it goes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "directory/directory_collection.h"
+#include "session/capture.h"
+#include "session/session_state.h"
+#include "session/user_questions.h"
+
+namespace korvane {
+
+struct MainWindowState {
+  std::unique_ptr<DirectoryCollection> Directory;  // never null while the window exists
+  std::string InitString;                          // ANSI, at most 79 characters
+  std::string DialPrefix;                          // ANSI, at most 9 characters
+  CaptureState Capture;
+  bool UploadRunning = false;    // a text upload runs; Escape clears it, which stops it
+  bool CancelRequested = false;  // Escape was pressed; a running transfer stops on it
+};
+
+// Where the main window's files are: the program directory (KORVANE.STM, ending with a slash)
+// and the profile (the full path of KORVANE.INI).
+struct MainWindowFiles {
+  std::string programDirectory;
+  std::string profile;
+};
+
+// Reads the modem strings into `state` and local echo into the session from the profile
+// (defaults for missing keys), and the phone directory (empty when the file is missing or holds
+// none). Shows no message.
+void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
+                         MainWindowState& state);
+
+// The end of the run, in this order: the profile ("Wähl-Präfix", "Modem-Init", "Echo"); the
+// running script ended through endScript when one is active; the phone directory saved ("Fehler
+// beim Erzeugen der Verzeichnisdatei!" when the file cannot be created) and released; the
+// capture file closed (deleted when empty). A profile that cannot be written is reported on
+// stderr, since the program has no message for it and the user would lose the settings
+// silently.
+void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQuestions& questions,
+                         const MainWindowFiles& files, const std::function<void()>& endScript);
+
+}  // namespace korvane

@@ -1,0 +1,31 @@
+// Command 1, "&Skript-Editor": opens the script editor, a window of its own beside the main
+// window with the title "Skript-Editor", 320 x 350, and greys the menu item while it exists
+// (the editor enables it again as it goes). The editor window comes from a factory (the script
+// windows make it); without one the command does nothing.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "session/menu_items.h"
+#include "shell/commands/command_table.h"
+
+namespace korvane {
+
+class ScriptEditorCommand {
+ public:
+  // Makes the editor window, parented to the main window; null when it could not be made.
+  using Factory = std::function<QWidget*(QWidget& mainWindow)>;
+
+  ScriptEditorCommand(QWidget& mainWindow, MenuItems& menu, Factory factory);
+
+  void Register(CommandTable& table);
+  void Run();
+
+ private:
+  QWidget& main_window_;
+  MenuItems& menu_;
+  Factory factory_;
+};
+
+}  // namespace korvane

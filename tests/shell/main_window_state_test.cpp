@@ -1,0 +1,87 @@
+#include "shell/main_window_state.h"
+
+#include <gtest/gtest.h>
+
+#include "directory/directory_file.h"
+#include "support/scripted_questions.h"
+#include "support/temp_directory.h"
+
+namespace korvane {
+namespace {
+
+using testing::ScriptedQuestions;
+using testing::TempDirectory;
+
+class MainWindowStateTest : public ::testing::Test {
+ protected:
+  MainWindowFiles Files() const { return {home.Path(), home.File("KORVANE.INI")}; }
+
+  TempDirectory home;
+  SessionState session;
+  ScriptedQuestions questions;
+};
+
+TEST_F(MainWindowStateTest, AFirstRunWritesTheDefaultsAndAnEmptyDirectory) {
+  MainWindowState state;
+  LoadMainWindowState(Files(), session, state);
+  EXPECT_EQ(state.InitString, "ATE");
+  EXPECT_EQ(state.DialPrefix, "ATDP");
+  EXPECT_TRUE(session.LocalEcho);
+  ASSERT_NE(state.Directory, nullptr);
+  EXPECT_EQ(state.Directory->Count(), 0);
+
+  SaveMainWindowState(state, session, questions, Files(), {});
+  EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
+            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\n");
+  EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.STM")).size(), 8u);
+  EXPECT_EQ(state.Directory, nullptr);
+  EXPECT_TRUE(questions.Messages().empty());
+}
+
+TEST_F(MainWindowStateTest, ProfileValuesComeInAndGoBackAsChanged) {
+  TempDirectory::WriteAll(home.File("KORVANE.INI"),
+                          "[Korvane]\nModem-Init=ATZ\nWähl-Präfix=ATDT\nEcho=j\n");
+  MainWindowState state;
+  LoadMainWindowState(Files(), session, state);
+  EXPECT_EQ(state.InitString, "ATZ");
+  EXPECT_EQ(state.DialPrefix, "ATDT");
+  EXPECT_FALSE(session.LocalEcho);
+  state.InitString = "AT&F";
+  SaveMainWindowState(state, session, questions, Files(), {});
+  EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
+            "[Korvane]\nModem-Init=AT&F\nWähl-Präfix=ATDT\nEcho=N\n");
+}
+
+TEST_F(MainWindowStateTest, TheEndEndsTheScriptBeforeTheDirectoryAndClosesTheCapture) {
+  MainWindowState state;
+  LoadMainWindowState(Files(), session, state);
+  ASSERT_TRUE(state.Capture.LogFile.Open(home.File("empty.log")));
+  int dummy_script = 0;
+  session.ActiveScript = reinterpret_cast<Script*>(&dummy_script);
+  bool directoryThereAtEnd = false;
+  SaveMainWindowState(state, session, questions, Files(), [&] {
+    directoryThereAtEnd = state.Directory != nullptr && !home.Exists("KORVANE.STM");
+    session.ActiveScript = nullptr;
+  });
+  EXPECT_TRUE(directoryThereAtEnd);
+  EXPECT_FALSE(state.Capture.LogFile.IsOpen());
+  EXPECT_FALSE(home.Exists("empty.log"));  // nothing was captured
+}
+
+TEST_F(MainWindowStateTest, AProfileThatCannotBeWrittenIsReportedOnStderr) {
+  // Folders that cannot be made, whoever runs the test: a plain file stands where they go.
+  ASSERT_TRUE(TempDirectory::WriteAll(home.File("plain"), "x"));
+  const MainWindowFiles files{home.File("plain/"), home.File("plain/KORVANE.INI")};
+  MainWindowState state;
+  LoadMainWindowState(files, session, state);
+  ::testing::internal::CaptureStderr();
+  SaveMainWindowState(state, session, questions, files, {});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(files.profile), std::string::npos) << said;
+  // The directory could not be created either, and says so in the program's message box.
+  ASSERT_EQ(questions.Messages().size(), 1u);
+  EXPECT_EQ(questions.Messages()[0].text, "Fehler beim Erzeugen der Verzeichnisdatei!");
+}
+
+}  // namespace
+}  // namespace korvane
