@@ -2,6 +2,8 @@
 
 #include "platform/charset.h"
 
+#include "platform/utf8.h"
+
 namespace korvane {
 namespace {
 
@@ -60,19 +62,6 @@ const uint16_t kAnsiHighToUnicode[128] = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,  // F8
 };
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 uint32_t AnsiToUnicode(uint8_t b) {
   if (b < 0x80) return b;
   uint32_t u = kAnsiHighToUnicode[b - 0x80];
@@ -101,29 +90,9 @@ std::string AnsiToUtf8(std::string_view ansi) {
 std::string Utf8ToAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    uint8_t b = static_cast<uint8_t>(utf8[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= utf8.size()) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    uint32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      uint8_t cont = static_cast<uint8_t>(utf8[i + static_cast<size_t>(k)]);
-      if ((cont & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cont & 0x3F);
-    }
-    if (!ok) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out += UnicodeToAnsi(cp);
-    i += static_cast<size_t>(extra) + 1;
+  for (size_t i = 0; i < utf8.size();) {
+    const std::optional<uint32_t> cp = DecodeUtf8(utf8, i);
+    out += cp ? UnicodeToAnsi(*cp) : '?';
   }
   return out;
 }

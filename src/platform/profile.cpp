@@ -3,10 +3,6 @@
 
 #include "platform/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +14,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/charset.h"
+#include "platform/utf8.h"
 
 namespace korvane {
 namespace {
@@ -36,48 +34,10 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<uint8_t>(s[i]);
-    size_t extra;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      auto d = static_cast<uint8_t>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
-// One code point of UTF-8 text starting at i (advancing i); malformed bytes pass as themselves.
+// One code point of UTF-8 text starting at i (advancing i); a malformed byte passes as itself.
 uint32_t NextCodePoint(std::string_view s, size_t& i) {
-  auto c = static_cast<uint8_t>(s[i++]);
-  size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (c < 0x80 || i + extra > s.size()) return c;
-  uint32_t cp = c & (0x3F >> extra);
-  for (size_t k = 0; k < extra; ++k) cp = (cp << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
-  return cp;
+  const size_t start = i;
+  return DecodeUtf8(s, i).value_or(static_cast<uint8_t>(s[start]));
 }
 
 // Lower case for the letters the program's character set has in both cases.
@@ -184,56 +144,21 @@ std::optional<Document> Load(const std::string& file) {
   return doc;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Replaces the file with the document: written to a temporary file in the same folder, flushed
-// to disk and renamed over the old one.
+// Replaces the file with the document, through an atomic save (a crash never leaves half a
+// file), creating its folder when needed.
 bool Save(const Document& doc, const std::string& file) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path target = file;
-  if (fs::is_symlink(target, ec)) {
-    fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  fs::path folder = target.parent_path();
-  if (!folder.empty()) fs::create_directories(folder, ec);
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
 
   std::string text = doc.bom ? std::string(kUtf8Bom) : std::string();
   for (const std::string& line : doc.lines) {
     text += line;
     text += doc.crlf ? "\r\n" : "\n";
   }
-
-  std::string temp_name = ".";
-  temp_name += target.filename().string();
-  temp_name += ".XXXXXX";
-  std::string temp = (folder / temp_name).string();
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  struct stat old{};
-  mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  AtomicFile save(file);
+  save.Write(text);
+  return save.Commit();
 }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/posix_io.h"
+
 namespace korvane {
 
 std::string SingleInstanceLockPath() {
@@ -26,11 +28,7 @@ std::string SingleInstanceLockPath() {
 std::optional<SingleInstanceLock> SingleInstanceLock::Acquire(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return SingleInstanceLock(-1);
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
+  if (RetryOnInterrupt([fd] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
     const bool held = errno == EWOULDBLOCK;
     ::close(fd);
     if (held) return std::nullopt;

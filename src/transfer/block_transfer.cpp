@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/comm.h"
+#include "platform/posix_io.h"
 #include "transfer/control_bytes.h"
 #include "transfer/crc.h"
 #include "transfer/io_result.h"
@@ -40,7 +41,7 @@ std::unique_ptr<BlockTransfer> BlockTransfer::Create(bool send, uint8_t port, co
   const char* name = fileName ? fileName : "";
   int fd;
   if (send) {
-    fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    fd = RetryOnInterrupt([&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
     struct stat st;
     if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
       ::close(fd);
@@ -51,9 +52,8 @@ std::unique_ptr<BlockTransfer> BlockTransfer::Create(bool send, uint8_t port, co
       return nullptr;
     }
   } else {
-    do {
-      fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    fd = RetryOnInterrupt(
+        [&] { return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
     if (fd < 0) {
       ioResult = Code(CreateErrorResult(errno));
       return nullptr;
@@ -79,17 +79,12 @@ bool BlockTransfer::BuildBlock() {
   uint8_t* b = buffer_.get();
   b[kNumberOffset] = static_cast<uint8_t>(blockNumber_ & 0xFF);
   b[kComplementOffset] = static_cast<uint8_t>(255 - b[kNumberOffset]);
-  int n = 0;
-  while (n < kDataSize) {
-    ssize_t got = ::read(fd_, b + kDataStart + n, static_cast<size_t>(kDataSize - n));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ioError_ = Code(IoResult::DiskReadError);
-      return false;
-    }
-    if (got == 0) break;
-    n += static_cast<int>(got);
+  const IoTransfer read = ReadFully(fd_, b + kDataStart, kDataSize);
+  if (read.error != 0) {
+    ioError_ = Code(IoResult::DiskReadError);
+    return false;
   }
+  const auto n = static_cast<int>(read.bytes);
   std::memset(b + kDataStart + n, PAD, static_cast<size_t>(kDataSize - n));
   if (crcMode_) {
     // The CRC of the data followed by two zero bytes, in the place of those bytes.
@@ -122,18 +117,10 @@ bool BlockTransfer::CheckBlock() {
 
 bool BlockTransfer::WriteBlock() {
   const uint8_t* data = buffer_.get() + kDataStart;
-  int done = 0;
-  while (done < kDataSize) {
-    ssize_t put = ::write(fd_, data + done, static_cast<size_t>(kDataSize - done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      ioError_ = Code(IoResult::DiskWriteError);
-      break;
-    }
-    done += static_cast<int>(put);
-    bytesWritten_ += put;
-  }
-  if (done < kDataSize) {
+  const IoTransfer written = WriteFully(fd_, data, kDataSize);
+  bytesWritten_ += static_cast<int64_t>(written.bytes);
+  if (written.error != 0) {
+    ioError_ = Code(IoResult::DiskWriteError);
     // What did reach the file is kept; no cut applies to a block that was not written whole.
     trailingPad_ = 0;
     return false;

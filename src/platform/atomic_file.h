@@ -1,0 +1,54 @@
+// Saving a file so that a save cut short never destroys the previous file: the bytes go to a
+// new temporary file beside the target; Commit checks that every write went through, flushes
+// the file to disk, gives it the permissions of the file it replaces, renames it over the
+// target and flushes the folder (which, coming after the rename, no longer decides the result). A
+// save that is discarded, or fails anywhere, removes the temporary file and leaves the target as it
+// was. Every file the program writes (the profile, the phone directory, the port parameters, the
+// scripts) is saved this way.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace korvane {
+
+class AtomicFile {
+ public:
+  // Starts a save of `target`. A symbolic link is followed, so the file it points to is
+  // replaced and the link stays. A target that exists but may not be written (or is a folder)
+  // is refused; so is a target whose folder does not exist. Error() says why (errno).
+  explicit AtomicFile(const std::string& target);
+  // Discards a save that was neither committed nor discarded.
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // True while the save can go on: the temporary file is open and nothing has failed.
+  bool Ok() const { return fd_ >= 0 && error_ == 0; }
+  // The errno of the first failure, 0 when there was none.
+  int Error() const { return error_; }
+  // The file that will be replaced (the link's target for a symbolic link).
+  const std::string& Target() const { return target_; }
+
+  // Appends the bytes; false (and nothing more is written) once anything has failed.
+  bool Write(const void* bytes, size_t count);
+  bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+
+  // Puts the written file in the target's place. False, with the old file kept, when any step
+  // failed; after a failed earlier step nothing is committed.
+  bool Commit();
+  // Gives the save up: the temporary file goes, the target stays.
+  void Discard();
+
+ private:
+  void Fail(int error);
+
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+  int error_ = 0;
+  bool replaces_ = false;  // the target exists
+  unsigned mode_ = 0;      // its permissions, for the new file
+};
+
+}  // namespace korvane
