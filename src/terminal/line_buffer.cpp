@@ -20,19 +20,29 @@ LineBuffer::LineBuffer(int16_t maxLines, CharMeasure measure)
 
 void LineBuffer::Insert(std::string line) {
   if (lines_.size() >= static_cast<size_t>(max_lines_)) lines_.pop_front();
+  last_width_ = 0;
+  for (char c : line) last_width_ += Measure(c);
   lines_.push_back(std::move(line));
+}
+
+int16_t LineBuffer::LastWidth() const {
+  return static_cast<int16_t>(
+      std::clamp<int32_t>(last_width_, 0, std::numeric_limits<int16_t>::max()));
 }
 
 void LineBuffer::AddChar(char ch, int16_t& width) {
   if (ch == kBackspace && !lines_.empty()) {
     // Removes the last character of the last line; never joins it with the line before.
     std::string& last = lines_.back();
-    if (!last.empty()) last.pop_back();
-    width = LineWidth(last);
+    if (!last.empty()) {
+      last_width_ -= Measure(last.back());
+      last.pop_back();
+    }
+    width = LastWidth();
     return;
   }
   if (ch == kLineFeed) {
-    width = lines_.empty() ? 0 : LineWidth(lines_.back());
+    width = LastWidth();
     return;
   }
   if (ch == kCarriageReturn) {
@@ -45,17 +55,15 @@ void LineBuffer::AddChar(char ch, int16_t& width) {
     Insert(std::string(1, ch));
   } else if (lines_.back().size() < static_cast<size_t>(kMaxLineLength)) {
     lines_.back().push_back(ch);
+    last_width_ += Measure(ch);
   }
-  width = LineWidth(lines_.back());
+  width = LastWidth();
 }
 
 int16_t LineBuffer::LineWidth(std::string_view text) const {
   int32_t sum = 0;
-  for (char c : text) {
-    sum += measure_ ? measure_(c) : 0;
-    if (sum >= std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
-  }
-  return static_cast<int16_t>(std::max<int32_t>(sum, 0));
+  for (char c : text) sum += Measure(c);
+  return static_cast<int16_t>(std::clamp<int32_t>(sum, 0, std::numeric_limits<int16_t>::max()));
 }
 
 }  // namespace korvane

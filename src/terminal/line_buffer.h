@@ -5,7 +5,8 @@
 // too) is stored as it is. When a new line would exceed MaxLines the oldest line goes.
 //
 // AddChar reports the pixel width of the last line, measured with the caller's measure of one
-// character (a fixed-pitch font gives every character the same advance).
+// character (a fixed-pitch font gives every character the same advance). The width of the last
+// line is kept as characters come and go, so a character costs the same however long its line.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +51,14 @@ class LineBuffer {
  private:
   // Appends a line, dropping the oldest first when the buffer is full.
   void Insert(std::string line);
+  int32_t Measure(char ch) const { return measure_ ? measure_(ch) : 0; }
+  // The last line's width as the 16-bit value AddChar reports.
+  int16_t LastWidth() const;
 
   int16_t max_lines_;
   CharMeasure measure_;
   std::deque<std::string> lines_;
+  int32_t last_width_ = 0;  // the sum of the last line's character widths
 };
 
 }  // namespace korvane

@@ -43,7 +43,10 @@ void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
     return;
   }
 
-  const std::string saved = s.ResponseLine;
+  // The line as it was before this character, for the script; only copied while a script can
+  // be offered it, since the copy is the costliest step for an ordinary character.
+  const bool feedsScript = runner_ != nullptr && s.ScriptInProgress();
+  const std::string saved = feedsScript ? s.ResponseLine : std::string();
 
   if (s.Dialling) {
     HandleModemResponse(ch);
@@ -75,7 +78,7 @@ void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
   }
 
   // The script sees the line so far; a line's first character is never offered alone.
-  if (s.ScriptInProgress() && !saved.empty() && runner_ != nullptr) {
+  if (feedsScript && s.ScriptInProgress() && !saved.empty()) {
     std::string offered = saved;
     if (ch != kCarriageReturn) offered.push_back(ch);
     runner_->RunScriptStep(CapText(offered, kMaxCountedText));

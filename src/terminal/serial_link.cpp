@@ -1,5 +1,8 @@
 #include "terminal/serial_link.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,14 +29,14 @@ const char kErrorCaption[] = "Fehler";
 
 }  // namespace
 
-SerialLink::SerialLink(SessionState& session, TerminalView& view, UserQuestions& questions,
-                       MenuItems& menu, std::string programDirectory, PortOpener opener)
-    : session_(session),
-      view_(view),
-      questions_(questions),
-      menu_(menu),
-      program_directory_(std::move(programDirectory)),
-      opener_(std::move(opener)) {}
+SerialLink::SerialLink(Links links)
+    : session_(links.session),
+      view_(links.view),
+      questions_(links.questions),
+      menu_(links.menu),
+      clock_(links.clock),
+      program_directory_(std::move(links.programDirectory)),
+      opener_(std::move(links.opener)) {}
 
 SerialLink::~SerialLink() {
   if (opened_) Store();
@@ -99,20 +102,32 @@ bool SerialLink::CheckLineError() {
   return false;
 }
 
-void SerialLink::Poll() {
+int SerialLink::Poll() {
+  const uint32_t start = clock_.Ticks();
+  int taken = 0;
+  for (;;) {
+    const int16_t n = PollRound();
+    if (n > 0) taken += n;
+    // A round that took less than it could has emptied the queue.
+    if (n < kPollBytes) return taken;
+    if (TickDistance(clock_.Ticks(), start) >= kPollBudgetMilliseconds) return taken;
+  }
+}
+
+int16_t SerialLink::PollRound() {
   SessionState& s = session_;
-  if (s.PortFailed || s.TransferActive) return;
-  if (!CheckLineError()) return;
+  if (s.PortFailed || s.TransferActive) return -1;
+  if (!CheckLineError()) return -1;
 
   uint8_t buffer[kPollBytes];
   const int16_t n = ReadComm(port_id_, buffer, kPollBytes);
-  if (!CheckLineError()) return;
+  if (!CheckLineError()) return -1;
 
   if (n == 0 && s.Connected && s.ScriptInProgress()) {
     if (runner_ != nullptr) runner_->RunScriptStep(std::string());
-    return;
+    return 0;
   }
-  if (n <= 0) return;  // a negative count reports a failed read: its bytes are dropped
+  if (n <= 0) return n;  // a negative count reports a failed read: its bytes are dropped
 
   for (int16_t i = 0; i < n; ++i) {
     const uint8_t b = buffer[i];
@@ -122,6 +137,7 @@ void SerialLink::Poll() {
       pipeline_->HandleChar(static_cast<uint8_t>(OemToAnsi(static_cast<char>(b))), true);
     }
   }
+  return n;
 }
 
 int16_t SerialLink::PortWrite(const char* bytes, int16_t count) {
@@ -136,9 +152,17 @@ void SerialLink::Store() {
   opened_ = false;
   if (!program_directory_.empty()) {
     const PortParameters parameters(block_, static_cast<int16_t>(port_number_));
-    FileStream stream(ParameterPath(), StreamMode::Create, ParameterFileTypes());
+    const std::string path = ParameterPath();
+    FileStream stream(path, StreamMode::Create, ParameterFileTypes());
     stream.WriteObject(parameters);
     stream.Close();
+    if (!stream.Ok()) {
+      // The system's reason where the stream has one (the file or its folder), else a write.
+      const bool systemError = stream.Status() == StreamStatus::InitError ||
+                               stream.Status() == StreamStatus::Error;
+      std::fprintf(stderr, "korvane: the port parameters could not be written to %s: %s\n",
+                   path.c_str(), std::strerror(systemError ? static_cast<int>(stream.Info()) : EIO));
+    }
   }
   if (port_id_ >= 0) CloseComm(port_id_);
   session_.PortOpened = false;

@@ -2,13 +2,13 @@
 // program directory (or takes the defaults: COM1 at 2400 bit/s, 8 data bits, no parity, one
 // stop bit) and opens and configures the port; when the port cannot be opened the user is
 // told and the dial and directory commands are greyed, and the terminal works as a local
-// screen. Poll, called by the window's 10 ms timer, reads up to 101 received bytes and hands
-// each to the character pipeline (a bell beeps, a NUL is dropped, everything else goes in
-// converted from OEM to ANSI); with nothing received while connected and a script in
-// progress it offers the script an empty line. A line error other than framing (with or
-// without a break) makes the port unusable. PortWrite is the one way to send. Store writes
-// the parameters back to KORVANE.PRM and closes the port; destruction stores when that has
-// not been done.
+// screen. Poll, called by the window's timer, takes what the port has received in rounds of up
+// to 101 bytes and hands each byte to the character pipeline (a bell beeps, a NUL is dropped,
+// everything else goes in converted from OEM to ANSI); with nothing received while connected
+// and a script in progress it offers the script an empty line. A line error other than framing
+// (with or without a break) makes the port unusable. PortWrite is the one way to send. Store
+// writes the parameters back to KORVANE.PRM and closes the port; destruction stores when that
+// has not been done.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/comm.h"
+#include "session/clock.h"
 #include "session/menu_items.h"
 #include "session/port_writer.h"
 #include "session/script_step.h"
@@ -33,20 +34,30 @@ class SerialLink final : public PortWriter {
   // Queue sizes every port is opened with.
   static constexpr uint16_t kReceiveQueue = 20000;
   static constexpr uint16_t kTransmitQueue = 5000;
-  // Bytes taken per poll.
+  // Bytes taken per round of a poll.
   static constexpr int16_t kPollBytes = 101;
+  // A poll goes on with further rounds while bytes are waiting, until it has used this much of
+  // its tick.
+  static constexpr uint32_t kPollBudgetMilliseconds = 8;
   // The parameter file in the program directory.
   static constexpr const char* kParameterFile = "KORVANE.PRM";
 
   // How a port is opened by name; OpenComm unless a test puts in another.
   using PortOpener = std::function<int16_t(const char* name, uint16_t inQueue, uint16_t outQueue)>;
 
-  // The session is the record whose port fields the link keeps; the view is used for the
-  // bell's beep; the questions for the error messages; the menu for greying the dial and
-  // directory commands. All must outlive the link. KORVANE.PRM is kept in programDirectory
-  // (ending with a slash; empty: the parameters are neither read nor written).
-  SerialLink(SessionState& session, TerminalView& view, UserQuestions& questions, MenuItems& menu,
-             std::string programDirectory, PortOpener opener = &OpenComm);
+  // What the link works with; every reference must outlive the link.
+  struct Links {
+    SessionState& session;         // the port fields the link keeps
+    TerminalView& view;            // the bell's beep
+    UserQuestions& questions;      // the error messages
+    MenuItems& menu;               // the dial and directory commands, greyed without a port
+    Clock& clock;                  // the poll's time budget
+    std::string programDirectory;  // KORVANE.PRM's folder, ending with a slash; empty: the
+                                   // parameters are neither read nor written
+    PortOpener opener = &OpenComm;
+  };
+
+  explicit SerialLink(Links links);
   // Stores and closes, unless Store has been called already.
   ~SerialLink() override;
   SerialLink(const SerialLink&) = delete;
@@ -60,15 +71,17 @@ class SerialLink final : public PortWriter {
   // CommId and PortOpened or PortFailed.
   void Open();
 
-  // One timer tick.
-  void Poll();
+  // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
+  // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.
+  int Poll();
 
   // Writes the bytes unless the session's PortFailed is set (then 0); clears the port's error
   // state afterwards. Returns the count the transmit queue took.
   int16_t PortWrite(const char* bytes, int16_t count) override;
 
-  // Writes KORVANE.PRM (silently skipped when it cannot be written, or when no program
-  // directory is set), closes the port and clears the session's PortOpened.
+  // Writes KORVANE.PRM (skipped when no program directory is set; a file that cannot be
+  // written is told on stderr, since the user has no message for it), closes the port and
+  // clears the session's PortOpened.
   void Store();
 
   // The link's port fields, read and changed by the port settings dialog.
@@ -88,6 +101,8 @@ class SerialLink final : public PortWriter {
   // Takes the port's error bits; on an error other than none or framing (with or without a
   // break) tells the user, sets PortFailed and returns false.
   bool CheckLineError();
+  // One round of the poll; the bytes read, or -1 when the poll must stop.
+  int16_t PollRound();
 
   // The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
   // holds no port parameters.
@@ -97,6 +112,7 @@ class SerialLink final : public PortWriter {
   TerminalView& view_;
   UserQuestions& questions_;
   MenuItems& menu_;
+  Clock& clock_;
   const std::string program_directory_;
   PortOpener opener_;
   ReceivedCharPipeline* pipeline_ = nullptr;

@@ -127,10 +127,11 @@ class ScriptRunnerTest : public ::testing::Test {
   ScriptedQuestions questions_;
   RecordingMenuItems menu_;
   FakeMonitor monitor_;
-  SerialLink link_{session_, view_, questions_, menu_, dir_.Path(),
-                   [this](const char*, uint16_t, uint16_t) {
-                     return ScriptedCommDevice::Attach(modem_);
-                   }};
+  ManualClock poll_clock_;
+  SerialLink link_{{session_, view_, questions_, menu_, poll_clock_, dir_.Path(),
+                    [this](const char*, uint16_t, uint16_t) {
+                      return ScriptedCommDevice::Attach(modem_);
+                    }}};
   LineBuffer lines_{LineBuffer::kTerminalLines, 8};
   ReceivedCharPipeline pipeline_{session_, lines_, view_, notices_, link_};
   CaptureState capture_;

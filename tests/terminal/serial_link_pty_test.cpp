@@ -115,8 +115,9 @@ class PtyLinkTest : public ::testing::Test {
   testing::ScriptedQuestions questions;
   testing::RecordingMenuItems menu;
   testing::RecordingNotices notices;
+  SystemClock clock;
   LineBuffer lines{LineBuffer::kTerminalLines, 8};
-  SerialLink link{session, view, questions, menu, dir.Path()};
+  SerialLink link{{session, view, questions, menu, clock, dir.Path()}};
   ReceivedCharPipeline pipeline{session, lines, view, notices, link};
 };
 

@@ -48,6 +48,15 @@ DeviceBlock DriverBlock() {
   return block;
 }
 
+// A clock that has moved on by `step` milliseconds at every reading.
+class SteppingClock final : public Clock {
+ public:
+  uint32_t Ticks() override { return now += step; }
+  void Pause() override {}
+  uint32_t now = 0;
+  uint32_t step = 0;
+};
+
 class SerialLinkTest : public ::testing::Test {
  protected:
   SerialLinkTest() {
@@ -88,9 +97,10 @@ class SerialLinkTest : public ::testing::Test {
   ScriptedQuestions questions;
   RecordingMenuItems menu;
   RecordingNotices notices;
+  SteppingClock clock;
   RecordingScriptRunner runner;
   LineBuffer lines{LineBuffer::kTerminalLines, 8};
-  SerialLink link{session, view, questions, menu, dir.Path(), Opener()};
+  SerialLink link{{session, view, questions, menu, clock, dir.Path(), Opener()}};
   ReceivedCharPipeline pipeline{session, lines, view, notices, link};
 };
 
@@ -256,13 +266,25 @@ TEST_F(SerialLinkTest, NegativeReadCountDropsItsBytes) {
   EXPECT_EQ(LastLine(), "kept");
 }
 
-TEST_F(SerialLinkTest, TakesAtMost101BytesPerPoll) {
+TEST_F(SerialLinkTest, APollTakesEverythingQueuedInRoundsOf101Bytes) {
   link.Open();
-  script->QueueRead(std::string(150, 'z'));
-  link.Poll();
-  EXPECT_EQ(LastLine().size(), 101u);
-  link.Poll();
-  EXPECT_EQ(LastLine().size(), 150u);
+  // 350 bytes arrive at once; the reads of one poll take them 101 at a time.
+  script->QueueRead(std::string(350, 'z'));
+  EXPECT_EQ(link.Poll(), 350);
+  EXPECT_EQ(LastLine().size(), 255u);  // the line stops at 255; the rest was handled
+  EXPECT_EQ(script->readCalls, 4);     // 101, 101, 101, 47
+  EXPECT_EQ(script->errorCalls, 8);    // each round checks the line before and after its read
+  EXPECT_EQ(link.Poll(), 0);
+}
+
+TEST_F(SerialLinkTest, APollEndsWhenItsTimeIsUsedUp) {
+  link.Open();
+  script->QueueRead(std::string(1000, 'z'));
+  // Every reading of the clock finds 3 ms more gone: after three full rounds the 8 ms are used.
+  clock.step = 3;
+  EXPECT_EQ(link.Poll(), 303);
+  clock.step = 0;
+  EXPECT_EQ(link.Poll(), 697);
 }
 
 struct IdleCase {
@@ -310,9 +332,22 @@ TEST_F(SerialLinkTest, PortWriteSendsAndClearsTheErrorState) {
   EXPECT_EQ(script->written, "AT");
 }
 
+TEST_F(SerialLinkTest, ParametersThatCannotBeWrittenAreToldOnStderr) {
+  // A plain file where the program directory should be: nothing can be made inside it.
+  ASSERT_TRUE(TempDirectory::WriteAll(dir.File("plain"), "x"));
+  SerialLink blocked({session, view, questions, menu, clock, dir.File("plain/"), Opener()});
+  blocked.Open();
+  ::testing::internal::CaptureStderr();
+  blocked.Store();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(dir.File("plain/KORVANE.PRM")), std::string::npos) << said;
+  EXPECT_TRUE(script->closed);  // the port is closed all the same
+  EXPECT_TRUE(questions.Messages().empty());
+}
+
 TEST_F(SerialLinkTest, DestructionStoresAndCloses) {
   {
-    SerialLink other(session, view, questions, menu, dir.Path(), Opener());
+    SerialLink other({session, view, questions, menu, clock, dir.Path(), Opener()});
     other.Open();
     EXPECT_TRUE(session.PortOpened);
   }

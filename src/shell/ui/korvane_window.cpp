@@ -168,7 +168,7 @@ void KorvaneWindow::SetUp() {
   // The terminal window opens the port as it is made.
   terminal_ = new ComInterior(client_, scroll_bar_,
                               {session_, *this, *questions_, *this, state_.Capture.LogFile,
-                               monitor_, files_.programDirectory, opener_});
+                               monitor_, clock_, files_.programDirectory, opener_});
   terminal_->setGeometry(ToQRect(CurrentLayout().terminal));
   terminal_->show();
 

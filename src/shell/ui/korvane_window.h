@@ -54,8 +54,8 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
     MainWindowFiles files;                // the program directory and the profile
     UserQuestions* questions = nullptr;   // null: the program's own dialogs, owned by the window
     SerialLink::PortOpener opener = &OpenComm;  // how the terminal window opens its port
-    ScriptEditorCommand::Factory editor;        // command 1's window; empty: none yet
-    ScriptMonitorSlot::Factory monitor;         // the running script's window; empty: none yet
+    ScriptEditorCommand::Factory editor = {};   // command 1's window; empty: none yet
+    ScriptMonitorSlot::Factory monitor = {};    // the running script's window; empty: none yet
   };
 
   explicit KorvaneWindow(Links links);

@@ -47,8 +47,8 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
       advance_(QFontMetrics(font_).horizontalAdvance(QLatin1Char('M'))),
       lines_(LineBuffer::kTerminalLines, ToInt16(advance_)),
       view_(lines_, *this, scrollBar),
-      link_(links.session, view_, links.questions, links.menu, links.programDirectory,
-            links.opener),
+      link_({links.session, view_, links.questions, links.menu, links.clock,
+             links.programDirectory, links.opener}),
       pipeline_(links.session, lines_, view_, links.notices, link_),
       beep_([] { QApplication::beep(); }) {
   setObjectName(QStringLiteral("ComInterior"));

@@ -22,6 +22,7 @@
 
 #include "platform/comm.h"
 #include "session/capture_file.h"
+#include "session/clock.h"
 #include "session/menu_items.h"
 #include "session/notices.h"
 #include "session/script_monitor_closer.h"
@@ -52,6 +53,7 @@ class ComInterior final : public QWidget, private TerminalSurface {
     MenuItems& menu;               // items 8 and 6, greyed when the port cannot be opened
     CaptureFile& capture;          // the main window's capture file
     ScriptMonitorCloser& monitor;  // disposes of the script monitor when a dial fails
+    Clock& clock;                  // the poll's time budget
     std::string programDirectory;  // where KORVANE.PRM is kept
     SerialLink::PortOpener opener = &OpenComm;  // how the port is opened
   };

@@ -81,7 +81,7 @@ class TerminalWindowTest : public ::testing::Test {
     }
     terminal_ = new ComInterior(top_.get(), bar_,
                                 {session_, notices_, questions_, menu_, capture_, monitor_,
-                                 home_.Path(), opener});
+                                 clock_, home_.Path(), opener});
     terminal_->SetBeep([this] { ++terminal_beeps_; });
     SetRows(10);
     top_->show();
@@ -175,6 +175,7 @@ class TerminalWindowTest : public ::testing::Test {
   testing::ScriptedQuestions questions_;
   CaptureFile capture_;
   NoMonitor monitor_;
+  SystemClock clock_;
   testing::RecordingMenuItems menu_;
   std::shared_ptr<testing::ScriptedCommDevice::Script> device_;
   int bar_beeps_ = 0;
