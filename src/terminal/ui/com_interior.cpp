@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "platform/charset.h"
@@ -20,18 +20,9 @@ namespace {
 
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kBackspace = 8;
-
-// Each ANSI byte as the character it stands for.
-const std::array<QString, 256>& AnsiCharacters() {
-  static const std::array<QString, 256> characters = [] {
-    std::array<QString, 256> table;
-    for (int b = 0; b < 256; ++b) {
-      table[b] = QString::fromStdString(AnsiToUtf8(std::string(1, static_cast<char>(b))));
-    }
-    return table;
-  }();
-  return characters;
-}
+constexpr uint8_t kEscape = 27;
+// One step of a mouse wheel, in eighths of a degree.
+constexpr int kWheelStep = 120;
 
 int16_t ToInt16(int value) {
   return static_cast<int16_t>(std::clamp(value, 1, 0x7FFF));
@@ -47,6 +38,7 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
       advance_(QFontMetrics(font_).horizontalAdvance(QLatin1Char('M'))),
       lines_(LineBuffer::kTerminalLines, ToInt16(advance_)),
       view_(lines_, *this, scrollBar),
+      painter_(font_, advance_, ascent_, QFontMetrics(font_).height() + 2),
       link_({links.session, view_, links.questions, links.menu, links.clock,
              links.programDirectory, links.opener}),
       pipeline_(links.session, lines_, view_, links.notices, link_),
@@ -66,6 +58,13 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
   }
 
   link_.Open();
+
+  frame_timer_.setSingleShot(true);
+  frame_timer_.setInterval(kFrameInterval);
+  connect(&frame_timer_, &QTimer::timeout, this, [this] {
+    update(dirty_);
+    dirty_ = QRect();
+  });
 
   // Set-up: the keyboard focus, then the poll.
   setFocus(Qt::OtherFocusReason);
@@ -98,24 +97,23 @@ void ComInterior::TypeChar(uint8_t ch) {
 
 // --- Surface ----------------------------------------------------------------------------
 
+void ComInterior::MarkForFrame(const QRect& area) {
+  dirty_ |= area & rect();
+  // The first change after a paint waits for the frame; later ones join it.
+  if (!frame_timer_.isActive()) frame_timer_.start();
+}
+
 void ComInterior::RepaintAll() {
-  pending_ = QRegion(rect());
-  update();
+  MarkForFrame(rect());
 }
 
 void ComInterior::Repaint(const PixelRect& area) {
-  const QRect r = QRect(area.x, area.y, area.width, area.height) & rect();
-  if (r.isEmpty()) return;
-  pending_ += r;
-  update(r);
+  MarkForFrame(QRect(area.x, area.y, area.width, area.height));
 }
 
-void ComInterior::ScrollUp(int pixels) {
-  scroll(0, -pixels);
-  // What was waiting to be painted has moved up with the pixels.
-  pending_.translate(0, -pixels);
-  pending_ &= QRegion(rect());
-  if (!pending_.isEmpty()) update(pending_);
+void ComInterior::ScrollUp(int) {
+  // Every row has moved: the next frame paints them all from the view.
+  MarkForFrame(rect());
 }
 
 void ComInterior::Beep() {
@@ -131,67 +129,76 @@ void ComInterior::TakeFocus() {
 void ComInterior::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), QColor(kWorkspaceColour));
-  pending_ -= event->region();
 
   const std::vector<TerminalViewModel::PaintRow> rows = view_.Paint();
   const int rowHeight = view_.RowHeight();
-  painter.setFont(font_);
   painter.setPen(Qt::black);
   for (const TerminalViewModel::PaintRow& row : rows) {
     if (row.line < 0) continue;
     if (!event->rect().intersects(QRect(0, row.y, width(), rowHeight))) continue;
-    DrawLine(painter, lines_.Line(row.line), row.y);
+    painter_.Draw(painter, lines_.Line(row.line), row.y);
   }
 
   const TerminalViewModel::Caret& caret = view_.CaretState();
   if (caret.exists) painter.fillRect(caret.x, caret.y, kCaretWidth, kCaretHeight, Qt::black);
 }
 
-void ComInterior::DrawLine(QPainter& painter, const std::string& line, int y) const {
-  // One character per cell of the font's advance, so the text ends where the buffer's width
-  // says; a control character shows as an empty box in its cell.
-  const std::array<QString, 256>& characters = AnsiCharacters();
-  const int baseline = y + ascent_;
-  const int boxHeight = std::max(1, view_.RowHeight() - 5);
-  int x = 0;
-  for (char c : line) {
-    const QString& text = characters[static_cast<uint8_t>(c)];
-    if (text.isEmpty() || !text.at(0).isPrint()) {
-      painter.drawRect(x + 1, y + 2, std::max(1, advance_ - 3), boxHeight);
-    } else if (c != ' ') {
-      painter.drawText(x, baseline, text);
-    }
-    x += advance_;
-  }
+void ComInterior::TypeKey(uint8_t ch) {
+  if (!view_.IsFollowing()) view_.ReturnToNewestLines();
+  TypeChar(ch);
 }
 
 void ComInterior::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
-  // Escape and the Alt combinations (the accelerators) belong to the main window.
-  if (key == Qt::Key_Escape || (event->modifiers() & Qt::AltModifier) || key == Qt::Key_Delete) {
+  if (event->modifiers() & Qt::ShiftModifier) {
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+      view_.ScrollBy((key == Qt::Key_PageUp ? -1 : 1) * view_.VisibleRows());
+      return;
+    }
+  }
+  // The Alt combinations (the accelerators) and Delete belong to the main window.
+  if ((event->modifiers() & Qt::AltModifier) || key == Qt::Key_Delete) {
     event->ignore();
     return;
   }
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    TypeChar(kCarriageReturn);
-    return;
-  }
-  if (key == Qt::Key_Backspace) {
-    TypeChar(kBackspace);
-    return;
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      TypeKey(kCarriageReturn);
+      return;
+    case Qt::Key_Backspace:
+      TypeKey(kBackspace);
+      return;
+    case Qt::Key_Escape:
+      TypeKey(kEscape);
+      return;
+    default:
+      break;
   }
   const QString text = event->text();
   if (text.isEmpty()) {
     event->ignore();
     return;
   }
-  for (char c : Utf8ToAnsi(text.toStdString())) TypeChar(static_cast<uint8_t>(c));
+  for (char c : Utf8ToAnsi(text.toStdString())) TypeKey(static_cast<uint8_t>(c));
 }
 
-void ComInterior::mousePressEvent(QMouseEvent*) {
+void ComInterior::mousePressEvent(QMouseEvent* event) {
+  // A click into the text returns the view to the newest lines, as the focus does; the window
+  // usually has the focus already, since the scroll bar does not take it.
   setFocus(Qt::MouseFocusReason);
-  // A click ends a dial that is waiting for the modem's answer.
-  session_.Dialling = false;
+  if (!view_.IsFollowing()) view_.ReturnToNewestLines();
+  // A click of the left button ends a dial that is waiting for the modem's answer.
+  if (event->button() == Qt::LeftButton) session_.Dialling = false;
+}
+
+void ComInterior::wheelEvent(QWheelEvent* event) {
+  // Fine-grained wheels (touchpads) send parts of a step; they add up.
+  wheel_delta_ += event->angleDelta().y();
+  const int steps = wheel_delta_ / kWheelStep;
+  wheel_delta_ -= steps * kWheelStep;
+  if (steps != 0) view_.ScrollBy(-steps * kWheelLines);
+  event->accept();
 }
 
 void ComInterior::focusInEvent(QFocusEvent*) {

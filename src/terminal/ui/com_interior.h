@@ -7,13 +7,19 @@
 // What it shows, and how it follows or stays scrolled back with the main window's scroll bar,
 // is the view logic's (TerminalViewModel); this class is its window.
 //
+// The window shows the view's state as it is after each character, but paints at most once per
+// frame: each change only marks the part of the window it touched, and a frame later that part
+// is painted from the view's state, each line with one call (LinePainter).
+//
 // Keys: a key's text goes in as typed ANSI characters; Enter is a carriage return (13),
-// Backspace 8; Escape, Alt combinations and keys without text go to the parent. A click
-// takes the keyboard focus (back to following) and ends a dial that waits for the modem.
+// Backspace 8, Escape 27. A key typed while the view is scrolled back first returns it to the
+// newest lines. Shift+Page Up and Shift+Page Down scroll back and forth by a page, and so does
+// the mouse wheel by its steps; scrolling down to the newest lines follows them again. Alt
+// combinations and keys without text go to the parent. A click takes the keyboard focus (back
+// to following); a click of the left button also ends a dial that waits for the modem.
 #pragma once
 
 #include <QFont>
-#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -32,6 +38,7 @@
 #include "terminal/line_buffer.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/serial_link.h"
+#include "terminal/ui/line_painter.h"
 #include "terminal/ui/terminal_scroll_bar.h"
 #include "terminal/ui/terminal_surface.h"
 #include "terminal/ui/terminal_view_model.h"
@@ -44,6 +51,10 @@ class ComInterior final : public QWidget, private TerminalSurface {
  public:
   // The poll interval of the serial link, in milliseconds.
   static constexpr int kPollInterval = 10;
+  // The shortest time between two paints of the window: one frame.
+  static constexpr int kFrameInterval = 16;
+  // Lines the mouse wheel scrolls per step.
+  static constexpr int kWheelLines = 3;
 
   // What the terminal window works with; every reference must outlive the window.
   struct Links {
@@ -104,6 +115,7 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   // Tab is a character for the session, not a move to the next control.
@@ -120,7 +132,10 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void TakeFocus() override;
 
   void Poll();
-  void DrawLine(QPainter& painter, const std::string& line, int y) const;
+  // Marks a part of the window to be painted at the next frame.
+  void MarkForFrame(const QRect& area);
+  // Types a character as the user does: back to the newest lines first when scrolled back.
+  void TypeKey(uint8_t ch);
 
   SessionState& session_;
   QFont font_;
@@ -128,12 +143,15 @@ class ComInterior final : public QWidget, private TerminalSurface {
   int advance_ = 0;
   LineBuffer lines_;
   TerminalViewModel view_;
+  LinePainter painter_;
   SerialLink link_;
   ReceivedCharPipeline pipeline_;
   QTimer poll_timer_;
+  QTimer frame_timer_;
+  // What changed since the last frame, to be painted at the next.
+  QRect dirty_;
+  int wheel_delta_ = 0;  // the part of a wheel step not yet scrolled
   std::function<void()> beep_;
-  // What has been asked to be repainted and not painted yet; a scroll moves it along.
-  QRegion pending_;
 };
 
 }  // namespace korvane

@@ -56,7 +56,7 @@ TerminalScrollBar::TerminalScrollBar(QWidget* parent)
   setValue(kScrollRangeMin);
   setSingleStep(kScrollLineStep);
   setPageStep(kScrollPageStep);
-  setFocusPolicy(Qt::WheelFocus);
+  setFocusPolicy(Qt::NoFocus);
   connect(this, &QAbstractSlider::actionTriggered, this, &TerminalScrollBar::OnActionTriggered);
 }
 

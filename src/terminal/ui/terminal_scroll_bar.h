@@ -2,8 +2,9 @@
 // terminal window back through older lines. It behaves as the view logic's ScrollBarControl
 // (range 0 to 100 after set-up; 1 per line step, 10 per page step; to the thumb, to the top,
 // to the bottom; always within its range) and emits Notified after every action and after the
-// end of each scroll action (mouse button or key released, wheel turned). It beeps when it
-// gains or loses the keyboard focus, which it takes on a click or a wheel turn.
+// end of each scroll action (mouse button or key released, wheel turned). It never takes the
+// keyboard focus from the terminal window, so typing goes on reaching the session while the
+// user scrolls with the mouse; were it given the focus, it would beep as it gains and loses it.
 #pragma once
 
 #include <QScrollBar>

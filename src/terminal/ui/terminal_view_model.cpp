@@ -74,9 +74,12 @@ void TerminalViewModel::TakeFocus() {
 }
 
 bool TerminalViewModel::UpdateAfterChar(int16_t /*linesBefore*/) {
+  // For every character, so the thumb returns to the bottom; most find it there already.
   if (scroll_bar_ != nullptr) {
-    scroll_bar_->SetRange(0, top_line_);
-    scroll_bar_->SetPosition(top_line_);
+    if (scroll_bar_->RangeMin() != 0 || scroll_bar_->RangeMax() != top_line_) {
+      scroll_bar_->SetRange(0, top_line_);
+    }
+    if (scroll_bar_->Position() != top_line_) scroll_bar_->SetPosition(top_line_);
   }
   return !IsFollowing();
 }
@@ -116,14 +119,31 @@ void TerminalViewModel::DrawAfterChar(char ch, int16_t linesBefore, int16_t widt
 
 void TerminalViewModel::OnFocusGained() {
   caret_.exists = true;
+  ReturnToNewestLines();
+}
+
+void TerminalViewModel::ReturnToNewestLines() {
   // The end of the last line, also when text arrived while the view was scrolled back.
   caret_x_ = LastLineWidth();
-  caret_.x = caret_x_;
-  caret_.y = CaretRowY(line_height_);
-  surface_.Repaint(CaretRect());
+  if (caret_.exists) {
+    caret_.x = caret_x_;
+    caret_.y = CaretRowY(line_height_);
+    surface_.Repaint(CaretRect());
+  }
   scroll_back_top_ = kFollowing;
   if (scroll_bar_ != nullptr) scroll_bar_->SetPosition(lines_.Count() - 1);
   surface_.RepaintAll();
+}
+
+void TerminalViewModel::ScrollBy(int lines) {
+  if (scroll_bar_ == nullptr || lines == 0) return;
+  if (IsFollowing()) {
+    OnScrollBarNotification();  // freezes the view, unless everything fits
+    if (IsFollowing()) return;
+  }
+  scroll_bar_->SetPosition(scroll_bar_->Position() + lines);
+  OnScrollBarNotification();
+  if (lines > 0 && scroll_bar_->Position() >= scroll_bar_->RangeMax()) ReturnToNewestLines();
 }
 
 void TerminalViewModel::OnFocusLost() {

@@ -106,6 +106,16 @@ class TerminalViewModel final : public TerminalView {
   // back.
   void FollowNewestLines();
 
+  // Back to following as the keyboard focus brings it back, for a window that has the focus
+  // already (a key typed while scrolled back): the caret after the last line, the thumb at the
+  // bottom, the window repainted.
+  void ReturnToNewestLines();
+
+  // Scrolls the view by `lines` (negative: back to older lines) as the scroll bar would: from
+  // following, the view first freezes on the lines it shows. Reaching the newest lines again
+  // follows them. Does nothing without a scroll bar or while everything fits.
+  void ScrollBy(int lines);
+
  private:
   // The caret row's y for following mode: the last line's row, or 0 with an empty buffer.
   int CaretRowY(int rowHeight) const;

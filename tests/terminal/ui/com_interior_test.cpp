@@ -108,9 +108,11 @@ class TerminalWindowTest : public ::testing::Test {
     }
   }
 
-  // What the window shows on the screen, built up by the incremental drawing, and what a
-  // paint of the whole window from the buffer gives.
+  // What the window shows on the screen, built up by the incremental drawing (once the frame
+  // that paints the last changes has come), and what a paint of the whole window from the
+  // buffer gives.
   QImage OnScreen() const {
+    QTest::qWait(2 * ComInterior::kFrameInterval);
     const QPoint at = terminal_->mapTo(top_.get(), QPoint(0, 0));
     return top_->screen()
         ->grabWindow(top_->winId(), at.x(), at.y(), terminal_->width(), terminal_->height())
@@ -257,7 +259,8 @@ TEST_F(TerminalWindowTest, ScrollBarArrowFreezesThenShowsFromTheThumbUntilFocusR
   // Press on the up arrow: the thumb moves one line up and the view freezes; the release
   // ends the scroll action and shows the lines from the thumb.
   ClickScrollBar(QStyle::SC_ScrollBarSubLine);
-  EXPECT_EQ(bar_beeps_, 1);  // the scroll bar took the focus
+  EXPECT_TRUE(terminal_->hasFocus());  // the scroll bar does not take the keyboard
+  EXPECT_EQ(bar_beeps_, 0);
   EXPECT_EQ(bar_->value(), 19);
   EXPECT_EQ(terminal_->View().ScrollBackTop(), 19);
   const QImage scrolled = OnScreen();
@@ -273,7 +276,6 @@ TEST_F(TerminalWindowTest, ScrollBarArrowFreezesThenShowsFromTheThumbUntilFocusR
   // A click into the terminal window returns to the newest lines, the new one included.
   QTest::mouseClick(terminal_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   Settle();
-  EXPECT_EQ(bar_beeps_, 2);  // and the scroll bar lost the focus
   EXPECT_TRUE(terminal_->hasFocus());
   EXPECT_TRUE(terminal_->View().IsFollowing());
   const QImage back = OnScreen();
@@ -312,6 +314,44 @@ TEST_F(TerminalWindowTest, EveryWayOfScrollingEndsShowingFromTheThumb) {
   }
 }
 
+TEST_F(TerminalWindowTest, TypingAfterAClickOnTheScrollBarReachesTheSession) {
+  Build(/*portWorks=*/true);
+  ReceiveLines(30);
+  ClickScrollBar(QStyle::SC_ScrollBarSubLine);
+  ASSERT_FALSE(terminal_->View().IsFollowing());
+  // The keys go to the terminal window, which returns to the newest lines and sends them.
+  QTest::keyClicks(QApplication::focusWidget(), "ok");
+  EXPECT_EQ(device_->written, "ok");
+  EXPECT_TRUE(terminal_->View().IsFollowing());
+  EXPECT_EQ(terminal_->Lines().Line(terminal_->Lines().Count() - 1), "Line 29ok");
+  EXPECT_EQ(OnScreen(), FullPaint());
+}
+
+TEST_F(TerminalWindowTest, WheelAndShiftPageKeysScrollTheText) {
+  ReceiveLines(30);  // 30 lines in 10 rows: the newest start at line 20
+  const auto wheel = [this](int angle) {
+    const QPointF at(20, 20);
+    QWheelEvent event(at, terminal_->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(terminal_, &event);
+  };
+  wheel(120);  // one step back
+  EXPECT_EQ(terminal_->View().ScrollBackTop(), 20 - ComInterior::kWheelLines);
+  wheel(60);  // half a step does nothing yet; the other half completes it
+  EXPECT_EQ(terminal_->View().ScrollBackTop(), 20 - ComInterior::kWheelLines);
+  wheel(60);
+  EXPECT_EQ(terminal_->View().ScrollBackTop(), 20 - 2 * ComInterior::kWheelLines);
+  EXPECT_EQ(OnScreen(), FullPaint());
+
+  QTest::keyClick(terminal_, Qt::Key_PageUp, Qt::ShiftModifier);
+  EXPECT_EQ(terminal_->View().ScrollBackTop(), 20 - 2 * ComInterior::kWheelLines - 10);
+  QTest::keyClick(terminal_, Qt::Key_PageDown, Qt::ShiftModifier);
+  QTest::keyClick(terminal_, Qt::Key_PageDown, Qt::ShiftModifier);
+  EXPECT_TRUE(terminal_->View().IsFollowing()) << "scrolled down to the newest lines";
+  EXPECT_TRUE(terminal_->Lines().Line(0) == "Line 0");  // nothing typed by the keys
+  EXPECT_EQ(terminal_->Lines().Count(), 30);
+}
+
 TEST_F(TerminalWindowTest, KeepsWorkingWhenTheScrollBarGoesFirst) {
   bar_->setFocus();
   delete bar_;
@@ -323,10 +363,13 @@ TEST_F(TerminalWindowTest, KeepsWorkingWhenTheScrollBarGoesFirst) {
   EXPECT_EQ(terminal_->View().TopLine(), 2);
 }
 
-TEST_F(TerminalWindowTest, ClickWhileDiallingEndsDialling) {
+TEST_F(TerminalWindowTest, ALeftClickWhileDiallingEndsDialling) {
   session_.Dialling = true;
   Receive("ATDP123\r");
   EXPECT_EQ(terminal_->Lines().Count(), 0);
+  QTest::mouseClick(terminal_, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::mouseClick(terminal_, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(session_.Dialling) << "only the left button ends it";
   QTest::mouseClick(terminal_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_FALSE(session_.Dialling);
   Receive("Welcome");
@@ -340,12 +383,12 @@ TEST_F(TerminalWindowTest, KeysBecomeTypedCharacters) {
   QTest::keyClicks(terminal_, "ab");
   QTest::keyClick(terminal_, Qt::Key_Backspace);
   QTest::keyClick(terminal_, Qt::Key_Tab);
-  QTest::keyClick(terminal_, Qt::Key_Escape);  // the main window's, not the session's
+  QTest::keyClick(terminal_, Qt::Key_Escape);  // remote menus and editors need it
   TypeUmlaut();
   QTest::keyClick(terminal_, Qt::Key_Return);
   QTest::keyClick(terminal_, Qt::Key_Left);
   ASSERT_EQ(terminal_->Lines().Count(), 2);
-  EXPECT_EQ(terminal_->Lines().Line(0), "a\t\xE4");
+  EXPECT_EQ(terminal_->Lines().Line(0), "a\t\x1B\xE4");
   EXPECT_EQ(terminal_->Lines().Line(1), "");
   EXPECT_TRUE(terminal_->hasFocus());
 }
