@@ -2,8 +2,6 @@
 
 #include "platform/program_paths.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -36,13 +34,8 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string ResolveProgramDirectory() {
   if (const char* home = std::getenv("KORVANE_HOME"); home && *home) return WithSlash(home);
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    std::string dir = exe.parent_path().string();
-    if (access(dir.c_str(), W_OK) == 0) return WithSlash(dir);
-  }
   std::string data = WithSlash(EnvOr("XDG_DATA_HOME", HomeDirectory() + "/.local/share")) + "korvane/";
+  std::error_code ec;
   std::filesystem::create_directories(data, ec);
   return data;
 }

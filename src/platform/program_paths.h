@@ -8,9 +8,10 @@
 
 namespace korvane {
 
-// Works out the program directory: $KORVANE_HOME when set; else the folder of the running
-// executable when it is writable; else $XDG_DATA_HOME/korvane/ (~/.local/share/korvane/),
-// created when missing. Always ends with a slash.
+// Works out the program directory: $KORVANE_HOME when set, else $XDG_DATA_HOME/korvane/
+// (~/.local/share/korvane/), created when missing. Never the folder of the executable: that is
+// the build tree or a system folder, and cleaning a build must not take the user's phone
+// directory with it. Always ends with a slash.
 std::string ResolveProgramDirectory();
 
 // The folder of the profile: $KORVANE_HOME when set, else $XDG_CONFIG_HOME/korvane/

@@ -285,6 +285,36 @@ TEST_F(KorvaneWindowTest, StatusFieldsByWidth) {
   }
 }
 
+TEST_F(KorvaneWindowTest, TheScriptFieldGoesWithTheScriptWhicheverWayItEnds) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  auto window = MakeWindow(modem.Device());
+  ASSERT_TRUE(session.PortOpened);
+  ShowWithClientSize(*window, 640, 400);
+  const auto startScript = [&] {
+    session.ScriptDone = false;
+    session.ScriptToRun = "LOGIN";
+    window->Send(Notice::ShowHint);
+    ASSERT_EQ(window->Strip()->CurrentFields().script, "Skript: LOGIN");
+  };
+
+  // A dial answered with BUSY: the result is shown, the script has ended.
+  startScript();
+  session.Dialling = true;
+  session.OffHook = true;
+  modem.Write("BUSY\r");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session.ResultText == "BUSY"; }, 5000));
+  Pump();
+  EXPECT_EQ(window->Strip()->CurrentFields().script, "");
+  EXPECT_EQ(window->Strip()->CurrentFields().status, "Status: BUSY");
+
+  // The hang-up.
+  startScript();
+  window->RunCommand(CommandId(Command::HangUp));
+  Pump();
+  EXPECT_EQ(window->Strip()->CurrentFields().script, "");
+}
+
 TEST_F(KorvaneWindowTest, TransferProgressInTheStatusField) {
   auto window = MakeWindow(home.File("no-such-tty"));
   ShowWithClientSize(*window, 640, 300);
