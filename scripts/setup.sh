@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  lrzsz xvfb xauth libxtst6 fonts-dejavu-core
+  lrzsz xvfb xauth libxtst6 fonts-dejavu-core openbox
 )
 
 missing=()

@@ -26,9 +26,10 @@ void PumpQtEventsOnce() {
 std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock) {
   const QPixmap picture = pictures::Load("1234", QSize(215, 219));
   auto window = std::make_unique<QLabel>();
+  // Not kept above other windows: a message shown during the start (the port's) must come
+  // above the picture, and the main window covers it when it opens.
   window->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint |
-                         Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
-                         Qt::WindowStaysOnTopHint);
+                         Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->setObjectName(QStringLiteral("StartupPicture"));
   window->setPixmap(picture);

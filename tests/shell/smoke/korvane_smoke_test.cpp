@@ -3,12 +3,13 @@
 // from the modem shows in the terminal window, a second copy is refused without touching the
 // files, "&Beenden" from the menu ends the program with its files written, and so does
 // SIGTERM. Without a serial device the program shows the port message and works as a local
-// screen.
+// screen; under a window manager that message stands above the start-up picture.
 //
 // Usage: korvane_smoke_test <path of korvane> [leak suppressions]
 // (with DISPLAY set, for example by xvfb-run). The suppressions are handed to a program built
 // with the sanitizers, for the memory that system libraries keep to the end on purpose.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
@@ -105,6 +106,43 @@ Window FindWindow(Display* d, const std::string& title) {
     }
   }
   if (children != nullptr) XFree(children);
+  return found;
+}
+
+// The client windows a window manager keeps, from bottom to top (_NET_CLIENT_LIST_STACKING).
+std::vector<Window> StackedClients(Display* d) {
+  std::vector<Window> clients;
+  const Atom stacking = XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), stacking, 0, 1024, False, XA_WINDOW, &type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* windows = reinterpret_cast<const unsigned long*>(data);
+    clients.assign(windows, windows + count);
+  }
+  if (data != nullptr) XFree(data);
+  return clients;
+}
+
+// Whether the window says it is a splash screen (the start-up picture).
+bool IsSplash(Display* d, Window w) {
+  const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  const Atom splash = XInternAtom(d, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(d, w, windowType, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == splash;
+  }
+  if (data != nullptr) XFree(data);
   return found;
 }
 
@@ -368,6 +406,40 @@ int main(int argc, char** argv) {
   if (!waitingEnded) waiting.Kill();
   Check(ReadFile(files + "KORVANE.INI").find("Echo=J") != std::string::npos,
         "after SIGTERM during the port message the profile is written");
+
+  // Under a window manager the port message of the start comes above the start-up picture,
+  // where its OK button can be reached.
+  const pid_t manager = fork();
+  if (manager == 0) {
+    execlp("openbox", "openbox", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Sleep(1000);
+  int managerStatus = 0;
+  const bool managerRuns = waitpid(manager, &managerStatus, WNOHANG) == 0;
+  Check(managerRuns, "a window manager (openbox) runs for the stacking check");
+  if (managerRuns) {
+    Program stacked = Start(program, noDevice);
+    int messageAt = -1, pictureAt = -1;
+    WaitFor(
+        [&] {
+          const std::vector<Window> clients = StackedClients(display);
+          messageAt = pictureAt = -1;
+          for (size_t i = 0; i < clients.size(); ++i) {
+            if (WindowName(display, clients[i]) == "Fehler") messageAt = static_cast<int>(i);
+            if (IsSplash(display, clients[i])) pictureAt = static_cast<int>(i);
+          }
+          return messageAt >= 0 && pictureAt >= 0;
+        },
+        15000);
+    Check(messageAt > pictureAt && pictureAt >= 0,
+          "the port message is stacked above the start-up picture (" + std::to_string(messageAt) +
+              " over " + std::to_string(pictureAt) + ")");
+    if (stacked.pid > 0) kill(stacked.pid, SIGTERM);
+    if (!stacked.Exited(15000)) stacked.Kill();
+    kill(manager, SIGTERM);
+    waitpid(manager, &managerStatus, 0);
+  }
 
   close(modem);
   XCloseDisplay(display);

@@ -26,6 +26,8 @@ TEST(StartupPictureTest, ShownAtItsPlaceWithoutInputForMoreThanASecond) {
   EXPECT_TRUE(picture->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(picture->windowFlags().testFlag(Qt::WindowTransparentForInput));
   EXPECT_TRUE(picture->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  // A message during the start must be able to come above it.
+  EXPECT_FALSE(picture->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST(StartupTest, TheTransferLibraryLoadsAndThePumpHandlesPendingEvents) {
