@@ -21,7 +21,8 @@ class DirectoryCollection final : public Collection<DirectoryEntry> {
   DirectoryCollection() : Collection<DirectoryEntry>(kInitialLimit, kGrowth) {}
   DirectoryCollection(int16_t limit, int16_t delta) : Collection<DirectoryEntry>(limit, delta) {}
 
-  // The load function of type 1001. Items that are not entries are left out.
+  // The load function of type 1001. A missing entry is left out; anything that is not an entry
+  // ends the load with the stream's error.
   static std::unique_ptr<StreamableObject> Load(ObjectStream& stream);
 
   uint16_t TypeId() const override { return kTypeId; }

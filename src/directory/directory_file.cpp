@@ -17,16 +17,32 @@ std::string DirectoryFilePath(const std::string& programDirectory) {
   return programDirectory + std::string(kDirectoryFileName);
 }
 
-std::unique_ptr<DirectoryCollection> LoadDirectory(const std::string& path) {
+LoadedDirectory LoadDirectory(const std::string& path) {
   FileStream in(path, StreamMode::Open, DirectoryFileTypes());
-  std::unique_ptr<StreamableObject> object;
-  if (in.IsOpen()) object = in.ReadObject();
+  if (!in.IsOpen()) return {std::make_unique<DirectoryCollection>(), false};
+  std::unique_ptr<StreamableObject> object = in.ReadObject();
   in.Close();
+  LoadedDirectory loaded;
+  loaded.damaged = !in.Ok();
   if (auto* directory = dynamic_cast<DirectoryCollection*>(object.get())) {
     object.release();
-    return std::unique_ptr<DirectoryCollection>(directory);
+    loaded.directory.reset(directory);
+  } else {
+    loaded.directory = std::make_unique<DirectoryCollection>();
+    loaded.damaged = true;
   }
-  return std::make_unique<DirectoryCollection>();
+  return loaded;
+}
+
+std::string DamagedDirectoryText(int entriesRead, const std::optional<std::string>& copy) {
+  std::string text = "Das Telefonverzeichnis ist beschädigt. Gelesen wurden " +
+                     std::to_string(entriesRead) + (entriesRead == 1 ? " Eintrag." : " Einträge.");
+  if (copy) {
+    text += "\rDie beschädigte Datei wurde aufbewahrt als:\r" + *copy;
+  } else {
+    text += "\rDie beschädigte Datei konnte nicht aufbewahrt werden.";
+  }
+  return text;
 }
 
 bool SaveDirectory(const DirectoryCollection& directory, UserQuestions& questions,

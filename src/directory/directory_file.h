@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,20 @@ const TypeRegistry& DirectoryFileTypes();
 // programDirectory (ending with a slash) + "KORVANE.STM".
 std::string DirectoryFilePath(const std::string& programDirectory);
 
-// The directory stored at `path`. A file that is missing or unreadable, or that holds no
-// directory (another stored object, or none), gives a new, empty directory; a damaged file
-// gives the entries read whole before the damage. Never shows a message.
-std::unique_ptr<DirectoryCollection> LoadDirectory(const std::string& path);
+struct LoadedDirectory {
+  std::unique_ptr<DirectoryCollection> directory;  // never null
+  // The file is there but could not be read whole: a stream error, or no directory in it.
+  bool damaged = false;
+};
+
+// The directory stored at `path`. A file that is missing, or that holds no directory (another
+// stored object, or none), gives a new, empty directory; a damaged file gives the entries read
+// whole before the damage. Never shows a message.
+LoadedDirectory LoadDirectory(const std::string& path);
+
+// The warning for a damaged KORVANE.STM (caption "Achtung", exclamation): how many entries
+// could be read, and where the copy of the damaged file was kept (or that none could be made).
+std::string DamagedDirectoryText(int entriesRead, const std::optional<std::string>& copy);
 
 // Writes the directory to `path`, replacing the old file only when the whole directory was
 // written. When the file cannot be created the user is told "Fehler beim Erzeugen der

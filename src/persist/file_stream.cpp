@@ -43,6 +43,14 @@ void FileStream::OpenForReading(const std::string& path) {
   }
 }
 
+std::optional<std::size_t> FileStream::RemainingBytes() const {
+  if (fd_ < 0) return std::nullopt;
+  struct stat info;
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return info.st_size > at ? static_cast<std::size_t>(info.st_size - at) : 0;
+}
+
 ObjectStream::Transfer FileStream::ReadBytes(void* buffer, std::size_t count) {
   if (fd_ < 0) return {0, EBADF};
   const IoTransfer done = ReadFully(fd_, buffer, count);

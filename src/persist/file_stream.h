@@ -31,6 +31,9 @@ class FileStream final : public ObjectStream {
   bool IsOpen() const { return fd_ >= 0 || (save_ && save_->Ok()); }
   StreamMode Mode() const { return mode_; }
 
+  // For a file open for reading: its size less what has been read.
+  std::optional<std::size_t> RemainingBytes() const override;
+
   // Closes the file when one is open. For a save: commits it when the status is Ok (a failure
   // there sets Error and keeps the old file); otherwise discards what was written. Closing
   // twice does nothing.

@@ -23,6 +23,7 @@ class MemoryStream final : public ObjectStream {
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   // How many bytes have been read.
   std::size_t Position() const { return position_; }
+  std::optional<std::size_t> RemainingBytes() const override { return bytes_.size() - position_; }
 
  protected:
   Transfer ReadBytes(void* buffer, std::size_t count) override;

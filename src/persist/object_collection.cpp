@@ -1,10 +1,14 @@
 #include "persist/object_collection.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace korvane {
 
 namespace {
+
+// The smallest stored item: a missing one, the word 0.
+constexpr std::size_t kSmallestItemBytes = 2;
 
 int16_t ClampLimit(int value) {
   return static_cast<int16_t>(std::clamp(value, 0, static_cast<int>(ObjectCollection::kMaxCount)));
@@ -32,15 +36,29 @@ void ObjectCollection::LoadFrom(ObjectStream& stream) {
     return;
   }
   limit_ = ClampLimit(std::max(limit, count));
-  items_.reserve(static_cast<std::size_t>(count));
+  // Every item takes at least its type id word: a count the rest of the stream cannot hold
+  // reserves no more than it could.
+  std::size_t slots = static_cast<std::size_t>(count);
+  if (std::optional<std::size_t> left = stream.RemainingBytes()) {
+    slots = std::min(slots, *left / kSmallestItemBytes);
+  }
+  items_.reserve(slots);
   for (int i = 0; i < count; ++i) {
-    std::unique_ptr<StreamableObject> item = stream.ReadObject();
-    // An item during which the stream failed is incomplete; it and the rest are lost.
+    const uint16_t id = stream.ReadWord();
     if (!stream.Ok()) break;
-    if (item == nullptr || !Accepts(*item)) {
+    if (id == 0) {
       ++rejected_;
       continue;
     }
+    // Only this collection's own items are read here; anything else (a collection among them,
+    // which would nest loads without end) ends the load.
+    if (id != ItemTypeId()) {
+      stream.SetError(StreamStatus::GetError, id);
+      break;
+    }
+    std::unique_ptr<StreamableObject> item = LoadItem(stream);
+    // An item during which the stream failed is incomplete; it and the rest are lost.
+    if (!stream.Ok()) break;
     items_.push_back(std::move(item));
   }
 }

@@ -4,9 +4,11 @@
 // Count and lowered to 16380, the most items a collection holds. Stored form: Count, Limit,
 // Delta as signed 16-bit words, then each item as a typed object.
 //
-// Collection<Item> holds only objects of one type. A load keeps what it can use: an item of
-// another type or a missing one (word 0) is dropped and counted in Rejected(); at a stream
-// error the load stops and keeps the items read whole before it.
+// Collection<Item> holds only objects of one type, and a load reads only that type: a missing
+// item (word 0) is dropped and counted in Rejected(); any other type id (a collection inside
+// the collection among them) stops the load with GetError, as does a stream error. The items
+// read whole before that are kept. The slots reserved for a load are never more than the rest
+// of the stream could hold, whatever Count claims.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,7 @@ class ObjectCollection : public StreamableObject {
   int Count() const { return static_cast<int>(items_.size()); }
   int16_t Limit() const { return limit_; }
   int16_t Delta() const { return delta_; }
-  // Items of a load that were missing or of the wrong type and so were left out.
+  // Items of a load that were missing and so were left out.
   int Rejected() const { return rejected_; }
 
   // Count, Limit, Delta, then the items.
@@ -39,8 +41,9 @@ class ObjectCollection : public StreamableObject {
   // empty collection). A Count below 0 or above kMaxCount cannot be right: it sets ReadError
   // and reads no items.
   void LoadFrom(ObjectStream& stream);
-  // Whether a loaded object belongs in this collection.
-  virtual bool Accepts(const StreamableObject& item) const = 0;
+  // The type id of the items, and how one is read once its type id has been read.
+  virtual uint16_t ItemTypeId() const = 0;
+  virtual std::unique_ptr<StreamableObject> LoadItem(ObjectStream& stream) const = 0;
 
   // The item at 0 <= index < Count (std::out_of_range otherwise).
   StreamableObject& ItemAt(int index) const { return *items_.at(static_cast<std::size_t>(index)); }
@@ -78,8 +81,9 @@ class Collection : public ObjectCollection {
 
  protected:
   using ObjectCollection::ObjectCollection;
-  bool Accepts(const StreamableObject& item) const override {
-    return dynamic_cast<const Item*>(&item) != nullptr;
+  uint16_t ItemTypeId() const override { return Item::kTypeId; }
+  std::unique_ptr<StreamableObject> LoadItem(ObjectStream& stream) const override {
+    return Item::Load(stream);
   }
 };
 

@@ -75,6 +75,9 @@ class ObjectStream {
   // Records a failure. Only the first one counts: a status that is not Ok stays as it is.
   void SetError(StreamStatus status, int32_t info = 0);
 
+  // How many bytes are left to read, when the stream knows; nothing when it does not.
+  virtual std::optional<std::size_t> RemainingBytes() const { return std::nullopt; }
+
  protected:
   // Result of a byte transfer: how many bytes moved, and the system error (errno) if any.
   struct Transfer {

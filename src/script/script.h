@@ -24,7 +24,8 @@ class Script final : public Collection<ScriptStatement> {
   Script() : Collection<ScriptStatement>(kNewLimit, kNewDelta) {}
   Script(int16_t limit, int16_t delta) : Collection<ScriptStatement>(limit, delta) {}
 
-  // The load function of type 1002. Items that are not statements are left out (Rejected()).
+  // The load function of type 1002. A missing statement is left out (Rejected()); anything that
+  // is not a statement ends the load with the stream's error.
   static std::unique_ptr<StreamableObject> Load(ObjectStream& stream);
 
   uint16_t TypeId() const override { return kTypeId; }

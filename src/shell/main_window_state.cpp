@@ -3,17 +3,25 @@
 #include <cstdio>
 
 #include "directory/directory_file.h"
+#include "persist/damaged_file.h"
 #include "shell/modem_settings.h"
 
 namespace korvane {
 
 void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
-                         MainWindowState& state) {
+                         UserQuestions& questions, MainWindowState& state) {
   const ModemSettings settings = LoadModemSettings(files.profile);
   state.InitString = settings.InitString;
   state.DialPrefix = settings.DialPrefix;
   session.LocalEcho = settings.LocalEcho;
-  state.Directory = LoadDirectory(DirectoryFilePath(files.programDirectory));
+  const std::string path = DirectoryFilePath(files.programDirectory);
+  LoadedDirectory loaded = LoadDirectory(path);
+  state.Directory = std::move(loaded.directory);
+  if (loaded.damaged) {
+    const std::optional<std::string> copy = KeepDamagedCopy(path);
+    questions.MessageBox(DamagedDirectoryText(state.Directory->Count(), copy), "Achtung",
+                         MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
+  }
 }
 
 void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQuestions& questions,

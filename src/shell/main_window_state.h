@@ -32,10 +32,11 @@ struct MainWindowFiles {
 };
 
 // Reads the modem strings into `state` and local echo into the session from the profile
-// (defaults for missing keys), and the phone directory (empty when the file is missing or holds
-// none). Shows no message.
+// (defaults for missing keys), and the phone directory (empty when the file is missing). A
+// phone directory that could not be read whole is copied aside before anything can write over
+// it, and the user is told how many entries were read and where the copy is.
 void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
-                         MainWindowState& state);
+                         UserQuestions& questions, MainWindowState& state);
 
 // The end of the run, in this order: the profile ("Wähl-Präfix", "Modem-Init", "Echo"); the
 // running script ended through endScript when one is active; the phone directory saved ("Fehler

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "persist/damaged_file.h"
 #include "persist/file_stream.h"
 #include "platform/charset.h"
 #include "platform/program_paths.h"
@@ -26,6 +27,7 @@ const char kOpenFailedText[] =
     "Schnittstelle konnte nicht initialisiert werden! Versuchen Sie eine andere Schnittstelle "
     "unter dem Menüpunkt \"Einstellungen\" auszuwählen.";
 const char kErrorCaption[] = "Fehler";
+const char kWarningCaption[] = "Achtung";
 
 }  // namespace
 
@@ -49,13 +51,27 @@ std::string SerialLink::ParameterPath() const {
 
 std::optional<PortParameters> SerialLink::LoadParameters() const {
   if (program_directory_.empty()) return std::nullopt;
-  FileStream stream(ParameterPath(), StreamMode::Open, ParameterFileTypes());
-  if (!stream.Ok()) return std::nullopt;
+  const std::string path = ParameterPath();
+  FileStream stream(path, StreamMode::Open, ParameterFileTypes());
+  if (!stream.IsOpen()) return std::nullopt;  // none yet: the defaults, without a word
   std::unique_ptr<StreamableObject> object = stream.ReadObject();
-  if (!stream.Ok()) return std::nullopt;
+  stream.Close();
   auto* parameters = dynamic_cast<PortParameters*>(object.get());
-  if (parameters == nullptr) return std::nullopt;
-  return *parameters;
+  if (stream.Ok() && parameters != nullptr) return *parameters;
+  // A file that is there and holds no parameters goes aside before the end writes over it.
+  questions_.MessageBox(DamagedParametersText(KeepDamagedCopy(path)), kWarningCaption,
+                        MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
+  return std::nullopt;
+}
+
+std::string DamagedParametersText(const std::optional<std::string>& copy) {
+  std::string text = "Die Schnittstellen-Parameter sind beschädigt; es gelten die Voreinstellungen.";
+  if (copy) {
+    text += "\rDie beschädigte Datei wurde aufbewahrt als:\r" + *copy;
+  } else {
+    text += "\rDie beschädigte Datei konnte nicht aufbewahrt werden.";
+  }
+  return text;
 }
 
 void SerialLink::Open() {

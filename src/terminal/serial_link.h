@@ -29,6 +29,11 @@
 
 namespace korvane {
 
+// The warning for a KORVANE.PRM that is there but holds no port parameters (caption "Achtung",
+// exclamation): the defaults are used, and where the copy of the damaged file was kept (or that
+// none could be made).
+std::string DamagedParametersText(const std::optional<std::string>& copy);
+
 class SerialLink final : public PortWriter {
  public:
   // Queue sizes every port is opened with.
@@ -68,7 +73,8 @@ class SerialLink final : public PortWriter {
   void SetScriptStepRunner(ScriptStepRunner* runner) { runner_ = runner; }
 
   // Reads KORVANE.PRM, opens COM1 or COM2 and applies the parameters. Sets the session's
-  // CommId and PortOpened or PortFailed.
+  // CommId and PortOpened or PortFailed. A KORVANE.PRM that holds no parameters is copied aside
+  // and the user is told, before the defaults are used.
   void Open();
 
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
@@ -105,7 +111,7 @@ class SerialLink final : public PortWriter {
   int16_t PollRound();
 
   // The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
-  // holds no port parameters.
+  // holds no port parameters (the damaged file is then copied aside and the user told).
   std::optional<PortParameters> LoadParameters() const;
 
   SessionState& session_;

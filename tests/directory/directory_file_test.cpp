@@ -41,9 +41,10 @@ TEST_F(DirectoryFileTest, SavesAndLoadsKorvaneStmInTheProgramDirectory) {
   EXPECT_EQ(dir_.ReadFile("KORVANE.STM"), kTwoEntries);
   EXPECT_TRUE(questions_.Messages().empty());
 
-  auto loaded = LoadDirectory(Path());
-  ASSERT_EQ(loaded->Count(), 2);
-  EXPECT_EQ(loaded->At(1), *DirectoryEntry::Create("Q", std::nullopt, "LOGIN"));
+  LoadedDirectory loaded = LoadDirectory(Path());
+  EXPECT_FALSE(loaded.damaged);
+  ASSERT_EQ(loaded.directory->Count(), 2);
+  EXPECT_EQ(loaded.directory->At(1), *DirectoryEntry::Create("Q", std::nullopt, "LOGIN"));
 }
 
 TEST_F(DirectoryFileTest, NewEmptyDirectoryIsStoredIn8Bytes) {
@@ -51,7 +52,7 @@ TEST_F(DirectoryFileTest, NewEmptyDirectoryIsStoredIn8Bytes) {
   EXPECT_EQ(dir_.ReadFile("KORVANE.STM"), kEmptyDirectory);
 }
 
-TEST_F(DirectoryFileTest, WhatIsNoDirectoryLoadsAsANewEmptyOne) {
+TEST_F(DirectoryFileTest, WhatIsNoDirectoryLoadsAsANewEmptyOneAndCountsAsDamage) {
   struct Case {
     const char* what;
     Bytes bytes;
@@ -63,16 +64,50 @@ TEST_F(DirectoryFileTest, WhatIsNoDirectoryLoadsAsANewEmptyOne) {
   };
   for (const Case& c : cases) {
     dir_.WriteFile("KORVANE.STM", c.bytes);
-    ExpectEmptyNewDirectory(*LoadDirectory(Path()));
+    LoadedDirectory loaded = LoadDirectory(Path());
+    ExpectEmptyNewDirectory(*loaded.directory);
+    EXPECT_TRUE(loaded.damaged) << c.what;
   }
-  ExpectEmptyNewDirectory(*LoadDirectory(dir_.File("MISSING.STM")));
+  LoadedDirectory missing = LoadDirectory(dir_.File("MISSING.STM"));
+  ExpectEmptyNewDirectory(*missing.directory);
+  EXPECT_FALSE(missing.damaged) << "a first start";
 }
 
-TEST_F(DirectoryFileTest, CutFileKeepsTheEntriesReadWhole) {
-  dir_.WriteFile("KORVANE.STM", Bytes(kTwoEntries.begin(), kTwoEntries.end() - 2));
-  auto loaded = LoadDirectory(Path());
-  ASSERT_EQ(loaded->Count(), 1);
-  EXPECT_EQ(loaded->At(0), *DirectoryEntry::Create("Box", "123", std::nullopt));
+TEST_F(DirectoryFileTest, DirectoriesNestedInADirectoryAreRefusedNotFollowed) {
+  Bytes nested;  // deep enough to exhaust the stack if each were loaded inside the one before
+  for (int level = 0; level < 60000; ++level) {
+    nested.insert(nested.end(), {0xE9, 0x03, 0xFC, 0x3F, 0xFC, 0x3F, 0x01, 0x00});
+  }
+  dir_.WriteFile("KORVANE.STM", nested);
+  LoadedDirectory loaded = LoadDirectory(Path());
+  EXPECT_TRUE(loaded.damaged);
+  EXPECT_EQ(loaded.directory->Count(), 0);
+}
+
+TEST_F(DirectoryFileTest, DamagedFileKeepsTheEntriesReadWhole) {
+  Bytes badSecondEntry = kTwoEntries;
+  badSecondEntry[22] = 0x77;  // the second entry's type id
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {{"cut short", Bytes(kTwoEntries.begin(), kTwoEntries.end() - 2)},
+               {"a bad type id in the second entry", badSecondEntry}};
+  for (const auto& c : cases) {
+    dir_.WriteFile("KORVANE.STM", c.bytes);
+    LoadedDirectory loaded = LoadDirectory(Path());
+    EXPECT_TRUE(loaded.damaged) << c.what;
+    ASSERT_EQ(loaded.directory->Count(), 1) << c.what;
+    EXPECT_EQ(loaded.directory->At(0), *DirectoryEntry::Create("Box", "123", std::nullopt));
+  }
+}
+
+TEST(DamagedDirectoryTextTest, SaysHowManyEntriesWereReadAndWhereTheCopyIs) {
+  EXPECT_EQ(DamagedDirectoryText(1, std::string("/h/KORVANE.STM.defekt")),
+            "Das Telefonverzeichnis ist beschädigt. Gelesen wurden 1 Eintrag.\rDie beschädigte "
+            "Datei wurde aufbewahrt als:\r/h/KORVANE.STM.defekt");
+  EXPECT_EQ(DamagedDirectoryText(0, std::nullopt),
+            "Das Telefonverzeichnis ist beschädigt. Gelesen wurden 0 Einträge.\rDie beschädigte "
+            "Datei konnte nicht aufbewahrt werden.");
 }
 
 TEST_F(DirectoryFileTest, FileThatCannotBeCreatedIsReported) {

@@ -165,22 +165,40 @@ TEST_F(ObjectStreamTest, UnknownItemInACollectionKeepsTheItemsBeforeIt) {
   EXPECT_EQ(dynamic_cast<CardBox&>(*object).Count(), 1);
 }
 
-TEST_F(ObjectStreamTest, MissingAndForeignItemsAreLeftOutOfATypedCollection) {
+TEST_F(ObjectStreamTest, MissingItemsAreLeftOutAndAForeignOneEndsTheLoad) {
   MemoryStream out(registry_);
   out.WriteWord(CardBox::kTypeId);
-  out.WriteInt16(3);
-  out.WriteInt16(3);
+  out.WriteInt16(4);
+  out.WriteInt16(4);
   out.WriteInt16(1);
   out.WriteObject(nullptr);
-  out.WriteObject(Number(7));
   out.WriteObject(Card("kept"));
+  out.WriteObject(Number(7));  // registered, but no card
+  out.WriteObject(Card("after"));
   MemoryStream in(out.Bytes(), registry_);
   auto object = in.ReadObject();
-  EXPECT_TRUE(in.Ok());
+  EXPECT_EQ(in.Status(), StreamStatus::GetError);
+  EXPECT_EQ(in.Info(), Number::kTypeId);
   auto& box = dynamic_cast<CardBox&>(*object);
   ASSERT_EQ(box.Count(), 1);
-  EXPECT_EQ(box.Rejected(), 2);
+  EXPECT_EQ(box.Rejected(), 1);
   EXPECT_EQ(box.At(0).first, "kept");
+}
+
+TEST_F(ObjectStreamTest, CollectionsNestedInCollectionsAreRefusedNotFollowed) {
+  // 60000 boxes, each holding the next: loading them one inside the other would run out of
+  // stack. Each level also claims the most items a collection holds.
+  Bytes bytes;
+  for (int level = 0; level < 60000; ++level) {
+    bytes.insert(bytes.end(), {0xE9, 0x03, 0xFC, 0x3F, 0xFC, 0x3F, 0x01, 0x00});
+  }
+  MemoryStream in(bytes, registry_);
+  auto object = in.ReadObject();
+  EXPECT_EQ(in.Status(), StreamStatus::GetError);
+  EXPECT_EQ(in.Info(), CardBox::kTypeId);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(dynamic_cast<CardBox&>(*object).Count(), 0);
+  EXPECT_EQ(in.Position(), 10u);  // the outer header and the inner box's type id
 }
 
 TEST_F(ObjectStreamTest, ReadsAfterAnErrorFillTheBufferWithZeros) {

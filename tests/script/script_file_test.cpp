@@ -78,6 +78,10 @@ TEST_F(ScriptFile, LoadScriptRefusesWhatIsNoScript) {
   Bytes with_null = {0xEA, 0x03, 0x01, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00};
   Bytes port_parameters = {0xEC, 0x03};
   port_parameters.resize(2 + 25 + 2, 0);
+  Bytes nested;  // scripts inside scripts, deep enough to exhaust the stack if followed
+  for (int level = 0; level < 60000; ++level) {
+    nested.insert(nested.end(), {0xEA, 0x03, 0xFC, 0x3F, 0xFC, 0x3F, 0x01, 0x00});
+  }
   struct Case {
     const char* what;
     Bytes bytes;
@@ -92,6 +96,7 @@ TEST_F(ScriptFile, LoadScriptRefusesWhatIsNoScript) {
       {"kind above 5", unknown_kind},
       {"an entry among the statements", with_entry},
       {"a missing statement", with_null},
+      {"scripts nested in scripts", nested},
   };
   for (const Case& c : cases) {
     dir_.WriteFile("X.SCR", c.bytes);

@@ -23,7 +23,7 @@ class MainWindowStateTest : public ::testing::Test {
 
 TEST_F(MainWindowStateTest, AFirstRunWritesTheDefaultsAndAnEmptyDirectory) {
   MainWindowState state;
-  LoadMainWindowState(Files(), session, state);
+  LoadMainWindowState(Files(), session, questions, state);
   EXPECT_EQ(state.InitString, "ATE");
   EXPECT_EQ(state.DialPrefix, "ATDP");
   EXPECT_TRUE(session.LocalEcho);
@@ -42,7 +42,7 @@ TEST_F(MainWindowStateTest, ProfileValuesComeInAndGoBackAsChanged) {
   TempDirectory::WriteAll(home.File("KORVANE.INI"),
                           "[Korvane]\nModem-Init=ATZ\nWähl-Präfix=ATDT\nEcho=j\n");
   MainWindowState state;
-  LoadMainWindowState(Files(), session, state);
+  LoadMainWindowState(Files(), session, questions, state);
   EXPECT_EQ(state.InitString, "ATZ");
   EXPECT_EQ(state.DialPrefix, "ATDT");
   EXPECT_FALSE(session.LocalEcho);
@@ -54,7 +54,7 @@ TEST_F(MainWindowStateTest, ProfileValuesComeInAndGoBackAsChanged) {
 
 TEST_F(MainWindowStateTest, TheEndEndsTheScriptBeforeTheDirectoryAndClosesTheCapture) {
   MainWindowState state;
-  LoadMainWindowState(Files(), session, state);
+  LoadMainWindowState(Files(), session, questions, state);
   ASSERT_TRUE(state.Capture.LogFile.Open(home.File("empty.log")));
   int dummy_script = 0;
   session.ActiveScript = reinterpret_cast<Script*>(&dummy_script);
@@ -68,12 +68,33 @@ TEST_F(MainWindowStateTest, TheEndEndsTheScriptBeforeTheDirectoryAndClosesTheCap
   EXPECT_FALSE(home.Exists("empty.log"));  // nothing was captured
 }
 
+TEST_F(MainWindowStateTest, ADamagedDirectoryIsCopiedAsideAndTheUserIsToldOnce) {
+  // Two entries; the second one's type id is bad.
+  const std::vector<uint8_t> damaged = {
+      0xE9, 0x03, 0x02, 0x00, 0x14, 0x00, 0x0A, 0x00, 0xE8, 0x03, 0x03, 0x00, 'B', 'o', 'x',
+      0x00, 0x00, 0x00, 0x00, 0x77, 0x77, 0x01, 0x00, 'Q', 0x00, 0x00, 0x00, 0x00};
+  home.WriteFile("KORVANE.STM", damaged);
+  MainWindowState state;
+  LoadMainWindowState(Files(), session, questions, state);
+  EXPECT_EQ(state.Directory->Count(), 1);
+  EXPECT_EQ(home.ReadFile("KORVANE.STM.defekt"), damaged);
+  using Message = ScriptedQuestions::Message;
+  EXPECT_EQ(questions.Messages(),
+            (std::vector<Message>{{DamagedDirectoryText(1, home.File("KORVANE.STM.defekt")),
+                                   "Achtung", 48, false}}));
+
+  // The end writes the one entry; the copy keeps what the damaged file held.
+  SaveMainWindowState(state, session, questions, Files(), {});
+  EXPECT_EQ(home.ReadFile("KORVANE.STM.defekt"), damaged);
+  EXPECT_EQ(questions.Messages().size(), 1u);
+}
+
 TEST_F(MainWindowStateTest, AProfileThatCannotBeWrittenIsReportedOnStderr) {
   // Folders that cannot be made, whoever runs the test: a plain file stands where they go.
   ASSERT_TRUE(TempDirectory::WriteAll(home.File("plain"), "x"));
   const MainWindowFiles files{home.File("plain/"), home.File("plain/KORVANE.INI")};
   MainWindowState state;
-  LoadMainWindowState(files, session, state);
+  LoadMainWindowState(files, session, questions, state);
   ::testing::internal::CaptureStderr();
   SaveMainWindowState(state, session, questions, files, {});
   const std::string said = ::testing::internal::GetCapturedStderr();

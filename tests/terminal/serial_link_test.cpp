@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,7 +157,7 @@ TEST_F(SerialLinkTest, StoredParametersAreAppliedAndPortNumberFiveMeansCom2) {
   EXPECT_EQ(file.substr(27), std::string("\x01\x00", 2));
 }
 
-TEST_F(SerialLinkTest, UnusableParameterFileGivesTheDefaults) {
+TEST_F(SerialLinkTest, UnusableParameterFileGivesTheDefaultsAndIsKeptAside) {
   const std::vector<std::string> files = {
       std::string("\xEC\x03\x01\x60", 4),  // cut short
       std::string("\x00\x00", 2),          // no object
@@ -165,6 +166,8 @@ TEST_F(SerialLinkTest, UnusableParameterFileGivesTheDefaults) {
   for (const std::string& bytes : files) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     ASSERT_TRUE(TempDirectory::WriteAll(dir.File("KORVANE.PRM"), bytes));
+    std::filesystem::remove(dir.File("KORVANE.PRM.defekt"));
+    questions.Clear();
     script->applied.clear();
     openedNames.clear();
     link.Open();
@@ -172,7 +175,11 @@ TEST_F(SerialLinkTest, UnusableParameterFileGivesTheDefaults) {
     ASSERT_EQ(script->applied.size(), 1u);
     EXPECT_EQ(int{script->applied[0].BaudRate}, 2400);
     EXPECT_EQ(int{script->applied[0].ByteSize}, 8);
-    EXPECT_TRUE(questions.Messages().empty());
+    using Message = testing::ScriptedQuestions::Message;
+    EXPECT_EQ(questions.Messages(),
+              (std::vector<Message>{{DamagedParametersText(dir.File("KORVANE.PRM.defekt")),
+                                     "Achtung", 48, false}}));
+    EXPECT_EQ(TempDirectory::ReadAll(dir.File("KORVANE.PRM.defekt")), bytes);
     link.Store();
   }
 }

@@ -89,7 +89,7 @@ KorvaneWindow::KorvaneWindow(Links links)
   indicators_ = new IndicatorColumn(session_, clock_, [this] { OnHookClicked(); }, client_);
 
   ApplyInitialMenuState(*this);
-  LoadMainWindowState(files_, session_, state_);
+  LoadMainWindowState(files_, session_, *questions_, state_);
 
   commands_.Add(Command::Exit, [this] { close(); });
   editor_command_.Register(commands_);
