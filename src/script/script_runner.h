@@ -54,6 +54,14 @@ struct ScriptRunnerLinks {
 std::optional<std::string> FindScriptFile(const std::string& programDirectory,
                                           std::string_view name);
 
+// Where STARTLOG `name` (ANSI) captures: the file name or relative path inside
+// programDirectory. Nothing for a name that could lead elsewhere: an absolute one or one with a
+// ".." step. (Scripts travel between users; what the remote side sends must not land outside
+// the program directory. The capture command's own file dialog is the user's choice and is not
+// limited so.) The file itself is opened without following a symbolic link.
+std::optional<std::string> CaptureFileOfScript(const std::string& programDirectory,
+                                               std::string_view name);
+
 class ScriptRunner final : public ScriptStepRunner {
  public:
   explicit ScriptRunner(const ScriptRunnerLinks& links);

@@ -1,7 +1,12 @@
 #include "session/capture_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
+
+#include "platform/posix_io.h"
 
 namespace korvane {
 
@@ -9,10 +14,17 @@ CaptureFile::~CaptureFile() {
   Close();
 }
 
-bool CaptureFile::Open(const std::string& path) {
+bool CaptureFile::Open(const std::string& path, Links links) {
   Close();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
+  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  if (links == Links::Refuse) flags |= O_NOFOLLOW;
+  const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), flags, 0666); });
+  if (fd < 0) return false;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (f == nullptr) {
+    ::close(fd);
+    return false;
+  }
   file_.reset(f);
   path_ = path;
   return true;

@@ -19,9 +19,13 @@ class CaptureFile {
   CaptureFile(const CaptureFile&) = delete;
   CaptureFile& operator=(const CaptureFile&) = delete;
 
+  // Whether a symbolic link as the file's own name is followed (the user's choice in the file
+  // dialog) or refused (a name that came with a script).
+  enum class Links { Follow, Refuse };
+
   // Creates the file, or truncates it when it exists. A file already open is closed first.
   // Returns false (and stays closed) when the file cannot be created.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, Links links = Links::Follow);
   bool IsOpen() const { return file_ != nullptr; }
   // The path given to the last successful Open.
   const std::string& Path() const { return path_; }

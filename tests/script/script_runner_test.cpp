@@ -237,14 +237,14 @@ TEST_F(ScriptRunnerTest, LastFetchEmptiesScriptToRun) {
 
 TEST_F(ScriptRunnerTest, StopLogRightAfterStartLogDeletesTheEmptyCaptureFile) {
   const std::string capture = dir_.File("sitzung.log");
-  WriteScript("LOG.SCR", {{StatementKind::STARTLOG, 0, capture}, {StatementKind::STOPLOG}});
+  WriteScript("LOG.SCR", {{StatementKind::STARTLOG, 0, "sitzung.log"}, {StatementKind::STOPLOG}});
   Dial("LOG");
   Connect();
 
   IdlePoll();
   EXPECT_TRUE(std::filesystem::exists(capture));
   EXPECT_TRUE(capture_.Logging);
-  EXPECT_EQ(capture_.LogFileName, capture);
+  EXPECT_EQ(capture_.LogFileName, "sitzung.log");
   EXPECT_EQ(menu_.Enabled(Command::Capture), true);
   EXPECT_EQ(menu_.Checked(Command::Capture), true);
 
@@ -253,10 +253,50 @@ TEST_F(ScriptRunnerTest, StopLogRightAfterStartLogDeletesTheEmptyCaptureFile) {
   EXPECT_FALSE(capture_.Logging);
   EXPECT_EQ(menu_.Enabled(Command::Capture), false);
   EXPECT_EQ(menu_.Checked(Command::Capture), false);
-  EXPECT_EQ(capture_.LogFileName, capture) << "the name stays for the capture command";
+  EXPECT_EQ(capture_.LogFileName, "sitzung.log") << "the name stays for the capture command";
   int posted_hints = 0;
   for (const auto& e : notices_.Entries()) posted_hints += e.posted && e.notice == Notice::ShowHint;
   EXPECT_EQ(posted_hints, 2);
+}
+
+TEST_F(ScriptRunnerTest, StartLogWritesOnlyInsideTheProgramDirectoryAndFollowsNoLink) {
+  std::filesystem::create_directory(dir_.File("logs"));
+  TempDirectory elsewhere;
+  ASSERT_TRUE(TempDirectory::WriteAll(elsewhere.File(".profile"), "keep me"));
+  std::filesystem::create_symlink(elsewhere.File(".profile"), dir_.File("link.log"));
+  const std::string outside = "../" + std::filesystem::path(elsewhere.Path()).parent_path()
+                                          .filename().string() + "/.profile";
+  struct Case {
+    std::string name;
+    std::optional<std::string> written;  // the file that receives the line, when one does
+  } cases[] = {
+      {"sitzung.log", dir_.File("sitzung.log")},
+      {"logs/heute.log", dir_.File("logs/heute.log")},
+      {elsewhere.File(".profile"), std::nullopt},  // absolute
+      {"logs/../../x.log", std::nullopt},
+      {outside, std::nullopt},
+      {"link.log", std::nullopt},  // a link as the file's own name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAfresh();
+    WriteScript("LOG.SCR", {{StatementKind::STARTLOG, 0, c.name},
+                            {StatementKind::WAITFOR, 0, "never"}});
+    Dial("LOG");
+    Connect();
+    IdlePoll();
+    // A refused name is taken like one that cannot be created: capture says it is on.
+    EXPECT_TRUE(capture_.Logging);
+    EXPECT_EQ(capture_.LogFileName, c.name);
+    EXPECT_EQ(capture_.LogFile.IsOpen(), c.written.has_value());
+    Receive("remote text\r");
+    capture_.LogFile.Close();
+    if (c.written) {
+      EXPECT_EQ(TempDirectory::ReadAll(*c.written), "remote text\r\n");
+    }
+  }
+  EXPECT_EQ(TempDirectory::ReadAll(elsewhere.File(".profile")), "keep me");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("link.log")));
 }
 
 TEST_F(ScriptRunnerTest, ScriptThatCannotBeRunShowsScriptErrorAndDialsNothing) {
