@@ -1,10 +1,8 @@
 #include "session/capture_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
 
 #include "platform/posix_io.h"
 
@@ -18,32 +16,26 @@ bool CaptureFile::Open(const std::string& path, Links links) {
   Close();
   int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   if (links == Links::Refuse) flags |= O_NOFOLLOW;
-  const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), flags, 0666); });
-  if (fd < 0) return false;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (f == nullptr) {
-    ::close(fd);
-    return false;
-  }
-  file_.reset(f);
+  fd_ = RetryOnInterrupt([&] { return ::open(path.c_str(), flags, 0666); });
+  if (fd_ < 0) return false;
   path_ = path;
   return true;
 }
 
 bool CaptureFile::Write(std::string_view bytes) {
-  if (!file_) return false;
-  if (bytes.empty()) return true;
-  return std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size();
+  if (fd_ < 0) return false;
+  return WriteFully(fd_, bytes.data(), bytes.size()).error == 0;
 }
 
 bool CaptureFile::Close() {
-  if (!file_) return true;
-  const bool flushed = std::fflush(file_.get()) == 0;
-  const bool closed = std::fclose(file_.release()) == 0;
+  if (fd_ < 0) return true;
   // A capture that received nothing leaves no file behind.
-  std::error_code ec;
-  if (std::filesystem::file_size(path_, ec) == 0 && !ec) std::filesystem::remove(path_, ec);
-  return flushed && closed;
+  struct stat info;
+  const bool empty = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  if (empty) ::unlink(path_.c_str());
+  return closed;
 }
 
 }  // namespace korvane

@@ -1,12 +1,11 @@
 // The capture file: a plain file that the session's received lines are written to, as bytes
 // (ANSI, lines ended by carriage return and line feed). The main window owns one and opens and
 // closes it with the capture command and the script's STARTLOG and STOPLOG; the
-// received-character pipeline writes to it while it is open. A file left empty is deleted when
-// it is closed.
+// received-character pipeline writes to it while it is open. Each write goes to the file at
+// once, so a full disk shows at the write that meets it. A file left empty is deleted when it
+// is closed.
 #pragma once
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,23 +25,20 @@ class CaptureFile {
   // Creates the file, or truncates it when it exists. A file already open is closed first.
   // Returns false (and stays closed) when the file cannot be created.
   bool Open(const std::string& path, Links links = Links::Follow);
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return fd_ >= 0; }
   // The path given to the last successful Open.
   const std::string& Path() const { return path_; }
 
-  // Appends the bytes; false when the file is not open or the write failed. The bytes written
-  // before a failure stay in the file.
+  // Appends the bytes; false when the file is not open or the write failed (a full disk, a
+  // removed medium). The bytes written before a failure stay in the file.
   bool Write(std::string_view bytes);
 
-  // Flushes and closes the file; deletes it when nothing was written to it. Returns false when
-  // the final flush failed. Closing a closed file does nothing and returns true.
+  // Closes the file; deletes it when nothing was written to it. Returns false when closing
+  // failed. Closing a closed file does nothing and returns true.
   bool Close();
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  int fd_ = -1;
   std::string path_;
 };
 

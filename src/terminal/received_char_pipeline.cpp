@@ -74,7 +74,7 @@ void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
     std::string line;
     if (lines_.Count() > 0) line = lines_.Line(lines_.Count() - 1);
     line += "\r\n";
-    capture_->Write(line);
+    if (!capture_->Write(line) && capture_failed_) capture_failed_();
   }
 
   // The script sees the line so far; a line's first character is never offered alone.

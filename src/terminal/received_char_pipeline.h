@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,11 @@ class ReceivedCharPipeline {
 
   // The main window's capture file; null (or a closed file) means nothing is captured.
   void SetCaptureFile(CaptureFile* capture) { capture_ = capture; }
+  // Runs when a line cannot be written to the capture file; it is to stop the capture and tell
+  // the user. Empty: nobody is told.
+  void SetCaptureFailureHandler(std::function<void()> handler) {
+    capture_failed_ = std::move(handler);
+  }
   // The script runner; null means lines are not offered to any script.
   void SetScriptStepRunner(ScriptStepRunner* runner) { runner_ = runner; }
   // Disposes of the script monitor when a dial fails; null when there is nothing to dispose of.
@@ -68,6 +74,7 @@ class ReceivedCharPipeline {
   MainWindowNotices& notices_;
   PortWriter& port_;
   CaptureFile* capture_ = nullptr;
+  std::function<void()> capture_failed_;
   ScriptStepRunner* runner_ = nullptr;
   ScriptMonitorCloser* monitor_ = nullptr;
 };

@@ -48,6 +48,26 @@ TEST(CaptureFile, ReopeningClosesTheFirstFile) {
   EXPECT_EQ(TempDirectory::ReadAll(dir.File("two.txt")), "2");
 }
 
+TEST(CaptureFile, AWriteThatMeetsAFullDiskFails) {
+  CaptureFile capture;
+  ASSERT_TRUE(capture.Open("/dev/full"));
+  EXPECT_FALSE(capture.Write("line\r\n"));
+  EXPECT_TRUE(capture.Close());
+}
+
+TEST(CaptureFile, ALinkAsTheNameCanBeRefused) {
+  TempDirectory dir;
+  ASSERT_TRUE(TempDirectory::WriteAll(dir.File("target"), "keep"));
+  std::filesystem::create_symlink(dir.File("target"), dir.File("link.log"));
+  CaptureFile capture;
+  EXPECT_FALSE(capture.Open(dir.File("link.log"), CaptureFile::Links::Refuse));
+  EXPECT_EQ(TempDirectory::ReadAll(dir.File("target")), "keep");
+  EXPECT_TRUE(capture.Open(dir.File("link.log")));  // the user's own choice follows it
+  capture.Write("new");
+  capture.Close();
+  EXPECT_EQ(TempDirectory::ReadAll(dir.File("target")), "new");
+}
+
 TEST(CaptureFile, FailedOpenLeavesItClosed) {
   TempDirectory dir;
   CaptureFile capture;

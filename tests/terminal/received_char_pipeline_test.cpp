@@ -283,6 +283,20 @@ TEST_F(PipelineTest, ClosedCaptureFileGetsNothing) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"ab", ""}));
 }
 
+TEST_F(PipelineTest, ALineTheCaptureFileCannotTakeCallsTheFailureHandler) {
+  CaptureFile capture;
+  ASSERT_TRUE(capture.Open("/dev/full"));
+  pipeline.SetCaptureFile(&capture);
+  int failures = 0;
+  pipeline.SetCaptureFailureHandler([&] {
+    ++failures;
+    capture.Close();  // as the main window stops the capture
+  });
+  Receive("one\rtwo\r");
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"one", "two", ""}));  // the session goes on
+}
+
 TEST_F(PipelineTest, OneCharacterPromptIsNeverOfferedAlone) {
   StartScript();
   Receive("\r>");

@@ -16,6 +16,7 @@
 #include "script/script_runner.h"
 #include "session/menu_state.h"
 #include "shell/close_query.h"
+#include "shell/commands/capture_commands.h"
 #include "shell/main_menu.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/indicator_column.h"
@@ -166,9 +167,11 @@ void KorvaneWindow::SetUp() {
   scroll_bar_->SetPosition(kScrollSetUpPosition);
 
   // The terminal window opens the port as it is made.
-  terminal_ = new ComInterior(client_, scroll_bar_,
-                              {session_, *this, *questions_, *this, state_.Capture.LogFile,
-                               monitor_, clock_, files_.programDirectory, opener_});
+  terminal_ = new ComInterior(
+      client_, scroll_bar_,
+      {session_, *this, *questions_, *this, state_.Capture.LogFile,
+       [this] { StopCaptureAfterWriteFailure(state_.Capture, *this, *this, *questions_); },
+       monitor_, clock_, files_.programDirectory, opener_});
   terminal_->setGeometry(ToQRect(CurrentLayout().terminal));
   terminal_->show();
 

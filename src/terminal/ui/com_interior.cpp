@@ -50,6 +50,7 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
 
   pipeline_.SetScriptMonitorCloser(&links.monitor);
   pipeline_.SetCaptureFile(&links.capture);
+  pipeline_.SetCaptureFailureHandler(links.captureFailed);
   link_.SetPipeline(&pipeline_);
   if (scrollBar != nullptr) {
     connect(scrollBar, &TerminalScrollBar::Notified, this, [this] { ScrollBarNotification(); });

@@ -63,6 +63,7 @@ class ComInterior final : public QWidget, private TerminalSurface {
     UserQuestions& questions;      // the port's error messages
     MenuItems& menu;               // items 8 and 6, greyed when the port cannot be opened
     CaptureFile& capture;          // the main window's capture file
+    std::function<void()> captureFailed;  // a line could not be written to it
     ScriptMonitorCloser& monitor;  // disposes of the script monitor when a dial fails
     Clock& clock;                  // the poll's time budget
     std::string programDirectory;  // where KORVANE.PRM is kept

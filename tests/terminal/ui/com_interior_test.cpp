@@ -80,7 +80,7 @@ class TerminalWindowTest : public ::testing::Test {
       };
     }
     terminal_ = new ComInterior(top_.get(), bar_,
-                                {session_, notices_, questions_, menu_, capture_, monitor_,
+                                {session_, notices_, questions_, menu_, capture_, {}, monitor_,
                                  clock_, home_.Path(), opener});
     terminal_->SetBeep([this] { ++terminal_beeps_; });
     SetRows(10);
