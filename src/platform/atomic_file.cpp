@@ -84,6 +84,12 @@ bool AtomicFile::Write(const void* bytes, size_t count) {
   return Ok();
 }
 
+bool AtomicFile::Truncate(size_t length) {
+  if (!Ok()) return false;
+  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) Fail(errno);
+  return Ok();
+}
+
 bool AtomicFile::Commit() {
   if (!Ok()) {
     Discard();

@@ -33,6 +33,9 @@ class AtomicFile {
   // Appends the bytes; false (and nothing more is written) once anything has failed.
   bool Write(const void* bytes, size_t count);
   bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+  // Cuts what was written so far to `length` bytes; false (and the save failed) when it could
+  // not be cut.
+  bool Truncate(size_t length);
 
   // Puts the written file in the target's place. False, with the old file kept, when any step
   // failed; after a failed earlier step nothing is committed.

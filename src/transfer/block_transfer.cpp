@@ -39,33 +39,50 @@ std::unique_ptr<BlockTransfer> BlockTransfer::Create(bool send, uint8_t port, co
                                                      int16_t& ioResult) {
   ioResult = 0;
   const char* name = fileName ? fileName : "";
-  int fd;
   if (send) {
-    fd = RetryOnInterrupt([&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
+    // Not blocking in the open: a FIFO would wait there for a writer forever.
+    const int fd =
+        RetryOnInterrupt([&] { return ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-      ::close(fd);
-      fd = -1;
-    }
-    if (fd < 0) {
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (fd >= 0) ::close(fd);
       ioResult = Code(IoResult::FileNotOpen);
       return nullptr;
     }
-  } else {
-    fd = RetryOnInterrupt(
-        [&] { return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
-    if (fd < 0) {
-      ioResult = Code(CreateErrorResult(errno));
+    return std::make_unique<BlockTransfer>(Key(), send, port, fd, nullptr);
+  }
+  struct stat st;
+  if (::stat(name, &st) == 0) {
+    // A FIFO, a device or a folder is no file to receive into.
+    if (!S_ISREG(st.st_mode)) {
+      ioResult = Code(IoResult::AccessDenied);
       return nullptr;
     }
+    auto replacement = std::make_unique<AtomicFile>(name);
+    if (!replacement->Ok()) {
+      ioResult = Code(CreateErrorResult(replacement->Error()));
+      return nullptr;
+    }
+    return std::make_unique<BlockTransfer>(Key(), send, port, -1, std::move(replacement));
   }
-  return std::make_unique<BlockTransfer>(Key(), send, port, fd);
+  const int fd = RetryOnInterrupt(
+      [&] { return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+  if (fd < 0) {
+    ioResult = Code(CreateErrorResult(errno));
+    return nullptr;
+  }
+  return std::make_unique<BlockTransfer>(Key(), send, port, fd, nullptr);
 }
 
-BlockTransfer::BlockTransfer(Key, bool send, uint8_t port, int fd)
-    : sending_(send), buffer_(std::make_unique<uint8_t[]>(kBufferCapacity)), fd_(fd), port_(port) {}
+BlockTransfer::BlockTransfer(Key, bool send, uint8_t port, int fd,
+                             std::unique_ptr<AtomicFile> replacement)
+    : sending_(send),
+      buffer_(std::make_unique<uint8_t[]>(kBufferCapacity)),
+      fd_(fd),
+      replacement_(std::move(replacement)),
+      port_(port) {}
 
-BlockTransfer::~BlockTransfer() { Finish(); }
+BlockTransfer::~BlockTransfer() { Finish(false); }
 
 int16_t BlockTransfer::DataSize() const { return kDataSize; }
 
@@ -117,7 +134,16 @@ bool BlockTransfer::CheckBlock() {
 
 bool BlockTransfer::WriteBlock() {
   const uint8_t* data = buffer_.get() + kDataStart;
-  const IoTransfer written = WriteFully(fd_, data, kDataSize);
+  IoTransfer written;
+  if (replacement_) {
+    if (replacement_->Write(data, kDataSize)) {
+      written.bytes = kDataSize;
+    } else {
+      written.error = replacement_->Error();
+    }
+  } else {
+    written = WriteFully(fd_, data, kDataSize);
+  }
   bytesWritten_ += static_cast<int64_t>(written.bytes);
   if (written.error != 0) {
     ioError_ = Code(IoResult::DiskWriteError);
@@ -135,18 +161,31 @@ int16_t BlockTransfer::ReceiveBuffer() { return ReadBytes(port_, buffer_.get(), 
 
 int16_t BlockTransfer::SendBuffer() { return WriteComm(port_, buffer_.get(), BufferSize()); }
 
-int16_t BlockTransfer::Finish() {
-  if (fd_ < 0) return 0;
-  int16_t result = 0;
+int16_t BlockTransfer::Finish(bool succeeded) {
+  if (!Open()) return 0;
+  bool ok = true;
   // The padding of the last block goes, unless the block is padding throughout: then the
   // file may well end in those bytes and is kept whole.
-  if (!sending_ && trailingPad_ > 0 && trailingPad_ < kDataSize) {
-    if (::ftruncate(fd_, bytesWritten_ - trailingPad_) != 0) result = Code(IoResult::DiskWriteError);
+  if (Receiving() && trailingPad_ > 0 && trailingPad_ < kDataSize) {
+    const int64_t length = bytesWritten_ - trailingPad_;
+    ok = replacement_ ? replacement_->Truncate(static_cast<size_t>(length))
+                      : ::ftruncate(fd_, length) == 0;
   }
-  if (::close(fd_) != 0 && !sending_ && result == 0) result = Code(IoResult::DiskWriteError);
-  fd_ = -1;
-  if (result != 0) ioError_ = result;
-  return result;
+  if (replacement_) {
+    // The existing file is replaced only by a whole, good transfer.
+    if (succeeded) {
+      ok = replacement_->Commit() && ok;
+    } else {
+      replacement_->Discard();
+    }
+    replacement_.reset();
+  } else {
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+  }
+  if (ok || sending_) return 0;
+  ioError_ = Code(IoResult::DiskWriteError);
+  return ioError_;
 }
 
 }  // namespace korvane

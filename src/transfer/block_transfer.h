@@ -1,12 +1,19 @@
 // One file transfer in progress: the file being sent or received, the block body buffer, the
 // block number and the check mode. SendFile and ReceiveFile drive it; TRANSFER creates one per
-// call and destroys it at the end, which closes the file (and, after a receive, cuts the
-// padding off the end of the received data).
+// call and finishes it at the end, which cuts the padding off the end of received data and
+// closes the file.
+//
+// A file received over an existing one goes to a temporary file beside it, which takes the old
+// file's place only when the transfer succeeded: a failed receive leaves the existing file as
+// it was. Where there was no file, the received data is written under the name itself, so what
+// a failed receive got stays on disk. Only regular files are sent or received into.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/atomic_file.h"
 
 namespace korvane {
 
@@ -14,14 +21,14 @@ class BlockTransfer {
  public:
   static constexpr int16_t kBufferCapacity = 132;
 
-  // Opens the file to send (send) or creates the file to receive, replacing one of the same
-  // name. Returns no object when that fails; ioResult is then the I/O result: 103 for a file to
-  // send, the mapped host error for a file to receive. ioResult is 0 on success.
+  // Opens the file to send (send) or creates the file to receive. Returns no object when that
+  // fails; ioResult is then the I/O result: 103 for a file to send (also one that is not a
+  // regular file), the mapped host error for a file to receive (5, access denied, for a name
+  // that is not a regular file). ioResult is 0 on success.
   static std::unique_ptr<BlockTransfer> Create(bool send, uint8_t port, const char* fileName,
                                                int16_t& ioResult);
 
-  // After a receive the padding cut; then the file is closed. Both happen in Finish when the
-  // caller wants their outcome; otherwise here.
+  // Finishes an unfinished transfer as a failed one.
   virtual ~BlockTransfer();
 
   // Body bytes after SOH: DataSize + 4 with CRC, DataSize + 3 with the checksum.
@@ -45,9 +52,10 @@ class BlockTransfer {
   // Writes BufferSize bytes of Buffer with one port write; returns the count accepted.
   int16_t SendBuffer();
 
-  // Cuts the padding (after a receive) and closes the file, once. Returns 0, or the I/O
-  // result of a failed cut or close.
-  int16_t Finish();
+  // Cuts the padding (after a receive) and closes the file, once; a received file takes the
+  // place of an existing one only when `succeeded`. Returns 0, or the I/O result of a failed
+  // cut, close or replacement.
+  int16_t Finish(bool succeeded);
 
   // The I/O result of the last failed file operation of the transfer, 0 when none failed.
   int16_t IoError() const { return ioError_; }
@@ -68,14 +76,19 @@ class BlockTransfer {
   };
 
  public:
-  // Only Create makes objects (it holds the key).
-  BlockTransfer(Key, bool send, uint8_t port, int fd);
+  // Only Create makes objects (it holds the key). Either fd is the data file, or replacement
+  // holds the received file that is to replace an existing one.
+  BlockTransfer(Key, bool send, uint8_t port, int fd, std::unique_ptr<AtomicFile> replacement);
 
  private:
+  bool Receiving() const { return !sending_; }
+  bool Open() const { return fd_ >= 0 || replacement_ != nullptr; }
+
   bool sending_;
   uint32_t blockNumber_ = 1;
   std::unique_ptr<uint8_t[]> buffer_;
-  int fd_;                  // the data file, -1 once closed
+  int fd_;                  // the data file, -1 once closed or when it is a replacement
+  std::unique_ptr<AtomicFile> replacement_;  // a received file that replaces an existing one
   bool crcMode_ = true;     // the handshake sets the real mode
   uint8_t port_;
   int16_t ioError_ = 0;

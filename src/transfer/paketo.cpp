@@ -20,7 +20,7 @@ extern "C" PAKETO_EXPORT int16_t TRANSFER(const char* fileName, uint8_t port, ui
   int16_t result = send != 0 ? SendFile(*transfer, port, callback)
                              : ReceiveFile(*transfer, port, callback);
   // A received file that cannot be finished on disk is no success.
-  int16_t finished = transfer->Finish();
+  int16_t finished = transfer->Finish(result == Code(TransferResult::Success));
   if (result == Code(TransferResult::Success) && finished != 0) result = finished;
   return result;
 }

@@ -7,14 +7,18 @@
 
 namespace korvane {
 
+namespace {
+constexpr int kAbortNaks = 4;
+}  // namespace
+
 void PumpMessages() { PumpPendingMessages(); }
 
 int32_t CountDown(int32_t& counter) { return --counter; }
 
-int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total) {
+int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total, PollBudget& budget) {
   int16_t count = 0;
   int32_t patience = kReadPatience;
-  for (;;) {
+  while (budget.Spend()) {
     PumpMessages();
     int16_t n = ReadComm(port, buffer + count, static_cast<int16_t>(total - count));
     if (n < 0) return n;
@@ -28,28 +32,39 @@ int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total) {
     if (n == 0) WaitCommInput(port, kIdlePollMicroseconds);
     if (CountDown(patience) <= 0) return count;
   }
+  return count;
+}
+
+int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total) {
+  PollBudget budget(kBlockReadAllowance * kReadPatience);
+  return ReadBytes(port, buffer, total, budget);
 }
 
 bool WriteByte(uint8_t port, uint8_t byte) { return WriteComm(port, &byte, 1) == 1; }
 
-bool WaitForByte(int32_t patience, ByteSet awaited, uint8_t port, uint8_t& received) {
-  int32_t remaining = patience;
+bool WaitForByte(int32_t patience, ByteSet awaited, uint8_t port, uint8_t& received,
+                 StrayAnswer answer) {
+  PollBudget budget(patience * kReadPatience);
+  bool answered = false;
   for (;;) {
     PumpMessages();
     uint8_t byte = 0;
-    if (ReadBytes(port, &byte, 1) != 1) return false;
+    if (ReadBytes(port, &byte, 1, budget) != 1) return false;
     if (awaited.Contains(byte)) {
       received = byte;
       return true;
     }
-    if (!WriteByte(port, NAK)) return false;
-    remaining = patience;
+    if (answer == StrayAnswer::EachByte || !answered) {
+      if (!WriteByte(port, NAK)) return false;
+      answered = true;
+    }
+    int32_t remaining = patience;
     if (CountDown(remaining) <= 0) return false;
   }
 }
 
 int16_t SendAbort(uint8_t port) {
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kAbortNaks; ++i) {
     PumpMessages();
     if (!WriteByte(port, NAK)) return Code(TransferResult::AbortNotSent);
   }

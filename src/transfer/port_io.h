@@ -1,6 +1,9 @@
 // The engine's dealings with the serial port: polling reads with a counted time-out, the wait
 // for one of a set of bytes, and the abort sequence. Every poll first lets the window system
 // handle one pending event, so the caller's windows stay alive during a transfer.
+//
+// Every read and wait is bounded by a number of polls, empty or not: a peer that keeps sending
+// stray bytes (or a trickle of them) cannot keep a transfer alive beyond it.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,9 @@ constexpr int32_t kReadPatience = 20000;
 // How long a poll that found nothing waits for input (it wakes at once when a byte arrives),
 // so that kReadPatience empty polls last about ten seconds.
 constexpr int32_t kIdlePollMicroseconds = 500;
+// A read of a block's body: at most this many times kReadPatience polls in all, however the
+// bytes trickle in.
+constexpr int32_t kBlockReadAllowance = 2;
 
 // A set of awaited bytes.
 class ByteSet {
@@ -26,6 +32,23 @@ class ByteSet {
   uint64_t bits_[4] = {0, 0, 0, 0};
 };
 
+// How many polls a read or a wait may still make; each poll uses one.
+class PollBudget {
+ public:
+  explicit PollBudget(int32_t polls) : left_(polls) {}
+  // Uses one poll; false when none was left.
+  bool Spend() { return left_-- > 0; }
+
+ private:
+  int32_t left_;
+};
+
+// How a wait answers a byte it does not wait for.
+enum class StrayAnswer {
+  EachByte,  // a NAK for each one
+  Once,      // one NAK for the first, none for the others of the same wait
+};
+
 // Lets the window system handle pending events (through the platform's pump hook).
 void PumpMessages();
 
@@ -33,15 +56,19 @@ void PumpMessages();
 int32_t CountDown(int32_t& counter);
 
 // Reads `total` bytes into buffer, polling the port. Returns the count read when it is
-// complete or after kReadPatience consecutive empty polls; a negative value at once after a
-// port error.
+// complete, after kReadPatience consecutive empty polls, or when the budget is spent; a
+// negative value at once after a port error.
+int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total, PollBudget& budget);
+// The same with a budget of kBlockReadAllowance times kReadPatience polls.
 int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total);
 
-// Waits for a byte of `awaited`. Each other byte is answered with one NAK; the remaining
-// patience then starts again at `patience` less one, so with patience 1 the first unexpected
-// byte ends the wait. False after a read time-out, a port error, a NAK not accepted or patience
-// used up; on success `received` holds the byte.
-bool WaitForByte(int32_t patience, ByteSet awaited, uint8_t port, uint8_t& received);
+// Waits for a byte of `awaited`. Other bytes are answered with NAK (as `answer` says); the
+// remaining patience then starts again at `patience` less one, so with patience 1 the first
+// unexpected byte ends the wait. The whole wait makes at most patience times kReadPatience
+// polls, which stray bytes use up too. False after a read time-out, a port error, a NAK not
+// accepted or patience used up; on success `received` holds the byte.
+bool WaitForByte(int32_t patience, ByteSet awaited, uint8_t port, uint8_t& received,
+                 StrayAnswer answer = StrayAnswer::EachByte);
 
 // Writes the abort sequence, four NAK bytes. Returns Stopped (261), or AbortNotSent (257)
 // when a write is not accepted.

@@ -33,8 +33,19 @@ int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback call
   }
   if (!callback(ModeProgress(transfer.CrcMode()))) return SendAbort(port);
 
-  // Each turn starts with the SOH of a block already taken from the line.
-  while (byte == SOH) {
+  // Each turn starts with the SOH of a block, or an EOT, already taken from the line.
+  bool endAnnounced = false;
+  for (;;) {
+    if (byte == EOT) {
+      if (endAnnounced) return WriteByte(port, ACK) ? Code(TransferResult::Success) : timedOut;
+      // One EOT may be a damaged SOH: it is answered with NAK, and only the EOT the sender
+      // repeats then ends the transfer.
+      endAnnounced = true;
+      if (!WriteByte(port, NAK)) return timedOut;
+      if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, port, byte)) return timedOut;
+      continue;
+    }
+    endAnnounced = false;
     PumpMessages();
     bool good = false;
     bool bodyFollows = true;
@@ -56,9 +67,6 @@ int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback call
     if (!WriteByte(port, ACK)) return timedOut;
     if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, port, byte)) return timedOut;
   }
-
-  // EOT: answered at once, no second EOT asked for.
-  return WriteByte(port, ACK) ? Code(TransferResult::Success) : timedOut;
 }
 
 }  // namespace korvane

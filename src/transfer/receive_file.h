@@ -1,5 +1,7 @@
 // The receiving side of an XMODEM transfer: "C" up to four times, then one NAK for the
-// checksum mode, then block after block (up to 4 reads each) until EOT.
+// checksum mode, then block after block (up to 4 reads each) until EOT. The first EOT is
+// answered with NAK and the one the sender repeats with ACK, so a single stray EOT (a damaged
+// SOH) cannot end a transfer early.
 #pragma once
 
 #include <cstdint>

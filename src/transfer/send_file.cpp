@@ -24,7 +24,7 @@ int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callbac
   // Handshake: the receiver asks with "C" (CRC) or NAK (checksum). The sender says nothing
   // meanwhile except the NAK answers WaitForByte gives to other bytes.
   int32_t attempts = kHandshakeWaits;
-  while (!WaitForByte(kHandshakePatience, {CRC_START, NAK}, port, byte)) {
+  while (!WaitForByte(kHandshakePatience, {CRC_START, NAK}, port, byte, StrayAnswer::Once)) {
     if (CountDown(attempts) <= 0) return timedOut;
     if (!callback(PAKETO_PROGRESS_SYNCHRONISING)) return SendAbort(port);
   }
@@ -46,7 +46,8 @@ int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callbac
       PumpMessages();
       if (!WriteByte(port, SOH)) return timedOut;
       if (transfer.SendBuffer() == transfer.BufferSize() &&
-          WaitForByte(kBlockAnswerPatience, {ACK, NAK}, port, byte) && byte == ACK)
+          WaitForByte(kBlockAnswerPatience, {ACK, NAK}, port, byte, StrayAnswer::Once) &&
+          byte == ACK)
         acknowledged = true;
     }
     if (!acknowledged) return Code(TransferResult::BlockNotAcknowledged);
@@ -56,7 +57,7 @@ int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callbac
   for (int32_t tries = kEndAttempts; tries > 0; CountDown(tries)) {
     PumpMessages();
     if (!WriteByte(port, EOT)) return timedOut;
-    if (WaitForByte(kEndAnswerPatience, {ACK, NAK}, port, byte) && byte == ACK)
+    if (WaitForByte(kEndAnswerPatience, {ACK, NAK}, port, byte, StrayAnswer::Once) && byte == ACK)
       return Code(TransferResult::Success);
   }
   return timedOut;

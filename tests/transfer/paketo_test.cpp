@@ -2,6 +2,7 @@
 #include "transfer/paketo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,12 +23,15 @@ using testing::ProgressLog;
 TEST(Transfer, FileErrorsReturnBeforeAnyByteMoves) {
   testing::TempDirectory folder;
   std::filesystem::create_directory(folder.File("sub"));
+  // A FIFO without a writer would hold an open for reading forever.
+  ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0600), 0);
   struct Case {
     std::string name;
     uint8_t send;
     int16_t result;
   };
   for (const Case& c : {Case{folder.File("missing.bin"), 1, 103}, Case{folder.File("sub"), 1, 103},
+                        Case{folder.File("fifo"), 1, 103}, Case{"/dev/zero", 1, 103},
                         Case{folder.File("nodir/in.bin"), 0, 3}, Case{folder.File("sub"), 0, 5},
                         Case{"", 0, 3}}) {
     AttachedFakePort fake;

@@ -105,6 +105,62 @@ TEST(WaitForByte, FailsWhenTheNakIsNotAccepted) {
   EXPECT_FALSE(WaitForByte(10, {0x06}, fake.id(), got));
 }
 
+// A line that brings one stray byte every `every` polls, for as long as the test runs.
+class TricklingPort final : public CommDevice {
+ public:
+  explicit TricklingPort(int every) : every_(every) {}
+  int reads = 0;
+  int16_t Read(uint8_t* buf, int16_t n) override {
+    if (n <= 0 || ++reads % every_ != 0) return 0;
+    buf[0] = 0x7E;
+    return 1;
+  }
+  int16_t Write(const uint8_t*, int16_t n) override { return n; }
+  int16_t TakeError(ComStat*) override { return 0; }
+  int16_t GetState(DeviceBlock*) override { return 0; }
+  int16_t SetState(const DeviceBlock&) override { return 0; }
+  int32_t Escape(int16_t) override { return 0; }
+  bool WaitForInput(int32_t) override { return false; }
+
+ private:
+  int every_;
+};
+
+TEST(WaitForByte, StrayBytesDoNotKeepAWaitAliveBeyondItsPolls) {
+  // A trickle just within a read's patience, and a storm of one stray byte per poll.
+  for (int every : {kReadPatience - 1, 1}) {
+    auto device = std::make_unique<TricklingPort>(every);
+    TricklingPort* port = device.get();
+    const int16_t id = AttachCommDevice(std::move(device));
+    ASSERT_GE(id, 0);
+    uint8_t got = 0;
+    EXPECT_FALSE(WaitForByte(4, {0x06}, static_cast<uint8_t>(id), got)) << every;
+    EXPECT_LE(port->reads, 4 * kReadPatience) << every;
+    CloseComm(id);
+  }
+}
+
+TEST(ReadBytes, ATrickleOfBytesEndsTheReadOfABlockInTime) {
+  auto device = std::make_unique<TricklingPort>(kReadPatience - 1);
+  TricklingPort* port = device.get();
+  const int16_t id = AttachCommDevice(std::move(device));
+  ASSERT_GE(id, 0);
+  uint8_t body[132];
+  EXPECT_LT(ReadBytes(static_cast<uint8_t>(id), body, 132), 132);
+  EXPECT_LE(port->reads, kBlockReadAllowance * kReadPatience);
+  CloseComm(id);
+}
+
+TEST(WaitForByte, StrayBytesGetANakEachOrOnePerWait) {
+  for (const auto& [answer, naks] : {std::pair{StrayAnswer::EachByte, 3}, {StrayAnswer::Once, 1}}) {
+    AttachedFakePort fake;
+    fake.port().Queue({0x18, 0x55, 0x18, 0x06});
+    uint8_t got = 0;
+    EXPECT_TRUE(WaitForByte(5, {0x06}, fake.id(), got, answer));
+    EXPECT_EQ(fake.port().CountWritten(0x15), naks);
+  }
+}
+
 TEST(SendAbort, FourNaksOr257) {
   AttachedFakePort fake;
   EXPECT_EQ(SendAbort(fake.id()), 261);

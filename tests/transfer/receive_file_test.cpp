@@ -1,6 +1,10 @@
 // The receiving engine against a scripted sender, through the library's entry point.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "transfer/fake_port.h"
@@ -94,7 +98,7 @@ TEST_F(ReceiveFileTest, RepeatedBlockIsRefusedWithNak) {
     return index == 1 && attempt == 0 ? first : frame;
   };
   ASSERT_EQ(Receive(), 0);
-  EXPECT_EQ(peer.Naks(), 1);
+  EXPECT_EQ(peer.Naks(), 1 + 1);  // the copy, and the first EOT
   EXPECT_EQ(Received(), content);
 }
 
@@ -105,6 +109,7 @@ TEST_F(ReceiveFileTest, DamagedBlockIsReadAgainUpToFourTimes) {
     int16_t result;
   };
   for (Case c : {Case{1, 0}, Case{3, 0}, Case{4, 258}}) {
+    std::filesystem::remove(target);  // no earlier file: a failed receive keeps what it got
     AttachedFakePort port;
     Bytes content = testing::SampleBytes(200);
     SenderPeer peer(port.port(), content);
@@ -114,7 +119,8 @@ TEST_F(ReceiveFileTest, DamagedBlockIsReadAgainUpToFourTimes) {
       return f;
     };
     EXPECT_EQ(TRANSFER(target.c_str(), port.id(), 0, 0, nullptr), c.result) << c.damaged;
-    EXPECT_EQ(peer.Naks(), std::min(c.damaged, 3)) << c.damaged;
+    // The NAKs for the damaged copies, and the one for the first EOT of a finished transfer.
+    EXPECT_EQ(peer.Naks(), std::min(c.damaged, 3) + (c.result == 0 ? 1 : 0)) << c.damaged;
     if (c.result == 0) {
       EXPECT_EQ(Received(), content);
     } else {
@@ -155,6 +161,7 @@ TEST_F(ReceiveFileTest, CallbackFalseSendsFourNakAnd261) {
     int ignoredStarts;
   };
   for (Case c : {Case{-1, 1}, Case{-2, 0}, Case{-3, 4}, Case{1, 0}}) {
+    std::filesystem::remove(target);
     AttachedFakePort port;
     SenderPeer peer(port.port(), testing::SampleBytes(300));
     peer.ignoreStarts = c.ignoredStarts;
@@ -201,9 +208,49 @@ TEST_F(ReceiveFileTest, ExistingFileIsReplaced) {
 }
 
 TEST_F(ReceiveFileTest, FullDiskGives259) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  SenderPeer peer(fake.port(), testing::SampleBytes(10));
-  EXPECT_EQ(TRANSFER("/dev/full", fake.id(), 0, 0, nullptr), 259);
+  // A file size limit stands in for a full disk: writes beyond it fail.
+  SenderPeer peer(fake.port(), testing::SampleBytes(300));
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 200;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int16_t result = Receive();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(result, 259);
+}
+
+TEST_F(ReceiveFileTest, ALoneEotDoesNotEndTheTransfer) {
+  Bytes content = testing::SampleBytes(300);
+  SenderPeer peer(fake.port(), content);
+  // After two good blocks the third one's SOH is damaged into an EOT, and nothing follows it.
+  peer.changeFrame = [](int index, int attempt, const Bytes& frame) {
+    return index == 2 && attempt == 0 ? Bytes{kEot} : frame;
+  };
+  ASSERT_EQ(Receive(), 0);
+  EXPECT_TRUE(peer.Finished());
+  EXPECT_EQ(Received(), content);
+}
+
+TEST_F(ReceiveFileTest, AFailedReceiveLeavesAnExistingFileAsItWas) {
+  const Bytes old = testing::SampleBytes(5000, 3);
+  testing::WriteWholeFile(target, old);
+  // Nobody sends: the transfer times out.
+  EXPECT_EQ(Receive(), 258);
+  EXPECT_EQ(Received(), old);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.bin"});  // no temporary file left
+}
+
+TEST_F(ReceiveFileTest, OnlyRegularFilesAreReceivedInto) {
+  ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.File("folder"));
+  for (const std::string& name : {folder.File("fifo"), folder.File("folder"),
+                                  std::string("/dev/null")}) {
+    EXPECT_EQ(TRANSFER(name.c_str(), fake.id(), 0, 0, nullptr), 5) << name;
+  }
+  EXPECT_TRUE(fake.port().Written().empty()) << "nothing went out";
 }
 
 }  // namespace

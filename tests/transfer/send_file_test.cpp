@@ -87,15 +87,16 @@ TEST_F(SendFileTest, BlockNumbersWrapAfter255) {
   EXPECT_EQ(peer.Bodies()[256][1], 0xFE);
 }
 
-TEST_F(SendFileTest, NoiseAndCanWhileWaitingForAckAreAnsweredWithNak) {
+TEST_F(SendFileTest, NoiseAndCanWhileWaitingForAckGetOneNakPerWait) {
   ReceiverPeer peer(fake.port(), true);
   peer.answerBody = [](int, int) { return Bytes{0x55, kCan, kCan, kAck}; };
   peer.Start();
   Bytes content = testing::SampleBytes(200);
   ASSERT_EQ(Send(content), 0);
-  // No block went twice: the other bytes did not end the wait, each got one NAK.
+  // No block went twice: the other bytes did not end the wait, and each wait answered them
+  // with one NAK, not one per byte.
   EXPECT_EQ(peer.Bodies().size(), 2u);
-  EXPECT_EQ(fake.port().CountWritten(kNak), 6);
+  EXPECT_EQ(fake.port().CountWritten(kNak), 2);
 }
 
 TEST_F(SendFileTest, NakAndNoAnswerUseUpTheFiveAttempts) {
@@ -131,13 +132,13 @@ TEST_F(SendFileTest, EotAnswers) {
 }
 
 TEST_F(SendFileTest, StartRequestDecidesTheModeAfterNoise) {
-  // Bytes before the start request get a NAK each and do not end the handshake.
+  // Bytes before the start request get one NAK and do not end the handshake.
   fake.port().Queue({0x7F, kCan});
   ReceiverPeer peer(fake.port(), false);
   peer.Start();
   ASSERT_EQ(Send(testing::SampleBytes(5)), 0);
   EXPECT_EQ(fake.port().Chunks()[0], Bytes{kNak});
-  EXPECT_EQ(fake.port().Chunks()[1], Bytes{kNak});
+  EXPECT_EQ(fake.port().Chunks()[1], Bytes{0x01});  // then the first block's SOH
   EXPECT_EQ(peer.Bodies().at(0).size(), 131u);
   EXPECT_EQ(ProgressLog::values().front(), -3);
 }
