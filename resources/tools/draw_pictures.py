@@ -763,6 +763,28 @@ def empty_icon():
     return c
 
 
+def check_mark():
+    """CHECK: the green tick on the dialogs' OK button."""
+    c = Canvas(16, 16)
+    c.line(2, 8, 6, 12, "g", width=3)
+    c.line(6, 12, 13, 3, "g", width=3)
+    c.line(2, 8, 6, 12, "G", width=1)
+    c.line(6, 12, 13, 3, "G", width=1)
+    c.outline("k")
+    return c
+
+
+def cross_mark():
+    """CROSS: the red cross on the dialogs' Cancel button."""
+    c = Canvas(16, 16)
+    c.line(3, 3, 12, 12, "r", width=3)
+    c.line(12, 3, 3, 12, "r", width=3)
+    c.line(3, 3, 12, 12, "R", width=1)
+    c.line(12, 3, 3, 12, "R", width=1)
+    c.outline("k")
+    return c
+
+
 def pointing_hand():
     """A white-gloved hand pointing right, with a grey cuff."""
     c = Canvas(32, 32)
@@ -946,6 +968,8 @@ def pictures():
     result["EMPTY"] = empty_icon()
     result["POINTTO"] = pointto_icon()
     result["HAND"] = hand_cursor()
+    result["CHECK"] = check_mark()
+    result["CROSS"] = cross_mark()
     return result
 
 
@@ -956,6 +980,7 @@ SIZES = {
     "BITMAP_1": (10, 20), "BITMAP_2": (64, 20), "1234": (215, 219), "APPLICATION": (32, 32),
     "DELAY": (32, 32), "WAITFOR": (32, 32), "PUTSTR": (32, 32), "STARTLOG": (32, 32),
     "STOPLOG": (32, 32), "EMPTY": (32, 32), "POINTTO": (32, 32), "HAND": (32, 32),
+    "CHECK": (16, 16), "CROSS": (16, 16),
 }
 
 def fingertip(pic):

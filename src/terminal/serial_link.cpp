@@ -79,7 +79,7 @@ void SerialLink::Open() {
   const std::optional<PortParameters> stored = LoadParameters();
   const char* name = (!stored || stored->PortNumber == 0) ? "COM1" : "COM2";
 
-  port_id_ = opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
+  port_id_ = OpenPort(name);
   port_number_ = name[3] == '1' ? 0 : 1;
   opened_ = true;
 
@@ -107,6 +107,10 @@ void SerialLink::Open() {
   }
   // Without a port the block's Id could name someone else's port: nothing is applied then.
   if (port_id_ >= 0) SetCommState(&block_);
+}
+
+int16_t SerialLink::OpenPort(const char* name) {
+  return opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
 }
 
 bool SerialLink::CheckLineError() {

@@ -28,10 +28,11 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
       {"directory", {"session", "persist", "platform"}},
       {"script", {"session", "persist", "platform"}},
       {"shell", {"directory", "session", "persist", "platform", "transfer"}},
-      {"terminal/ui", {"terminal", "session", "persist", "platform"}},
+      {"toolkit", {"resources"}},
+      {"terminal/ui", {"toolkit", "terminal", "session", "persist", "platform"}},
       {"shell/ui",
-       {"shell", "terminal/ui", "terminal", "script", "directory", "session", "persist",
-        "platform", "transfer", "resources"}},
+       {"shell", "toolkit", "terminal/ui", "terminal", "script", "directory", "session",
+        "persist", "platform", "transfer", "resources"}},
   };
   return allowed;
 }
@@ -64,7 +65,7 @@ TEST(IncludeLayeringTest, EveryFolderIncludesOnlyTheLayersBelowIt) {
     const std::string layer = LayerOf(fs::relative(entry.path(), src));
     const auto allowed = AllowedIncludes().find(layer);
     ASSERT_NE(allowed, AllowedIncludes().end()) << "a folder without a layer: " << layer;
-    const bool windows = layer.ends_with("/ui");
+    const bool windows = layer.ends_with("/ui") || layer == "toolkit";
     std::ifstream in(entry.path());
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {

@@ -42,6 +42,7 @@ int16_t ScriptedCommDevice::GetState(DeviceBlock* dcb) {
 }
 
 int16_t ScriptedCommDevice::SetState(const DeviceBlock& dcb) {
+  if (script_->setStateResult != 0) return script_->setStateResult;
   script_->applied.push_back(dcb);
   script_->state = dcb;
   return 0;

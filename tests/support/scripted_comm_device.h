@@ -28,6 +28,7 @@ class ScriptedCommDevice final : public CommDevice {
     std::deque<Chunk> reads;
     std::deque<int16_t> errors;
     DeviceBlock state{};  // what GetState reports; SetState replaces it
+    int16_t setStateResult = 0;  // what SetState answers; anything but 0 leaves the state
     uint16_t transmitRoom = 5000;
 
     std::string written;

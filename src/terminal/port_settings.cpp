@@ -1,0 +1,117 @@
+#include "terminal/port_settings.h"
+
+#include <cstring>
+
+#include "session/menu_state.h"
+
+namespace korvane {
+
+namespace {
+
+// The block of a port that was made unusable: everything 0 but binary mode and the limits.
+constexpr uint16_t kRebuiltLimit = 10;
+
+uint16_t FieldOf(const DeviceBlock& block, uint8_t portNumber, PortField field) {
+  switch (field) {
+    case PortField::BaudRate: return block.BaudRate;
+    case PortField::PortNumber: return portNumber;
+    case PortField::ByteSize: return block.ByteSize;
+    case PortField::Parity: return block.Parity;
+    case PortField::StopBits: return block.StopBits;
+  }
+  return 0;
+}
+
+void SetField(DeviceBlock& block, uint8_t& portNumber, PortField field, uint16_t value) {
+  switch (field) {
+    case PortField::BaudRate: block.BaudRate = value; break;
+    case PortField::PortNumber: portNumber = static_cast<uint8_t>(value); break;
+    case PortField::ByteSize: block.ByteSize = static_cast<uint8_t>(value); break;
+    case PortField::Parity: block.Parity = static_cast<uint8_t>(value); break;
+    case PortField::StopBits: block.StopBits = static_cast<uint8_t>(value); break;
+  }
+}
+
+DeviceBlock RebuiltBlock(int16_t commId) {
+  DeviceBlock block;
+  std::memset(&block, 0, sizeof block);
+  block.Flags1 = DCB_F1_BINARY;
+  block.XonLim = kRebuiltLimit;
+  block.XoffLim = kRebuiltLimit;
+  if (commId >= 0) block.Id = static_cast<uint8_t>(commId);
+  return block;
+}
+
+}  // namespace
+
+const std::array<PortChoice, kPortChoiceCount>& PortChoiceTable() {
+  static constexpr std::array<PortChoice, kPortChoiceCount> table = {{
+      {101, "300", PortField::BaudRate, 300},
+      {102, "1200", PortField::BaudRate, 1200},
+      {103, "2400", PortField::BaudRate, 2400},
+      {104, "4800", PortField::BaudRate, 4800},
+      {105, "9600", PortField::BaudRate, 9600},
+      {107, "COM 1", PortField::PortNumber, 0},
+      {108, "COM 2", PortField::PortNumber, 1},
+      {109, "8 Bits", PortField::ByteSize, 8},
+      {110, "7 Bits", PortField::ByteSize, 7},
+      {111, "gerade", PortField::Parity, 2},
+      {112, "ungerade", PortField::Parity, 1},
+      {113, "keine", PortField::Parity, 0},
+      {114, "1 Bit", PortField::StopBits, 0},
+      {115, "2 Bits", PortField::StopBits, 2},
+  }};
+  return table;
+}
+
+PortChoices ChoicesFor(const DeviceBlock& block, uint8_t portNumber) {
+  PortChoices choices{};
+  const auto& table = PortChoiceTable();
+  for (size_t i = 0; i < table.size(); ++i) {
+    choices[i] = FieldOf(block, portNumber, table[i].field) == table[i].value ? 1 : 0;
+  }
+  return choices;
+}
+
+PortChoices OpenPortSettings(SerialLink& link) {
+  GetCommState(link.PortId(), &link.Block());
+  return ChoicesFor(link.Block(), link.PortNumber());
+}
+
+bool ApplyPortChoices(const PortChoices& choices, SerialLink& link, const PortSettingsLinks& links) {
+  SessionState& session = links.session;
+  DeviceBlock& block = link.Block();
+  if (!session.PortFailed) {
+    GetCommState(link.PortId(), &block);
+  } else {
+    block = RebuiltBlock(session.CommId);
+  }
+
+  const uint8_t portBefore = link.PortNumber();
+  uint8_t portNumber = portBefore;
+  const auto& table = PortChoiceTable();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (choices[i] == 1) SetField(block, portNumber, table[i].field, table[i].value);
+  }
+  link.SetPortNumber(portNumber);
+
+  // Another port is opened only when none ever was; otherwise the choice waits for the next
+  // start.
+  if (session.CommId < 0 && portNumber != portBefore) {
+    session.CommId = link.OpenPort(portNumber == 0 ? "COM1" : "COM2");
+    if (session.CommId >= 0) {
+      block.Id = static_cast<uint8_t>(session.CommId);
+      link.SetPortId(session.CommId);
+    }
+  }
+
+  // Without a port the block's Id 0 could name someone else's port: nothing is applied then.
+  if (session.CommId < 0 || SetCommState(&block) != 0) return false;
+  session.PortFailed = false;
+  session.PortOpened = true;
+  links.notices.Send(Notice::ShowStatus);
+  ApplyPortMenuState(links.menu, true);
+  return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,36 @@
+// The grey shades of the program's dialogs, drawn by the program itself: a recessed frame
+// (with a caption in its top edge where the table gives one) around a group of controls, and
+// the sunken lines that part a dialog's buttons from its fields.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace korvane {
+
+class ShadeFrame final : public QWidget {
+ public:
+  explicit ShadeFrame(QWidget* parent, const QString& caption = {});
+  const QString& Caption() const { return caption_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString caption_;
+};
+
+class ShadeLine final : public QWidget {
+ public:
+  enum class Direction { Horizontal, Vertical };
+  ShadeLine(QWidget* parent, Direction direction);
+  Direction Along() const { return direction_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Direction direction_;
+};
+
+}  // namespace korvane
