@@ -39,6 +39,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -211,6 +212,8 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   Child child;
   child.pid = fork();
   if (child.pid == 0) {
+    // Ended with the bench, should it be stopped before it stops its children itself.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     const int in = open("/dev/null", O_RDONLY);
@@ -574,6 +577,7 @@ struct Figures {
   std::optional<double> keyMs;    // typed key to the line
   bool keyTyped = false;
   int samples = 0, changes = 0;   // grabs of the terminal area, and how many differed
+  bool changedByEnd = false;      // the area differs after the flood from before it
   std::optional<double> errorAtMegabytes;  // the port message appeared, after so much
   bool survived = true;
   std::string ended;              // how it ended, when it did not survive
@@ -702,17 +706,27 @@ class Reference : public Target {
   Window window_ = 0;
 };
 
-// CPU time grows no more than one tick in `quietMs`: the terminal has finished what it had.
-void WaitUntilQuiet(const std::vector<pid_t>& pids, int quietMs, int limitMs) {
+// Waits until the processes' CPU time has grown by no more than one clock tick over `quietMs`
+// (at most `limitMs`): they have finished what they had read. Returns how long they were still
+// busy, to the step of the sampling.
+double WaitUntilQuiet(const std::vector<pid_t>& pids, int quietMs, int limitMs) {
   static const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-  const auto end = Clock::now() + milliseconds(limitMs);
-  double last = CpuSeconds(pids);
-  while (Clock::now() < end) {
-    Sleep(quietMs);
-    const double now = CpuSeconds(pids);
-    if (now - last <= tick * 1.5) return;
-    last = now;
+  constexpr int kStepMs = 20;
+  const auto start = Clock::now();
+  std::vector<std::pair<Clock::time_point, double>> samples{{start, CpuSeconds(pids)}};
+  while (Clock::now() - start < milliseconds(limitMs)) {
+    Sleep(kStepMs);
+    const auto now = Clock::now();
+    samples.emplace_back(now, CpuSeconds(pids));
+    // The newest sample at least quietMs old.
+    auto old = std::find_if(samples.rbegin(), samples.rend(), [&](const auto& s) {
+      return now - s.first >= milliseconds(quietMs);
+    });
+    if (old != samples.rend() && samples.back().second - old->second <= tick * 1.5) {
+      return std::max(0.0, Seconds(old->first - start));
+    }
   }
+  return Seconds(Clock::now() - start);
 }
 
 Figures Measure(Target& target, const Options& options, const std::string& text, Display* d,
@@ -749,7 +763,8 @@ Figures Measure(Target& target, const Options& options, const std::string& text,
   }
 
   Focus(d, xtest, window);
-  std::optional<uint64_t> lastHash = AreaHash(d, window);
+  const std::optional<uint64_t> before = AreaHash(d, window);
+  std::optional<uint64_t> lastHash = before;
 
   // The flood.
   const double cpu0 = CpuSeconds(pids);
@@ -821,9 +836,8 @@ Figures Measure(Target& target, const Options& options, const std::string& text,
   }
 
   // The tail: what the terminal had read but not yet handled, then the last figures.
-  const auto tailStart = Clock::now();
-  if (!f.timedOut && f.survived) WaitUntilQuiet(pids, 300, 30000);
-  f.tail = std::max(0.0, Seconds(Clock::now() - tailStart) - 0.3);
+  if (!f.timedOut && f.survived) f.tail = WaitUntilQuiet(pids, 300, 30000);
+  if (auto hash = AreaHash(d, window)) f.changedByEnd = before && *hash != *before;
   f.cpu = CpuSeconds(pids) - cpu0;
   if (server > 0) f.serverCpu = CpuSeconds({server}) - server0;
   if (f.keyTyped && !f.keyMs) {
@@ -883,7 +897,7 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
     for (const auto& [name, f] : results) cells.push_back(f.ran ? cell(f) : "-");
     PrintRow(label, cells);
   };
-  row("taken MB", [](const Figures& f) {
+  row("taken off the line MB", [](const Figures& f) {
     return Figure(static_cast<double>(f.taken) / kMegabyte) + " of " +
            Figure(static_cast<double>(f.offered) / kMegabyte);
   });
@@ -907,8 +921,11 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
     if (!f.keyTyped) return std::string("not typed");
     return f.keyMs ? Number(*f.keyMs, 1) : std::string("never came");
   });
-  row("terminal area repainted", [](const Figures& f) {
-    return std::to_string(f.changes) + " of " + std::to_string(f.samples) + " grabs";
+  row("terminal area repainted (grabs)", [](const Figures& f) {
+    return std::to_string(f.changes) + " of " + std::to_string(f.samples);
+  });
+  row("terminal area changed by the end", [](const Figures& f) {
+    return std::string(f.changedByEnd ? "yes" : "no");
   });
   row("idle CPU % of a core", [](const Figures& f) { return Number(f.idleCpuPercent, 2); });
   row("idle wake-ups/s", [](const Figures& f) { return Number(f.idleWakeups, 1); });
@@ -916,11 +933,14 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
   for (const auto& [name, f] : results) {
     if (!f.ran) std::printf("\n%s: could not run: %s\n", name.c_str(), f.failure.c_str());
     if (f.timedOut) {
-      std::printf("\n%s: cut off after %.0f s with %s MB taken\n", name.c_str(),
-                  options.timeoutSeconds, Figure(static_cast<double>(f.taken) / kMegabyte).c_str());
+      std::printf("\n%s: cut off after %s s with %s MB taken\n", name.c_str(),
+                  Figure(options.timeoutSeconds).c_str(),
+                  Figure(static_cast<double>(f.taken) / kMegabyte).c_str());
     }
     if (f.errorAtMegabytes) {
-      std::printf("\n%s: the port message \"Fehler\" appeared after %s MB had been written\n",
+      std::printf("\n%s: the port message \"Fehler\" was seen after %s MB had been written;\n"
+                  "what came after it was read off the line but not shown, so its rate and CPU\n"
+                  "time are no measure of the terminal\n",
                   name.c_str(), Figure(*f.errorAtMegabytes).c_str());
     }
     if (!f.survived) std::printf("\n%s: ended during the flood (%s)\n", name.c_str(), f.ended.c_str());
@@ -931,6 +951,12 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
     const Figures& program = results[0].second;
     const Figures& reference = results[1].second;
     std::printf("\n");
+    auto whole = [](const Figures& f) {
+      return f.survived && !f.errorAtMegabytes && !f.timedOut && !f.writeFailed;
+    };
+    if (!whole(program) || !whole(reference)) {
+      std::printf("(not both took the flood whole: the ratios compare unlike runs)\n");
+    }
     if (Rate(reference) > 0) {
       std::printf("rate, program / reference:        %8.3f   (goal >= 1.0)\n",
                   Rate(program) / Rate(reference));
