@@ -23,7 +23,8 @@
 // was accepted: the writer has finished and the slave's input queue (FIONREAD on the slave,
 // which the bench keeps open and never reads) has stayed empty for a while, so nothing the pty
 // still held at the end is left out. The CPU time per MB is taken over the flood and the
-// terminal's own tail, until its CPU time stops growing (what it had read but not yet shown).
+// terminal's own tail, until its CPU time stops growing and its terminal area stops changing
+// (what it had read but not yet shown); the rate with that tail is printed too.
 // After --timeout seconds the flood is cut off and what had been taken so far is reported.
 //
 // The figures are figures, not a verdict: the exit code is 0 whenever the bench ran, 2 when it
@@ -706,24 +707,35 @@ class Reference : public Target {
   Window window_ = 0;
 };
 
-// Waits until the processes' CPU time has grown by no more than one clock tick over `quietMs`
-// (at most `limitMs`): they have finished what they had read. Returns how long they were still
-// busy, to the step of the sampling.
-double WaitUntilQuiet(const std::vector<pid_t>& pids, int quietMs, int limitMs) {
+// Waits until the terminal is done with what it had read when the line ran empty: its CPU
+// time has grown by no more than one clock tick over `quietMs`, and its terminal area has not
+// changed over that time either (at most `limitMs`). Returns how long it was still busy, to
+// the step of the sampling.
+double WaitUntilQuiet(const std::vector<pid_t>& pids, Display* d, Window w, int quietMs,
+                      int limitMs) {
   static const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   constexpr int kStepMs = 20;
+  constexpr int kGrabEvery = 5;  // steps: the area is grabbed every 100 ms
   const auto start = Clock::now();
   std::vector<std::pair<Clock::time_point, double>> samples{{start, CpuSeconds(pids)}};
-  while (Clock::now() - start < milliseconds(limitMs)) {
+  std::optional<uint64_t> lastHash = AreaHash(d, w);
+  Clock::time_point lastChange = start;
+  for (int step = 1; Clock::now() - start < milliseconds(limitMs); ++step) {
     Sleep(kStepMs);
     const auto now = Clock::now();
     samples.emplace_back(now, CpuSeconds(pids));
+    if (step % kGrabEvery == 0) {
+      std::optional<uint64_t> hash = AreaHash(d, w);
+      if (hash && lastHash && *hash != *lastHash) lastChange = now;
+      if (hash) lastHash = hash;
+    }
     // The newest sample at least quietMs old.
     auto old = std::find_if(samples.rbegin(), samples.rend(), [&](const auto& s) {
       return now - s.first >= milliseconds(quietMs);
     });
-    if (old != samples.rend() && samples.back().second - old->second <= tick * 1.5) {
-      return std::max(0.0, Seconds(old->first - start));
+    if (old != samples.rend() && samples.back().second - old->second <= tick * 1.5 &&
+        now - lastChange >= milliseconds(quietMs)) {
+      return std::max(0.0, Seconds(std::max(old->first, lastChange) - start));
     }
   }
   return Seconds(Clock::now() - start);
@@ -836,7 +848,7 @@ Figures Measure(Target& target, const Options& options, const std::string& text,
   }
 
   // The tail: what the terminal had read but not yet handled, then the last figures.
-  if (!f.timedOut && f.survived) f.tail = WaitUntilQuiet(pids, 300, 30000);
+  if (!f.timedOut && f.survived) f.tail = WaitUntilQuiet(pids, d, window, 300, 30000);
   if (auto hash = AreaHash(d, window)) f.changedByEnd = before && *hash != *before;
   f.cpu = CpuSeconds(pids) - cpu0;
   if (server > 0) f.serverCpu = CpuSeconds({server}) - server0;
@@ -917,6 +929,11 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
                : Figure(f.serverCpu / (static_cast<double>(f.taken) / kMegabyte));
   });
   row("busy after the last byte s", [](const Figures& f) { return Number(f.tail, 2); });
+  row("rate with that tail MB/s", [](const Figures& f) {
+    return Figure(f.seconds + f.tail > 0
+                      ? static_cast<double>(f.taken) / kMegabyte / (f.seconds + f.tail)
+                      : 0);
+  });
   row("typed key to the line ms", [](const Figures& f) {
     if (!f.keyTyped) return std::string("not typed");
     return f.keyMs ? Number(*f.keyMs, 1) : std::string("never came");
