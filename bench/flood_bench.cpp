@@ -5,10 +5,11 @@
 //               [--display :N]
 //
 // Each terminal gets a fresh pseudo-terminal pair whose slave is its serial line. The bench
-// starts its own Xvfb (found on PATH; with --display it uses that display instead, for example
-// the one xvfb-run provides), starts the terminal, waits until it is ready (korvane: its init
-// string on the line and its window "Korvane" shown; the reference: its window shown and
-// picocom holding the line open), then:
+// starts its own Xvfb (found on PATH), or with --display uses that display instead, for
+// example the one xvfb-run provides (xvfb-run -a sh -c 'flood_bench --display "$DISPLAY"'; the
+// X server's CPU time is not shown then). It starts the terminal and waits until it is ready
+// (korvane: its init string on the line and its window "Korvane" shown; the reference: its
+// window shown and picocom holding the line open), then:
 //
 // - idle: measures the terminal's CPU time and its wake-ups (voluntary and involuntary context
 //   switches of all its threads) over --idle seconds with nothing arriving;
@@ -49,8 +50,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -75,9 +76,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
-constexpr size_t kWriteChunk = 4096;      // one blocking write; small so progress is seen often
-constexpr int kSampleEveryMs = 200;       // grabs of the window during the flood
-constexpr int kEmptyForMs = 50;           // how long the pty must stay empty to count as drained
+constexpr size_t kWriteChunk = 4096;  // one blocking write; small so progress is seen often
+constexpr int kSampleEveryMs = 200;   // grabs of the window during the flood
+constexpr int kEmptyForMs = 50;       // how long the pty must stay empty to count as drained
 constexpr char kReferenceTitle[] = "korvane-flood-reference";
 constexpr KeySym kTypedKey = XK_q;
 constexpr char kTypedChar = 'q';
@@ -182,11 +183,13 @@ bool HasOpen(pid_t pid, const std::string& path) {
 struct Child {
   pid_t pid = -1;
   int status = 0;
+  bool ended = false;
 
   bool Running() {
     if (pid <= 0) return false;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       pid = -1;
+      ended = true;
       return false;
     }
     return true;
@@ -199,8 +202,10 @@ struct Child {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     pid = -1;
+    ended = true;
   }
   std::string Describe() const {
+    if (!ended) return pid > 0 ? "running" : "not started";
     if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
     return "running";
@@ -379,17 +384,17 @@ struct XServer {
 // --- The line ---------------------------------------------------------------------------------
 
 // Typical terminal text: lines of 78 printable characters (a line number, then words) ended by
-// CR LF, `bytes` long at most, cut at a line end.
+// CR LF, `bytes` long at most (one line at least), cut at a line end.
 std::string FloodText(size_t bytes) {
   static const char* const kWords[] = {
-      "the",    "modem",  "line",   "carrier", "connect", "data",   "file",   "transfer",
-      "system", "login",  "mail",   "message", "board",   "user",   "read",   "write",
-      "Korvane", "2400",  "baud",   "OK",      "ready",   "text",   "screen", "terminal",
-      "byte",   "block",  "check",  "sum",     "queue",   "port",   "dial",   "number"};
+      "the",     "modem", "line",  "carrier", "connect", "data", "file",   "transfer",
+      "system",  "login", "mail",  "message", "board",   "user", "read",   "write",
+      "Korvane", "2400",  "baud",  "OK",      "ready",   "text", "screen", "terminal",
+      "byte",    "block", "check", "sum",     "queue",   "port", "dial",   "number"};
   std::string text;
   text.reserve(bytes);
   uint32_t seed = 12345;
-  for (size_t line = 1; text.size() + 80 <= bytes; ++line) {
+  for (size_t line = 1; text.size() + 80 <= bytes || text.empty(); ++line) {
     char number[16];
     std::snprintf(number, sizeof number, "%07zu ", line % 10000000);
     std::string row = number;
@@ -455,11 +460,11 @@ class LineReader {
     const size_t at = received_.find(c, from);
     if (at == std::string::npos) return std::nullopt;
     // The piece that holds offset `at` is the first one that ends after it.
-    const auto piece = std::upper_bound(
-        ends_.begin(), ends_.end(), at,
-        [](size_t offset, const std::pair<size_t, Clock::time_point>& p) {
-          return offset < p.first;
-        });
+    const auto piece =
+        std::upper_bound(ends_.begin(), ends_.end(), at,
+                         [](size_t offset, const std::pair<size_t, Clock::time_point>& p) {
+                           return offset < p.first;
+                         });
     if (piece == ends_.end()) return std::nullopt;
     return piece->second;
   }
@@ -498,7 +503,7 @@ void NoAction(int) {}
 class FloodWriter {
  public:
   FloodWriter(int fd, const std::string& text) : fd_(fd), text_(text) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = NoAction;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
@@ -526,7 +531,6 @@ class FloodWriter {
     int flags = fcntl(fd_, F_GETFL);
     fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     start_ = Clock::now();
-    started_ = true;
     size_t at = 0;
     while (at < text_.size() && !stop_) {
       const size_t n = std::min(kWriteChunk, text_.size() - at);
@@ -544,7 +548,7 @@ class FloodWriter {
 
   const int fd_;
   const std::string& text_;
-  std::atomic<bool> stop_{false}, done_{false}, started_{false}, failed_{false};
+  std::atomic<bool> stop_{false}, done_{false}, failed_{false};
   std::atomic<size_t> written_{0};
   Clock::time_point start_{};
   std::thread thread_;
@@ -563,26 +567,26 @@ struct Options {
 
 struct Figures {
   bool ran = false;
-  std::string failure;            // why it could not run
+  std::string failure;  // why it could not run
   double idleCpuPercent = -1;
   double idleWakeups = -1;
   double idleSeconds = 0;
-  size_t offered = 0;             // bytes of the flood
-  size_t taken = 0;               // bytes the terminal read off the line
-  double seconds = 0;             // first byte to the pty drained (or the cut-off)
-  double cpu = 0;                 // seconds, the terminal, flood and tail
-  double serverCpu = -1;          // seconds, the X server over the same time (our own only)
-  double tail = 0;                // seconds the terminal stayed busy after the last byte
+  size_t offered = 0;     // bytes of the flood
+  size_t taken = 0;       // bytes the terminal read off the line
+  double seconds = 0;     // first byte to the pty drained (or the cut-off)
+  double cpu = 0;         // seconds, the terminal, flood and tail
+  double serverCpu = -1;  // seconds, the X server over the same time (our own only)
+  double tail = 0;        // seconds the terminal stayed busy after the last byte
   bool timedOut = false;
   bool writeFailed = false;
-  std::optional<double> keyMs;    // typed key to the line
+  std::optional<double> keyMs;  // typed key to the line
   bool keyTyped = false;
-  int samples = 0, changes = 0;   // grabs of the terminal area, and how many differed
-  bool changedByEnd = false;      // the area differs after the flood from before it
+  int samples = 0, changes = 0;            // grabs of the terminal area, and how many differed
+  bool changedByEnd = false;               // the area differs after the flood from before it
   std::optional<double> errorAtMegabytes;  // the port message appeared, after so much
   bool survived = true;
-  std::string ended;              // how it ended, when it did not survive
-  std::string log;                // the tail of its output, when something went wrong
+  std::string ended;  // how it ended, when it did not survive
+  std::string log;    // the tail of its output, when something went wrong
 };
 
 class Target {
@@ -664,21 +668,27 @@ class Reference : public Target {
 
   bool Start(Pty& pty, LineReader&, Display* d, std::string& why) override {
     log_ = folder_ + "/reference.log";
-    xterm_ = Spawn({"xterm", "-T", kReferenceTitle, "-n", kReferenceTitle, "-fn", "fixed",
-                    "-geometry", "80x24+0+0", "+sb", "-ut", "-e", "picocom", "--baud", "115200",
-                    "--flow", "n", "--databits", "8", "--parity", "n", "--noreset", "--nolock",
-                    "--no-escape", "--quiet", pty.device},
+    xterm_ = Spawn({"xterm",   "-T",        kReferenceTitle, "-n",          kReferenceTitle,
+                    "-fn",     "fixed",     "-geometry",     "80x24+0+0",   "+sb",
+                    "-ut",     "-e",        "picocom",       "--baud",      "115200",
+                    "--flow",  "n",         "--databits",    "8",           "--parity",
+                    "n",       "--noreset", "--nolock",      "--no-escape", "--quiet",
+                    pty.device},
                    {"DISPLAY=" + display_}, log_);
-    if (!WaitFor([&] { return (window_ = FindWindow(d, kReferenceTitle)) != 0 || !xterm_.Running(); },
-                 30000) ||
+    if (!WaitFor(
+            [&] { return (window_ = FindWindow(d, kReferenceTitle)) != 0 || !xterm_.Running(); },
+            30000) ||
         window_ == 0) {
       why = "the xterm window was not shown (" + HowEnded() + ")";
       return false;
     }
-    if (!WaitFor([&] {
-          if (picocom_ <= 0) picocom_ = ChildNamed(xterm_.pid, "picocom");
-          return (picocom_ > 0 && HasOpen(picocom_, pty.device)) || !xterm_.Running();
-        }, 30000) || !xterm_.Running()) {
+    if (!WaitFor(
+            [&] {
+              if (picocom_ <= 0) picocom_ = ChildNamed(xterm_.pid, "picocom");
+              return (picocom_ > 0 && HasOpen(picocom_, pty.device)) || !xterm_.Running();
+            },
+            30000) ||
+        !xterm_.Running()) {
       why = "picocom did not open the line (" + HowEnded() + ")";
       return false;
     }
@@ -686,9 +696,7 @@ class Reference : public Target {
   }
   Window MainWindow() const override { return window_; }
   std::vector<pid_t> Pids() const override { return {xterm_.pid, picocom_}; }
-  bool Running() override {
-    return xterm_.Running() && picocom_ > 0 && kill(picocom_, 0) == 0;
-  }
+  bool Running() override { return xterm_.Running() && picocom_ > 0 && kill(picocom_, 0) == 0; }
   std::string HowEnded() const override { return "xterm " + xterm_.Describe(); }
   void Stop() override {
     xterm_.Stop();
@@ -730,9 +738,8 @@ double WaitUntilQuiet(const std::vector<pid_t>& pids, Display* d, Window w, int 
       if (hash) lastHash = hash;
     }
     // The newest sample at least quietMs old.
-    auto old = std::find_if(samples.rbegin(), samples.rend(), [&](const auto& s) {
-      return now - s.first >= milliseconds(quietMs);
-    });
+    auto old = std::find_if(samples.rbegin(), samples.rend(),
+                            [&](const auto& s) { return now - s.first >= milliseconds(quietMs); });
     if (old != samples.rend() && samples.back().second - old->second <= tick * 1.5 &&
         now - lastChange >= milliseconds(quietMs)) {
       return std::max(0.0, Seconds(std::max(old->first, lastChange) - start));
@@ -794,8 +801,8 @@ Figures Measure(Target& target, const Options& options, const std::string& text,
       const auto now = Clock::now();
       if (!f.keyTyped && writer.Written() >= text.size() / 2) {
         keyFrom = line.Size();
-        Tap(d, xtest, kTypedKey);
         keyAt = Clock::now();
+        Tap(d, xtest, kTypedKey);
         f.keyTyped = true;
       }
       if (f.keyTyped && !f.keyMs) {
@@ -842,6 +849,8 @@ Figures Measure(Target& target, const Options& options, const std::string& text,
       }
       Sleep(1);
     }
+    // Cut off, the pty may still hold a few KB in its own buffer beyond the slave's input
+    // queue; at sizes that take long enough to be cut off they do not count.
     const int queued = std::max(pty.Queued(), 0);
     f.taken = writer.Written() > static_cast<size_t>(queued) ? writer.Written() - queued : 0;
     f.seconds = Seconds(end - writer.Start());
@@ -941,9 +950,8 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
   row("terminal area repainted (grabs)", [](const Figures& f) {
     return std::to_string(f.changes) + " of " + std::to_string(f.samples);
   });
-  row("terminal area changed by the end", [](const Figures& f) {
-    return std::string(f.changedByEnd ? "yes" : "no");
-  });
+  row("terminal area changed by the end",
+      [](const Figures& f) { return std::string(f.changedByEnd ? "yes" : "no"); });
   row("idle CPU % of a core", [](const Figures& f) { return Number(f.idleCpuPercent, 2); });
   row("idle wake-ups/s", [](const Figures& f) { return Number(f.idleWakeups, 1); });
 
@@ -955,12 +963,14 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
                   Figure(static_cast<double>(f.taken) / kMegabyte).c_str());
     }
     if (f.errorAtMegabytes) {
-      std::printf("\n%s: the port message \"Fehler\" was seen after %s MB had been written;\n"
-                  "what came after it was read off the line but not shown, so its rate and CPU\n"
-                  "time are no measure of the terminal\n",
-                  name.c_str(), Figure(*f.errorAtMegabytes).c_str());
+      std::printf(
+          "\n%s: the port message \"Fehler\" was seen after %s MB had been written;\n"
+          "what came after it was read off the line but not shown, so its rate and CPU\n"
+          "time are no measure of the terminal\n",
+          name.c_str(), Figure(*f.errorAtMegabytes).c_str());
     }
-    if (!f.survived) std::printf("\n%s: ended during the flood (%s)\n", name.c_str(), f.ended.c_str());
+    if (!f.survived)
+      std::printf("\n%s: ended during the flood (%s)\n", name.c_str(), f.ended.c_str());
     if (!f.log.empty()) std::printf("%s: its last output:\n%s\n", name.c_str(), f.log.c_str());
   }
 
@@ -1056,11 +1066,12 @@ int main(int argc, char** argv) {
   }
 
   const std::string text = FloodText(static_cast<size_t>(options.megabytes * kMegabyte));
-  std::printf("Flood of %s MB (%zu lines of 80 columns ended by CR LF) into a pseudo-terminal\n"
-              "line, on display %s%s; idle figures over %.1f s; cut off after %.0f s.\n",
-              Figure(static_cast<double>(text.size()) / kMegabyte).c_str(), text.size() / 80,
-              options.display.c_str(), server.child.pid > 0 ? " (Xvfb of its own)" : "",
-              options.idleSeconds, options.timeoutSeconds);
+  std::printf(
+      "Flood of %s MB (%zu lines of 80 columns ended by CR LF) into a pseudo-terminal\n"
+      "line, on display %s%s; idle figures over %.1f s; cut off after %.0f s.\n",
+      Figure(static_cast<double>(text.size()) / kMegabyte).c_str(), text.size() / 80,
+      options.display.c_str(), server.child.pid > 0 ? " (Xvfb of its own)" : "",
+      options.idleSeconds, options.timeoutSeconds);
   std::fflush(stdout);
 
   std::vector<std::pair<std::string, Figures>> results;
