@@ -169,6 +169,15 @@ pid_t ChildNamed(pid_t parent, const std::string& command) {
   return -1;
 }
 
+// Whether the process (not necessarily a child of the bench) still runs: it exists and has
+// not ended waiting for its parent to see it.
+bool Alive(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' &&
+         stat[close + 2] != 'X';
+}
+
 // Whether the process has the file `path` open.
 bool HasOpen(pid_t pid, const std::string& path) {
   std::error_code error;
@@ -180,6 +189,14 @@ bool HasOpen(pid_t pid, const std::string& path) {
   return false;
 }
 
+// The processes the bench has started (or, picocom, found) and not yet seen end: the ones to
+// end should the bench have to stop early.
+std::vector<pid_t> g_running;
+
+void Forget(pid_t pid) {
+  g_running.erase(std::remove(g_running.begin(), g_running.end(), pid), g_running.end());
+}
+
 struct Child {
   pid_t pid = -1;
   int status = 0;
@@ -188,8 +205,7 @@ struct Child {
   bool Running() {
     if (pid <= 0) return false;
     if (waitpid(pid, &status, WNOHANG) == pid) {
-      pid = -1;
-      ended = true;
+      Ended();
       return false;
     }
     return true;
@@ -201,6 +217,10 @@ struct Child {
     if (WaitFor([&] { return !Running(); }, ms)) return;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+    Ended();
+  }
+  void Ended() {
+    Forget(pid);
     pid = -1;
     ended = true;
   }
@@ -239,6 +259,7 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     execvp(args[0], args.data());
     _exit(127);
   }
+  if (child.pid > 0) g_running.push_back(child.pid);
   return child;
 }
 
@@ -258,6 +279,35 @@ bool OnPath(const std::string& command) {
 // at, not a reason for Xlib to end the bench.
 int IgnoreXError(Display*, XErrorEvent*) {
   return 0;
+}
+
+// The X server the bench started, and the folder to remove, for XConnectionLost.
+pid_t g_server = -1;
+std::string g_folder;
+
+// A broken connection to the X server ends the bench (Xlib allows nothing else): it says what
+// became of the server and ends what it started first.
+int XConnectionLost(Display*) {
+  std::string server;
+  int status = 0;
+  if (g_server > 0 &&
+      WaitFor([&] { return waitpid(g_server, &status, WNOHANG) == g_server; }, 1000)) {
+    server =
+        WIFSIGNALED(status)
+            ? " (the X server ended by signal " + std::to_string(WTERMSIG(status)) + ")"
+            : " (the X server ended with exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+    Forget(g_server);
+  }
+  std::fprintf(stderr, "flood_bench: the connection to the X server broke%s\n", server.c_str());
+  for (pid_t pid : g_running) kill(pid, SIGTERM);
+  Sleep(500);
+  for (pid_t pid : g_running) kill(pid, SIGKILL);
+  if (!g_folder.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(g_folder, error);
+  }
+  std::fflush(stdout);
+  _exit(2);
 }
 
 // XTest, loaded at run time so that only the library (not its headers) is needed.
@@ -684,7 +734,10 @@ class Reference : public Target {
     }
     if (!WaitFor(
             [&] {
-              if (picocom_ <= 0) picocom_ = ChildNamed(xterm_.pid, "picocom");
+              if (picocom_ <= 0) {
+                picocom_ = ChildNamed(xterm_.pid, "picocom");
+                if (picocom_ > 0) g_running.push_back(picocom_);
+              }
               return (picocom_ > 0 && HasOpen(picocom_, pty.device)) || !xterm_.Running();
             },
             30000) ||
@@ -701,8 +754,9 @@ class Reference : public Target {
   void Stop() override {
     xterm_.Stop();
     // xterm hangs up picocom's terminal; should picocom linger, it is ended too.
-    if (picocom_ > 0 && WaitFor([&] { return kill(picocom_, 0) != 0; }, 3000) == false) {
-      kill(picocom_, SIGKILL);
+    if (picocom_ > 0) {
+      if (!WaitFor([&] { return !Alive(picocom_); }, 3000)) kill(picocom_, SIGKILL);
+      Forget(picocom_);
     }
   }
   std::string Log() const override { return ReadFile(log_); }
@@ -1044,6 +1098,7 @@ int main(int argc, char** argv) {
   char folderName[] = "/tmp/korvane-flood-XXXXXX";
   if (mkdtemp(folderName) == nullptr) return 2;
   const std::string folder = folderName;
+  g_folder = folder;
 
   XServer server;
   if (options.display.empty()) {
@@ -1053,10 +1108,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     options.display = server.display;
+    g_server = server.child.pid;
   }
   setenv("DISPLAY", options.display.c_str(), 1);
   Display* display = XOpenDisplay(options.display.c_str());
   XSetErrorHandler(&IgnoreXError);
+  XSetIOErrorHandler(&XConnectionLost);
   XTest xtest;
   if (display == nullptr || !xtest.Load()) {
     std::fprintf(stderr, "flood_bench: no X display %s with XTest\n", options.display.c_str());
