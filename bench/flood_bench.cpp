@@ -2,7 +2,12 @@
 // reference terminal (xterm running picocom) measured in the same run on the same display.
 //
 //   flood_bench [--size MB] [--idle S] [--timeout S] [--program PATH] [--no-reference]
-//               [--display :N]
+//               [--flow-control] [--display :N]
+//
+// The program starts with a fresh home folder, so its port has the settings of a first start
+// (no flow control: what its receive queue cannot hold is dropped and the port reports an
+// error). --flow-control gives it a parameter file with XON/XOFF input flow control instead,
+// so that it holds the line back while it is busy and takes the flood whole at its own pace.
 //
 // Each terminal gets a fresh pseudo-terminal pair whose slave is its serial line. The bench
 // starts its own Xvfb (found on PATH), or with --display uses that display instead, for
@@ -65,6 +70,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "flood_parameters.h"
 
 #ifndef KORVANE_PROGRAM_PATH
 #define KORVANE_PROGRAM_PATH ""
@@ -612,7 +619,8 @@ struct Options {
   double timeoutSeconds = 600;
   std::string program = KORVANE_PROGRAM_PATH;
   bool reference = true;
-  std::string display;  // empty: start an Xvfb of our own
+  bool flowControl = false;  // the program's port with XON/XOFF input flow control
+  std::string display;       // empty: start an Xvfb of our own
 };
 
 struct Figures {
@@ -666,8 +674,11 @@ std::string Tail(const std::string& text, size_t lines) {
 
 class Korvane : public Target {
  public:
-  Korvane(std::string program, std::string folder, std::string display)
-      : program_(std::move(program)), folder_(std::move(folder)), display_(std::move(display)) {}
+  Korvane(std::string program, std::string folder, std::string display, bool flowControl)
+      : program_(std::move(program)),
+        folder_(std::move(folder)),
+        display_(std::move(display)),
+        flow_control_(flowControl) {}
   std::string Name() const override { return "korvane"; }
 
   bool Start(Pty& pty, LineReader& line, Display* d, std::string& why) override {
@@ -675,6 +686,10 @@ class Korvane : public Target {
     std::filesystem::create_directories(home);
     std::filesystem::create_directories(runtime);
     chmod(runtime.c_str(), 0700);
+    if (flow_control_ && !WriteFlowControlParameters(home)) {
+      why = "its port parameters could not be written";
+      return false;
+    }
     log_ = folder_ + "/korvane.log";
     child_ = Spawn({program_},
                    {"KORVANE_HOME=" + home, "KORVANE_COM1=" + pty.device,
@@ -703,6 +718,7 @@ class Korvane : public Target {
 
  private:
   const std::string program_, folder_, display_;
+  const bool flow_control_;
   std::string log_;
   Child child_;
   Window window_ = 0;
@@ -1056,7 +1072,7 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
 void Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--size MB] [--idle S] [--timeout S] [--program PATH] [--no-reference]\n"
-               "          [--display :N]\n",
+               "          [--flow-control] [--display :N]\n",
                self);
 }
 
@@ -1077,6 +1093,8 @@ int main(int argc, char** argv) {
       options.timeoutSeconds = std::atof(argv[++i]);
     } else if (arg == "--program" && hasValue) {
       options.program = argv[++i];
+    } else if (arg == "--flow-control") {
+      options.flowControl = true;
     } else if (arg == "--display" && hasValue) {
       options.display = argv[++i];
     } else {
@@ -1134,8 +1152,9 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, Figures>> results;
   bool couldNotRun = false;
   {
-    Korvane program(options.program, folder + "/korvane", options.display);
-    std::printf("korvane: %s\n", options.program.c_str());
+    Korvane program(options.program, folder + "/korvane", options.display, options.flowControl);
+    std::printf("korvane: %s%s\n", options.program.c_str(),
+                options.flowControl ? " (port with XON/XOFF input flow control)" : "");
     std::fflush(stdout);
     results.emplace_back(program.Name(),
                          Measure(program, options, text, display, xtest, server.child.pid));

@@ -6,7 +6,8 @@
 #   scripts/bench.sh flood [FLOOD_OPTIONS...]                       flood_bench alone
 #   scripts/bench.sh transfer [TRANSFER_OPTIONS...]                 transfer_bench alone
 #
-# flood_bench:    --size MB --idle S --timeout S --program PATH --no-reference --display :N
+# flood_bench:    --size MB --idle S --timeout S --program PATH --no-reference --flow-control
+#                 --display :N
 # transfer_bench: --size KB --runs N --only WAY
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
