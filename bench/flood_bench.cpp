@@ -38,7 +38,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -85,7 +84,11 @@ using std::chrono::milliseconds;
 constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr size_t kWriteChunk = 4096;  // one blocking write; small so progress is seen often
 constexpr int kSampleEveryMs = 200;   // grabs of the window during the flood
-constexpr int kEmptyForMs = 50;       // how long the pty must stay empty to count as drained
+// How long the slave's input queue must stay empty to count the pty as drained: between the
+// master and that queue the pty keeps a buffer of its own that FIONREAD does not count, which
+// the kernel moves on within microseconds while the queue has room; 50 ms leaves room for a
+// late worker on a busy machine.
+constexpr int kEmptyForMs = 50;
 constexpr char kReferenceTitle[] = "korvane-flood-reference";
 constexpr KeySym kTypedKey = XK_q;
 constexpr char kTypedChar = 'q';
