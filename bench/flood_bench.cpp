@@ -20,10 +20,10 @@
 //   switches of all its threads) over --idle seconds with nothing arriving;
 // - flood: a writer thread writes --size MB (MB = 2^20 bytes) of 80-column printable lines
 //   ended by CR LF into the pty master with blocking writes, so the pty holds it back while the
-//   terminal is busy. Halfway through, a key is typed into the terminal's window with XTest
-//   and the time until that character arrives on the master is taken; five times a second the
-//   window's terminal area is grabbed to see that it repaints, and (korvane) whether the port
-//   message "Fehler" has appeared.
+//   terminal is busy. Halfway through (the flood, or the time limit if that comes first), a key
+//   is typed into the terminal's window with XTest and the time until that character arrives
+//   on the master is taken; five times a second the window's terminal area is grabbed to see
+//   that it repaints, and (korvane) whether the port message "Fehler" has appeared.
 //
 // The rate runs from the first byte written to the moment the pty is empty after the last one
 // was accepted: the writer has finished and the slave's input queue (FIONREAD on the slave,
@@ -870,9 +870,12 @@ Figures Measure(Target& target, const Options& options, const std::string& text,
     FloodWriter writer(pty.master, text);
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(options.timeoutSeconds));
+    const auto halfway = deadline - std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(options.timeoutSeconds / 2));
     for (;;) {
       const auto now = Clock::now();
-      if (!f.keyTyped && writer.Written() >= text.size() / 2) {
+      // Halfway: through the flood, or through the time it may take when that comes first.
+      if (!f.keyTyped && (writer.Written() >= text.size() / 2 || now >= halfway)) {
         keyFrom = line.Size();
         keyAt = Clock::now();
         Tap(d, xtest, kTypedKey);
