@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Korvane needs to build, run and test, where they are missing.
-# The one list of packages; the run and test scripts both call this.
+# The one list of packages; the run, test and bench scripts all call this.
+#
+#   scripts/setup.sh            what the build, the program and the tests need
+#   scripts/setup.sh --bench    that and what the benchmarks need besides (the reference
+#                               terminal of flood_bench: xterm running picocom)
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +13,18 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   lrzsz xvfb xauth libxtst6 fonts-dejavu-core openbox
 )
+
+# Installed only when asked for with --bench.
+BENCH_PACKAGES=(
+  libx11-dev xterm picocom
+)
+
+for arg in "$@"; do
+  case "$arg" in
+    --bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
+    *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what is missing (with the benchmarks' extras), builds Korvane in Release into
+# build-rel and runs the benchmarks.
+#
+#   scripts/bench.sh [FLOOD_OPTIONS...] [-- TRANSFER_OPTIONS...]   both benchmarks
+#   scripts/bench.sh flood [FLOOD_OPTIONS...]                       flood_bench alone
+#   scripts/bench.sh transfer [TRANSFER_OPTIONS...]                 transfer_bench alone
+#
+# flood_bench:    --size MB --idle S --timeout S --program PATH --no-reference --flow-control
+#                 --display :N
+# transfer_bench: --size KB --runs N --only WAY
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build-rel"
+
+which=both
+case "${1:-}" in
+  flood|transfer) which=$1; shift ;;
+esac
+flood_args=()
+transfer_args=()
+if [ "$which" = transfer ]; then
+  transfer_args=("$@")
+else
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--" ]; then
+      shift
+      transfer_args=("$@")
+      break
+    fi
+    flood_args+=("$1")
+    shift
+  done
+fi
+
+"$top/scripts/setup.sh" --bench
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$(nproc)"
+
+status=0
+if [ "$which" != transfer ]; then
+  echo "== flood_bench =="
+  "$build/bench/flood_bench" "${flood_args[@]}" || status=$?
+fi
+if [ "$which" != flood ]; then
+  echo "== transfer_bench =="
+  "$build/bench/transfer_bench" "${transfer_args[@]}" || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
+fi
+exit "$status"
