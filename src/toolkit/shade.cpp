@@ -8,9 +8,9 @@ namespace korvane {
 namespace {
 const QColor kShadow(0x80, 0x80, 0x80);
 const QColor kLight(0xFF, 0xFF, 0xFF);
-// The caption leaves this much room to the frame's left edge and around its text.
-constexpr int kCaptionIndent = 6;
-constexpr int kCaptionGap = 2;
+// The caption's distance from the frame's left and top edges.
+constexpr int kCaptionIndent = 5;
+constexpr int kCaptionTop = 3;
 
 // A sunken rectangle: shadow on the top and left inner edges, light on the others.
 void SunkenRect(QPainter& painter, const QRect& r) {
@@ -28,15 +28,10 @@ ShadeFrame::ShadeFrame(QWidget* parent, const QString& caption)
 
 void ShadeFrame::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QFontMetrics metrics(font());
-  const int top = caption_.isEmpty() ? 0 : metrics.height() / 2;
-  SunkenRect(painter, rect().adjusted(0, top, 0, 0));
+  SunkenRect(painter, rect());
   if (caption_.isEmpty()) return;
-  const QRect text(kCaptionIndent, 0, metrics.horizontalAdvance(caption_) + 2 * kCaptionGap,
-                   metrics.height());
-  painter.fillRect(text, palette().window());
   painter.setPen(palette().windowText().color());
-  painter.drawText(text, Qt::AlignCenter, caption_);
+  painter.drawText(QPoint(kCaptionIndent, kCaptionTop + QFontMetrics(font()).ascent()), caption_);
 }
 
 ShadeLine::ShadeLine(QWidget* parent, Direction direction)

@@ -1,6 +1,6 @@
 // The grey shades of the program's dialogs, drawn by the program itself: a recessed frame
-// (with a caption in its top edge where the table gives one) around a group of controls, and
-// the sunken lines that part a dialog's buttons from its fields.
+// around a group of controls (with its caption inside, at the top left, where the table gives
+// one), and the sunken lines that part a dialog's buttons from its fields.
 #pragma once
 
 #include <QString>

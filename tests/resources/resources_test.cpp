@@ -31,7 +31,7 @@ constexpr Picture kPictures[] = {
     {"1234", 215, 219},   {"APPLICATION", 32, 32}, {"DELAY", 32, 32},
     {"WAITFOR", 32, 32},  {"PUTSTR", 32, 32},    {"STARTLOG", 32, 32},
     {"STOPLOG", 32, 32},  {"EMPTY", 32, 32},     {"POINTTO", 32, 32},
-    {"HAND", 32, 32},
+    {"HAND", 32, 32},     {"CHECK", 16, 16},     {"CROSS", 16, 16},
 };
 
 QImage Load(const char* name) {

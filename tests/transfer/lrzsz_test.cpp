@@ -68,11 +68,14 @@ TEST_P(LibrarySendsToRx, FileArrivesWhole) {
     EXPECT_EQ(out.result, 0);
   }
   ExpectPadded(testing::ReadWholeFile(folder.File("in.bin")), content);
-  // The blocks had the size of the mode rx asked for: SOH, 2, 128, CRC 2 or checksum 1.
+  // The blocks had the size of the mode rx asked for (SOH, 2, 128, CRC 2 or checksum 1), and
+  // one EOT followed them; more EOTs only when rx's last ACK was lost as it left.
   uint64_t blockBytes = GetParam().crc ? 133 : 132;
   uint64_t carried = session.link().Carried(LineLink::A);
-  EXPECT_EQ((carried - 1) % blockBytes, 0u) << carried;
-  EXPECT_GE(carried, 1 + (content.size() + 127) / 128 * blockBytes);
+  const uint64_t eots = carried % blockBytes;
+  EXPECT_GE(eots, 1u) << carried;
+  EXPECT_LE(eots, out.hungUp ? 5u : 1u) << carried;
+  EXPECT_GE(carried / blockBytes, (content.size() + 127) / 128) << carried;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LibrarySendsToRx,

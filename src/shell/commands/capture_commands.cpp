@@ -1,8 +1,18 @@
 #include "shell/commands/capture_commands.h"
 
 #include "platform/charset.h"
+#include "session/menu_state.h"
 
 namespace korvane {
+
+namespace {
+constexpr const char* kCaptureMask = "*.LOG";
+constexpr const char* kErrorCaption = "Fehler";
+}  // namespace
+
+std::string CaptureCreateFailedText(std::string_view name) {
+  return "Protokoll-Datei kann nicht angelegt werden: " + AnsiToUtf8(name);
+}
 
 std::string CaptureWriteFailedText(std::string_view name) {
   return "Die Protokoll-Datei kann nicht weiter geschrieben werden: " + AnsiToUtf8(name) +
@@ -16,8 +26,47 @@ void StopCaptureAfterWriteFailure(CaptureState& capture, MenuItems& menu,
   menu.SetChecked(Command::Capture, false);
   menu.SetEnabled(Command::Capture, !capture.LogFileName.empty());
   notices.Post(Notice::ShowHint);
-  questions.MessageBox(CaptureWriteFailedText(capture.LogFileName), "Fehler",
+  questions.MessageBox(CaptureWriteFailedText(capture.LogFileName), kErrorCaption,
                        MB_OK | MB_ICONHAND);
+}
+
+void CaptureCommands::Register(CommandTable& table) {
+  table.Add(Command::CaptureFile, [this] { ChooseFile(); });
+  table.Add(Command::Capture, [this] { Switch(); });
+  table.Add(Command::LocalEcho, [this] { SwitchLocalEcho(); });
+}
+
+void CaptureCommands::ChooseFile() {
+  CaptureState& capture = links_.capture;
+  if (std::optional<std::string> chosen = links_.questions.ChooseFile(kCaptureMask)) {
+    capture.LogFileName = *chosen;
+  }
+  links_.menu.SetEnabled(Command::Capture, !capture.LogFileName.empty());
+}
+
+void CaptureCommands::Switch() {
+  CaptureState& capture = links_.capture;
+  capture.Logging = !capture.Logging;
+  if (capture.Logging) {
+    // The user's own choice in the file dialog: a link as its name is followed.
+    if (capture.LogFile.Open(AnsiToUtf8(capture.LogFileName))) {
+      links_.menu.SetChecked(Command::Capture, true);
+    } else {
+      capture.Logging = false;
+      links_.menu.SetChecked(Command::Capture, false);
+      links_.questions.MessageBox(CaptureCreateFailedText(capture.LogFileName), kErrorCaption,
+                                  MB_OK | MB_ICONHAND);
+    }
+  } else {
+    links_.menu.SetChecked(Command::Capture, false);
+    capture.LogFile.Close();
+  }
+  links_.notices.Post(Notice::ShowHint);
+}
+
+void CaptureCommands::SwitchLocalEcho() {
+  links_.session.LocalEcho = !links_.session.LocalEcho;
+  ApplyLocalEchoCheck(links_.menu, links_.session.LocalEcho);
 }
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/comm.h"
+#include "shell/modem_settings.h"
 
 namespace korvane {
 
@@ -65,6 +66,24 @@ void LineCommands::HangUp() {
   if (links_.endScript) links_.endScript();
   session.ScriptDone = true;
   session.StepDone = true;
+}
+
+bool LineCommands::DialByHand(std::string_view number) {
+  SessionState& session = links_.session;
+  const std::string& prefix = links_.state.DialPrefix;
+  if (!session.PortOpened || prefix.empty() || number.empty()) return false;
+  session.OffHook = true;
+  links_.notices.Send(Notice::ShowHook);
+  session.Dialling = true;
+  Write(links_.port, prefix);
+  Write(links_.port, number);
+  Write(links_.port, std::string_view(&SessionState::DialCommandEnd, 1));
+  return true;
+}
+
+void LineCommands::SetModemStrings(std::string_view initString, std::string_view dialPrefix) {
+  links_.state.InitString = initString.substr(0, ModemSettings::kMaxInitString);
+  links_.state.DialPrefix = dialPrefix.substr(0, ModemSettings::kMaxDialPrefix);
 }
 
 }  // namespace korvane

@@ -1,8 +1,9 @@
 // The commands that work the modem's line from the main window: taking the line off hook
-// (command 4: Alt+a, the hook indicator) and hanging up (command 5: "&Verbindung abbrechen",
-// Alt+h, the hook indicator), and the init string the main window's set-up sends. Everything
-// goes out through the one PortWriter; DTR is raised and dropped on the session's port. The
-// waits of the hang-up are waits on the given clock that handle no events.
+// (command 4: Alt+a, the hook indicator), hanging up (command 5: "&Verbindung abbrechen",
+// Alt+h, the hook indicator), what the modem settings (command 7) and the manual dial
+// (command 8) do once their dialogs have answered, and the init string the main window's set-up
+// sends. Everything goes out through the one PortWriter; DTR is raised and dropped on the
+// session's port. The waits of the hang-up are waits on the given clock that handle no events.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "session/port_writer.h"
 #include "session/session_state.h"
 #include "shell/commands/command_table.h"
+#include "shell/main_window_state.h"
 
 namespace korvane {
 
@@ -25,6 +27,7 @@ inline constexpr uint32_t kDtrDropMilliseconds = 200;
 
 struct LineCommandLinks {
   SessionState& session;
+  MainWindowState& state;  // the modem strings
   PortWriter& port;
   MainWindowNotices& notices;
   MenuItems& menu;
@@ -56,6 +59,16 @@ class LineCommands {
   // text empty (ShowHint), "&Verbindung abbrechen" greyed, and the running script ended.
   // Dialling stays as it is. Does nothing without an open port.
   void HangUp();
+
+  // Command 8 after its dialog's OK: with the port open, a dial prefix and a number, the line
+  // goes off hook (ShowHook), the modem's answer is awaited (Dialling), and the prefix, the
+  // number and a carriage return go out, in three writes. No script is started. Returns whether
+  // a dial went out.
+  bool DialByHand(std::string_view number);
+
+  // Command 7 after its dialog's OK: the new init string and dial prefix, cut to their 79 and 9
+  // characters. Nothing is sent and nothing written to the profile until the program ends.
+  void SetModemStrings(std::string_view initString, std::string_view dialPrefix);
 
  private:
   LineCommandLinks links_;

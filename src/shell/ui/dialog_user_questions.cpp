@@ -1,10 +1,22 @@
 #include "shell/ui/dialog_user_questions.h"
 
+#include <QMainWindow>
+
 #include "platform/charset.h"
 #include "shell/ui/file_choice_dialog.h"
 #include "shell/ui/message_box_dialog.h"
 
 namespace korvane {
+
+namespace {
+// Where the file dialog opens, in dialog units from the main window's client area.
+constexpr QPoint kFileDialogPlace(13, 52);
+}  // namespace
+
+const QWidget* DialogUserQuestions::ClientArea() const {
+  if (auto* window = qobject_cast<QMainWindow*>(owner_.data())) return window->centralWidget();
+  return owner_.data();
+}
 
 int16_t DialogUserQuestions::MessageBox(const std::string& text, const std::string& caption,
                                         uint16_t flags, bool owned) {
@@ -16,6 +28,7 @@ int16_t DialogUserQuestions::MessageBox(const std::string& text, const std::stri
 std::optional<std::string> DialogUserQuestions::ChooseFile(const std::string& mask) {
   for (;;) {
     FileChoiceDialog dialog(AnsiToUtf8(mask), owner_.data(), last_folder_);
+    dialog.MoveTo(ClientArea(), kFileDialogPlace.x(), kFileDialogPlace.y());
     const bool chosen = dialog.exec() == QDialog::Accepted && dialog.ChosenFile();
     last_folder_ = dialog.Folder();
     if (!chosen) return std::nullopt;

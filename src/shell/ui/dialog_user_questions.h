@@ -27,6 +27,9 @@ class DialogUserQuestions final : public UserQuestions {
   std::optional<std::string> ChooseFile(const std::string& mask) override;
 
  private:
+  // Where the dialogs are placed: the owner's client area (or the owner itself).
+  const QWidget* ClientArea() const;
+
   QPointer<QWidget> owner_;
   std::string last_folder_;  // UTF-8; empty until a dialog has shown one
 };

@@ -3,14 +3,13 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFontMetrics>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 #include "shell/file_choice.h"
+#include "toolkit/shade.h"
 
 namespace korvane {
 
@@ -42,61 +41,28 @@ std::string WorkingFolder() {
 
 FileChoiceDialog::FileChoiceDialog(const std::string& mask, QWidget* parent,
                                    const std::string& folder)
-    : QDialog(parent), mask_(mask) {
-  setWindowTitle(QStringLiteral("Dateiwahl"));
+    : KorvaneDialog(QStringLiteral("Dateiwahl"), 202, 130, parent), mask_(mask) {
   setObjectName(QStringLiteral("Dateiwahl"));
-  setModal(true);
 
-  // Controls are placed in dialog units: x * average character width / 4, y * height / 8.
-  const QFontMetrics metrics(font());
-  const int unitX = std::max(1, metrics.averageCharWidth());
-  const int unitY = std::max(1, metrics.height());
-  const auto place = [&](QWidget* widget, int x, int y, int w, int h) {
-    widget->setGeometry(x * unitX / 4, y * unitY / 8, w * unitX / 4, h * unitY / 8);
-  };
-  setFixedSize(202 * unitX / 4, 130 * unitY / 8);
-
-  auto* nameLabel = new QLabel(QStringLiteral("Datei&name:"), this);
-  place(nameLabel, 6, 8, 38, 10);
-  name_ = new QLineEdit(this);
-  name_->setObjectName(QStringLiteral("100"));
+  auto* nameLabel = Place(new QLabel(QStringLiteral("Datei&name:"), this), 6, 8, 38, 10);
+  name_ = Place(new QLineEdit(this), 44, 7, 96, 12, 100);
   name_->setMaxLength(kMaxNameLength);
-  place(name_, 44, 7, 96, 12);
   nameLabel->setBuddy(name_);
 
-  place(new QLabel(QStringLiteral("Verzeichnis:"), this), 6, 24, 41, 10);
-  folder_text_ = new QLabel(this);
-  folder_text_->setObjectName(QStringLiteral("101"));
-  place(folder_text_, 46, 24, 93, 10);
+  Place(new QLabel(QStringLiteral("Verzeichnis:"), this), 6, 24, 41, 10);
+  folder_text_ = Place(new QLabel(this), 46, 24, 93, 10, 101);
 
-  auto* filesLabel = new QLabel(QStringLiteral("&Dateien:"), this);
-  place(filesLabel, 6, 41, 64, 10);
-  auto* foldersLabel = new QLabel(QStringLiteral("&Verzeichnisse:"), this);
-  place(foldersLabel, 75, 41, 65, 10);
-  files_ = new QListWidget(this);
-  files_->setObjectName(QStringLiteral("102"));
-  place(files_, 6, 52, 63, 72);
+  auto* filesLabel = Place(new QLabel(QStringLiteral("&Dateien:"), this), 6, 41, 64, 10);
+  auto* foldersLabel = Place(new QLabel(QStringLiteral("&Verzeichnisse:"), this), 75, 41, 65, 10);
+  files_ = Place(new QListWidget(this), 6, 52, 63, 72, 102);
   filesLabel->setBuddy(files_);
-  folders_ = new QListWidget(this);
-  folders_->setObjectName(QStringLiteral("103"));
-  place(folders_, 74, 52, 65, 72);
+  folders_ = Place(new QListWidget(this), 74, 52, 65, 72, 103);
   foldersLabel->setBuddy(folders_);
 
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  ok_->setObjectName(QStringLiteral("1"));
-  ok_->setDefault(true);
-  place(ok_, 158, 21, 38, 25);
-  auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-  cancel->setObjectName(QStringLiteral("2"));
-  place(cancel, 158, 80, 36, 24);
-  auto* line = new QFrame(this);
-  line->setObjectName(QStringLiteral("104"));
-  line->setFrameShape(QFrame::VLine);
-  line->setFrameShadow(QFrame::Sunken);
-  place(line, 149, 0, 2, 132);
+  ok_ = AddOkButton(158, 21, 38, 25);
+  AddCancelButton(158, 80, 36, 24);
+  Place(new ShadeLine(this, ShadeLine::Direction::Vertical), 149, 0, 2, 132, 104);
 
-  connect(ok_, &QPushButton::clicked, this, &FileChoiceDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &FileChoiceDialog::reject);
   connect(name_, &QLineEdit::textChanged, this,
           [this](const QString& text) { ok_->setEnabled(!text.trimmed().isEmpty()); });
   connect(files_, &QListWidget::itemClicked, this,
@@ -154,7 +120,7 @@ void FileChoiceDialog::accept() {
   }
   if (!choice.file) return;
   chosen_ = choice.file;
-  QDialog::accept();
+  KorvaneDialog::accept();
 }
 
 }  // namespace korvane

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "toolkit/korvane_dialog.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -17,7 +19,7 @@ class QPushButton;
 
 namespace korvane {
 
-class FileChoiceDialog : public QDialog {
+class FileChoiceDialog : public KorvaneDialog {
   Q_OBJECT
 
  public:

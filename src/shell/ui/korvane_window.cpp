@@ -94,6 +94,11 @@ KorvaneWindow::KorvaneWindow(Links links)
 
   commands_.Add(Command::Exit, [this] { close(); });
   editor_command_.Register(commands_);
+  capture_commands_ = std::make_unique<CaptureCommands>(
+      CaptureCommandLinks{session_, state_.Capture, *this, *this, *questions_});
+  capture_commands_->Register(commands_);
+  about_ = std::make_unique<AboutCommand>(*this, *client_);
+  about_->Register(commands_);
   InstallAccelerators();
 
   // The desktop session's end asks the same question as the close box.
@@ -108,6 +113,8 @@ KorvaneWindow::~KorvaneWindow() {
   SaveMainWindowState(state_, session_, *questions_, files_, [this] { EndScript(); });
   // The runner goes before the terminal window that offers it lines.
   if (terminal_ != nullptr) terminal_->SetScriptStepRunner(nullptr);
+  port_settings_.reset();
+  line_dialogs_.reset();
   line_commands_.reset();
   runner_.reset();
   // Then the child windows, while this window's parts they report to still exist: the script
@@ -181,8 +188,13 @@ void KorvaneWindow::SetUp() {
                         state_.Capture, clock_, files_.programDirectory});
   terminal_->SetScriptStepRunner(runner_.get());
   line_commands_ = std::make_unique<LineCommands>(LineCommandLinks{
-      session_, terminal_->Port(), *this, *this, clock_, [this] { EndScript(); }});
+      session_, state_, terminal_->Port(), *this, *this, clock_, [this] { EndScript(); }});
   line_commands_->Register(commands_);
+  line_dialogs_ = std::make_unique<LineDialogCommands>(*this, *client_, state_, *line_commands_);
+  line_dialogs_->Register(commands_);
+  port_settings_ = std::make_unique<PortSettingsCommand>(
+      *this, *client_, terminal_->Link(), PortSettingsLinks{session_, *this, *this});
+  port_settings_->Register(commands_);
 
   Post(Notice::ShowHook);
   SendInitString(session_, terminal_->Port(), state_.InitString);

@@ -22,10 +22,14 @@
 #include "session/port_writer.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
+#include "shell/commands/capture_commands.h"
 #include "shell/commands/command_table.h"
 #include "shell/commands/line_commands.h"
 #include "shell/main_layout.h"
 #include "shell/main_window_state.h"
+#include "shell/ui/commands/about_command.h"
+#include "shell/ui/commands/line_dialog_commands.h"
+#include "shell/ui/commands/port_settings_command.h"
 #include "shell/ui/commands/script_editor_command.h"
 #include "shell/ui/script_monitor_slot.h"
 #include "terminal/serial_link.h"
@@ -131,8 +135,14 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
 
   ScriptMonitorSlot monitor_;
   std::unique_ptr<ScriptRunner> runner_;
+  // The commands, one object per group, all entered in the one table. Those that need the
+  // terminal window's port are made by SetUp.
   CommandTable commands_;
   std::unique_ptr<LineCommands> line_commands_;
+  std::unique_ptr<LineDialogCommands> line_dialogs_;
+  std::unique_ptr<PortSettingsCommand> port_settings_;
+  std::unique_ptr<CaptureCommands> capture_commands_;
+  std::unique_ptr<AboutCommand> about_;
   ScriptEditorCommand editor_command_;
   bool closing_without_query_ = false;
 };

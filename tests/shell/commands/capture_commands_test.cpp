@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charset.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/scripted_questions.h"
@@ -12,7 +13,7 @@ namespace {
 
 using testing::TempDirectory;
 
-TEST(CaptureCommandsTest, AFailedWriteStopsTheCaptureKeepsTheFileAndTellsTheUser) {
+TEST(CaptureFailureTest, AFailedWriteStopsTheCaptureKeepsTheFileAndTellsTheUser) {
   TempDirectory dir;
   CaptureState capture;
   capture.LogFileName = "sitzung.log";
@@ -38,6 +39,76 @@ TEST(CaptureCommandsTest, AFailedWriteStopsTheCaptureKeepsTheFileAndTellsTheUser
                                    "sitzung.log\rDas Protokollieren wurde beendet; was bis dahin "
                                    "geschrieben war, bleibt erhalten.",
                                    "Fehler", 16, true}}));
+}
+
+class CaptureCommandsTest : public ::testing::Test {
+ protected:
+  CaptureCommands Commands() { return CaptureCommands({session, capture, menu, notices, questions}); }
+  // The ANSI name of a file in the test folder, as the file dialog gives it.
+  std::string Name(const std::string& file) { return Utf8ToAnsi(dir.File(file)); }
+
+  TempDirectory dir;
+  SessionState session;
+  CaptureState capture;
+  testing::RecordingMenuItems menu;
+  testing::RecordingNotices notices;
+  testing::ScriptedQuestions questions;
+};
+
+TEST_F(CaptureCommandsTest, ChoosingAFileEnablesCaptureACancelledDialogChangesNothing) {
+  Commands().ChooseFile();  // cancelled, no name yet
+  EXPECT_EQ(questions.FileMasks(), std::vector<std::string>{"*.LOG"});
+  EXPECT_EQ(menu.Enabled(Command::Capture), false);
+
+  // A path of 79 characters and more is kept whole.
+  const std::string longName = Name(std::string(90, 'x') + ".log");
+  questions.QueueFile(longName);
+  Commands().ChooseFile();
+  EXPECT_EQ(capture.LogFileName, longName);
+  EXPECT_EQ(menu.Enabled(Command::Capture), true);
+
+  Commands().ChooseFile();  // cancelled: the name stays
+  EXPECT_EQ(capture.LogFileName, longName);
+  EXPECT_EQ(menu.Enabled(Command::Capture), true);
+}
+
+TEST_F(CaptureCommandsTest, SwitchingOnEmptiesTheFileAndOffWithoutLinesLeavesNone) {
+  ASSERT_TRUE(TempDirectory::WriteAll(dir.File("a.log"), "old lines"));
+  capture.LogFileName = Name("a.log");
+  Commands().Switch();
+  EXPECT_TRUE(capture.Logging);
+  EXPECT_TRUE(capture.LogFile.IsOpen());
+  EXPECT_EQ(menu.Checked(Command::Capture), true);
+  EXPECT_EQ(TempDirectory::ReadAll(dir.File("a.log")), "");
+  Commands().Switch();
+  EXPECT_FALSE(capture.Logging);
+  EXPECT_EQ(menu.Checked(Command::Capture), false);
+  EXPECT_FALSE(dir.Exists("a.log"));
+  ASSERT_EQ(notices.Entries().size(), 2u);
+  for (const auto& e : notices.Entries()) EXPECT_TRUE(e.posted && e.notice == Notice::ShowHint);
+  EXPECT_TRUE(questions.Messages().empty());
+}
+
+TEST_F(CaptureCommandsTest, AFileThatCannotBeCreatedIsToldAndCaptureStaysOff) {
+  capture.LogFileName = Name("missing/a.log");
+  Commands().Switch();
+  EXPECT_FALSE(capture.Logging);
+  EXPECT_EQ(menu.Checked(Command::Capture), false);
+  using Message = testing::ScriptedQuestions::Message;
+  EXPECT_EQ(questions.Messages(),
+            (std::vector<Message>{{"Protokoll-Datei kann nicht angelegt werden: " +
+                                       dir.File("missing/a.log"),
+                                   "Fehler", 16, true}}));
+}
+
+TEST_F(CaptureCommandsTest, LocalEchoSwitchesWithItsCheckMark) {
+  session.LocalEcho = true;
+  Commands().SwitchLocalEcho();
+  EXPECT_FALSE(session.LocalEcho);
+  EXPECT_EQ(menu.Checked(Command::LocalEcho), false);
+  Commands().SwitchLocalEcho();
+  EXPECT_TRUE(session.LocalEcho);
+  EXPECT_EQ(menu.Checked(Command::LocalEcho), true);
 }
 
 }  // namespace

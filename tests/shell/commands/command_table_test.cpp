@@ -45,7 +45,8 @@ TEST(CommandTableTest, LineCommandsEnterOffHookAndHangUp) {
   testing::RecordingNotices notices;
   testing::RecordingMenuItems menu;
   testing::ManualClock clock;
-  LineCommands commands({session, port, notices, menu, clock, {}});
+  MainWindowState state;
+  LineCommands commands({session, state, port, notices, menu, clock, {}});
   CommandTable table;
   commands.Register(table);
   session.PortOpened = true;

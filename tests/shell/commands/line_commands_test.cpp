@@ -30,11 +30,12 @@ class LineCommandsTest : public ::testing::Test {
   ~LineCommandsTest() override { CloseComm(session.CommId); }
 
   LineCommands Commands(std::function<void()> endScript = {}) {
-    return LineCommands({session, port, notices, menu, clock, std::move(endScript)});
+    return LineCommands({session, state, port, notices, menu, clock, std::move(endScript)});
   }
   const std::vector<int16_t>& Escapes() const { return device->escapes; }
 
   SessionState session;
+  MainWindowState state;
   std::shared_ptr<testing::ScriptedCommDevice::Script> device =
       std::make_shared<testing::ScriptedCommDevice::Script>();
   RecordingPortWriter port;
@@ -131,6 +132,43 @@ TEST_F(LineCommandsTest, NoticesSeeTheStateAlreadyChanged) {
   EXPECT_EQ(connectedAtStatus, std::vector<bool>{false});
 }
 
+TEST_F(LineCommandsTest, AManualDialWritesPrefixNumberAndCarriageReturn) {
+  state.DialPrefix = "ATDP";
+  EXPECT_TRUE(Commands().DialByHand("0123"));
+  EXPECT_EQ(port.Bytes(), "ATDP0123\r");
+  EXPECT_EQ(port.Calls(), 3);
+  EXPECT_TRUE(session.OffHook);
+  EXPECT_TRUE(session.Dialling);
+  EXPECT_EQ(notices.Sent(), std::vector<Notice>{Notice::ShowHook});
+  EXPECT_TRUE(session.ScriptDone) << "no script is started";
+}
+
+TEST_F(LineCommandsTest, AManualDialNeedsAPortAPrefixAndANumber) {
+  const struct {
+    const char* what;
+    bool portOpened;
+    const char* prefix;
+    const char* number;
+  } cases[] = {{"no port", false, "ATDP", "0123"},
+               {"no prefix", true, "", "0123"},
+               {"no number", true, "ATDP", ""}};
+  for (const auto& c : cases) {
+    session = SessionState{};
+    session.PortOpened = c.portOpened;
+    state.DialPrefix = c.prefix;
+    EXPECT_FALSE(Commands().DialByHand(c.number)) << c.what;
+    EXPECT_EQ(port.Calls(), 0) << c.what;
+    EXPECT_FALSE(session.OffHook || session.Dialling) << c.what;
+  }
+}
+
+TEST_F(LineCommandsTest, ModemStringsAreCutToTheirBuffers) {
+  Commands().SetModemStrings(std::string(80, 'I'), "ATDT123456");
+  EXPECT_EQ(state.InitString, std::string(79, 'I'));
+  EXPECT_EQ(state.DialPrefix, "ATDT12345");
+  EXPECT_EQ(port.Calls(), 0) << "nothing is sent";
+}
+
 TEST_F(LineCommandsTest, HangUpEndsTheScriptThroughTheRunner) {
   int ended = 0;
   session.ScriptDone = false;
@@ -141,3 +179,4 @@ TEST_F(LineCommandsTest, HangUpEndsTheScriptThroughTheRunner) {
 
 }  // namespace
 }  // namespace korvane
+

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "support/temp_directory.h"
 
 namespace korvane {

@@ -5,11 +5,16 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenuBar>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 
+#include "platform/charset.h"
 #include "pseudo_terminal.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "script/script.h"
 #include "session/session_state.h"
 #include "shell/main_layout.h"
@@ -31,6 +36,17 @@ using testing::TempDirectory;
 
 void Pump() {
   QCoreApplication::processEvents();
+}
+
+// Answers the next modal dialog as soon as it is shown: `answer` gets it, then it is closed
+// with OK (accept) unless the answer closed it already.
+void AnswerNextDialog(std::function<void(QDialog&)> answer) {
+  QTimer::singleShot(0, [answer = std::move(answer)] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "no dialog came";
+    answer(*dialog);
+    if (dialog->isVisible()) dialog->accept();
+  });
 }
 
 class KorvaneWindowTest : public ::testing::Test {
@@ -471,6 +487,104 @@ TEST_F(KorvaneWindowTest, DialNumberRunsTheScriptRunnerWhenTheLoopComesBack) {
 
   window->Send(Notice::DialNumber);  // sent: at once
   EXPECT_EQ(questions.Messages().size(), 2u);
+}
+
+TEST_F(KorvaneWindowTest, ModemSettingsTakeTheStringsOnOkAndLeaveThemOnCancel) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  AnswerNextDialog([](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Modem");
+    dialog.findChild<QLineEdit*>("250")->setText("ATZ");
+    dialog.findChild<QLineEdit*>("251")->setText("ATDT");
+    dialog.reject();
+  });
+  window->Action(Command::ModemSettings)->trigger();
+  EXPECT_EQ(window->State().InitString, "ATE");
+  EXPECT_EQ(window->State().DialPrefix, "ATDP");
+
+  AnswerNextDialog([](QDialog& dialog) {
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("250")->text(), "ATE");
+    dialog.findChild<QLineEdit*>("250")->setText("ATZ");
+    dialog.findChild<QLineEdit*>("251")->setText("ATDT");
+  });
+  window->Action(Command::ModemSettings)->trigger();
+  EXPECT_EQ(window->State().InitString, "ATZ");
+  EXPECT_EQ(window->State().DialPrefix, "ATDT");
+}
+
+TEST_F(KorvaneWindowTest, TheDialDialogDialsTheNumberOnTheLine) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  auto window = MakeWindow(modem.Device());
+  modem.ReadFor("ATE\r", 2000, Pump);
+  modem.ClearReceived();
+  AnswerNextDialog([](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Wähle");
+    dialog.findChild<QLineEdit*>("350")->setText("0123");
+  });
+  window->Action(Command::Dial)->trigger();
+  EXPECT_EQ(modem.ReadFor("ATDP0123\r", 2000, Pump), "ATDP0123\r");
+  EXPECT_TRUE(session.Dialling);
+  EXPECT_TRUE(session.OffHook);
+  EXPECT_EQ(window->Indicators()->Icons()[0].name, "ICON_3");
+}
+
+TEST_F(KorvaneWindowTest, ThePortSettingsOpenTheOtherPortWhenTheFirstFailed) {
+  PseudoTerminal com2;
+  ASSERT_TRUE(com2.Ok());
+  setenv("KORVANE_COM2", com2.Device().c_str(), 1);
+  {
+    auto window = MakeWindow(home.File("no-such-tty"));
+    ASSERT_TRUE(session.PortFailed);
+    ASSERT_FALSE(window->Action(Command::Dial)->isEnabled());
+    AnswerNextDialog([](QDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), "Schnittstellen-Parameter");
+      EXPECT_TRUE(dialog.findChild<QRadioButton*>("107")->isChecked());  // COM 1 was tried
+      dialog.findChild<QRadioButton*>("108")->click();
+    });
+    window->Action(Command::PortSettings)->trigger();
+    EXPECT_FALSE(session.PortFailed);
+    EXPECT_TRUE(session.PortOpened);
+    EXPECT_TRUE(window->Action(Command::Dial)->isEnabled());
+    EXPECT_TRUE(window->Action(Command::Directory)->isEnabled());
+    // The session runs on COM2 now.
+    window->Terminal()->TypeChar('x');
+    EXPECT_EQ(com2.ReadFor("x", 2000, Pump), "x");
+  }
+  unsetenv("KORVANE_COM2");
+  const std::string prm = TempDirectory::ReadAll(home.File("KORVANE.PRM"));
+  ASSERT_EQ(prm.size(), 29u);
+  EXPECT_EQ(prm.substr(27), std::string("\x01\x00", 2)) << "COM2 at the next start";
+}
+
+TEST_F(KorvaneWindowTest, CaptureAndEchoCommandsFromTheMenu) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  questions.QueueFile(Utf8ToAnsi(home.File("sitzung.log")));
+  window->Action(Command::CaptureFile)->trigger();
+  EXPECT_EQ(questions.FileMasks().back(), "*.LOG");
+  ASSERT_TRUE(window->Action(Command::Capture)->isEnabled());
+  window->Action(Command::Capture)->trigger();
+  EXPECT_TRUE(window->State().Capture.Logging);
+  EXPECT_TRUE(window->Action(Command::Capture)->isChecked());
+  for (char c : std::string("captured\r")) window->Terminal()->ReceiveChar(static_cast<uint8_t>(c));
+  window->Action(Command::Capture)->trigger();
+  EXPECT_FALSE(window->Action(Command::Capture)->isChecked());
+  EXPECT_EQ(TempDirectory::ReadAll(home.File("sitzung.log")), "captured\r\n");
+
+  ASSERT_TRUE(window->Action(Command::LocalEcho)->isChecked());
+  window->Action(Command::LocalEcho)->trigger();
+  EXPECT_FALSE(session.LocalEcho);
+  EXPECT_FALSE(window->Action(Command::LocalEcho)->isChecked());
+}
+
+TEST_F(KorvaneWindowTest, TheAboutDialogOpensAndOkClosesIt) {
+  auto window = MakeWindow(home.File("no-such-tty"));
+  bool shown = false;
+  AnswerNextDialog([&](QDialog& dialog) {
+    shown = dialog.windowTitle() == "Info über Korvane";
+    QTest::keyClick(&dialog, Qt::Key_Return);
+  });
+  window->Action(Command::About)->trigger();
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

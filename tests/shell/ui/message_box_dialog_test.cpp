@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "session/user_questions.h"
 
 namespace korvane {

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "platform/message_pump.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "shell/ui/transfer_library.h"
 #include "support/manual_clock.h"
 

@@ -16,6 +16,7 @@
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/scripted_comm_device.h"
+#include "support/qt_app.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
 #include "session/session_state.h"
@@ -23,29 +24,6 @@
 
 namespace korvane {
 namespace {
-
-// One application for the whole run, made by the first test and destroyed after the last
-// (an application left to the exit handlers would outlive Qt's own globals).
-std::unique_ptr<QApplication>& Application() {
-  static std::unique_ptr<QApplication> app;
-  return app;
-}
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "terminal_ui_tests";
-  static char* argv[] = {name, nullptr};
-  if (!Application()) Application() = std::make_unique<QApplication>(argc, argv);
-  return *Application();
-}
-
-class ApplicationEnvironment final : public ::testing::Environment {
- public:
-  void TearDown() override { Application().reset(); }
-};
-
-[[maybe_unused]] ::testing::Environment* const kApplicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 void Settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -64,7 +42,7 @@ class TerminalWindowTest : public ::testing::Test {
   void SetUp() override { Build(/*portWorks=*/false); }
 
   void Build(bool portWorks) {
-    App();
+    testing::TestApp();
     session_ = SessionState{};
     terminal_ = nullptr;
     top_ = std::make_unique<QWidget>();

@@ -8,7 +8,7 @@ namespace korvane::testing {
 
 inline QApplication& TestApp() {
   static int argc = 1;
-  static char name[] = "shell_ui_tests";
+  static char name[] = "korvane_ui_tests";
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;

@@ -1,0 +1,113 @@
+// The shell's dialogs offscreen: each control at its place from the dialog's table, the texts
+// verbatim, the limits of the edits, OK and Cancel, Return and Escape.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "shell/ui/about_dialog.h"
+#include "shell/ui/dial_dialog.h"
+#include "shell/ui/modem_dialog.h"
+#include "support/qt_app.h"
+#include "toolkit/shade.h"
+
+namespace korvane {
+namespace {
+
+struct Control {
+  int id;
+  int x, y, w, h;
+  const char* text = nullptr;  // the button's, label's or frame's text, when it has one
+};
+
+void ExpectControls(const KorvaneDialog& dialog, std::initializer_list<Control> controls) {
+  for (const Control& c : controls) {
+    auto* widget = dialog.findChild<QWidget*>(QString::number(c.id));
+    ASSERT_NE(widget, nullptr) << dialog.objectName().toStdString() << " " << c.id;
+    EXPECT_EQ(widget->geometry(), dialog.Units().Rect(c.x, c.y, c.w, c.h)) << c.id;
+    if (c.text == nullptr) continue;
+    const QString text = dynamic_cast<ShadeFrame*>(widget) != nullptr
+                             ? static_cast<ShadeFrame*>(widget)->Caption()
+                             : widget->property("text").toString();
+    EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.id;
+  }
+}
+
+// Shows the dialog, presses the key and gives the dialog's result.
+int ResultOfKey(KorvaneDialog& dialog, Qt::Key key) {
+  dialog.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTest::keyClick(&dialog, key);
+  return dialog.result();
+}
+
+TEST(ModemDialogTest, TableTextsAndLimits) {
+  testing::TestApp();
+  ModemDialog dialog(std::string(79, 'I'), "ATDP", nullptr);
+  EXPECT_EQ(dialog.windowTitle(), "Modem");
+  EXPECT_EQ(dialog.size(), dialog.Units().Size(142, 94));
+  ExpectControls(dialog, {{1, 19, 67, 32, 20, "OK"},
+                          {2, 90, 67, 32, 20, "Abbrechen"},
+                          {103, 6, 5, 128, 18, "Init-String:"},
+                          {250, 51, 8, 78, 12},
+                          {105, 6, 32, 128, 18, "Wähl-Präfix:"},
+                          {251, 51, 35, 78, 12},
+                          {104, 0, 59, 142, 2}});
+  EXPECT_EQ(dialog.InitEdit()->maxLength(), 79);
+  EXPECT_EQ(dialog.PrefixEdit()->maxLength(), 9);
+  EXPECT_EQ(dialog.InitString(), std::string(79, 'I'));
+  dialog.PrefixEdit()->setText(QString::fromUtf8("ATDTä1234567"));
+  EXPECT_EQ(dialog.DialPrefix(), "ATDT\xE4"
+                                 "1234");  // ANSI, nine characters
+}
+
+TEST(ModemDialogTest, ReturnIsOkAndEscapeIsCancel) {
+  testing::TestApp();
+  ModemDialog ok("ATZ", "ATDT", nullptr);
+  EXPECT_EQ(ResultOfKey(ok, Qt::Key_Return), QDialog::Accepted);
+  ModemDialog cancel("ATZ", "ATDT", nullptr);
+  EXPECT_EQ(ResultOfKey(cancel, Qt::Key_Escape), QDialog::Rejected);
+}
+
+TEST(DialDialogTest, TableTextsLimitAndNoCancelButton) {
+  testing::TestApp();
+  DialDialog dialog(nullptr);
+  EXPECT_EQ(dialog.windowTitle(), "Wähle");
+  EXPECT_EQ(dialog.size(), dialog.Units().Size(173, 40));
+  ExpectControls(dialog, {{102, 8, 4, 100, 32, "Telefonnummer:"},
+                          {350, 12, 19, 94, 12},
+                          {1, 132, 10, 32, 20, "OK"},
+                          {103, 120, 0, 2, 40}});
+  EXPECT_EQ(dialog.findChild<QWidget*>("2"), nullptr);
+  EXPECT_EQ(dialog.NumberEdit()->text(), "");
+  EXPECT_EQ(dialog.NumberEdit()->maxLength(), 14);
+  DialDialog escape(nullptr);
+  EXPECT_EQ(ResultOfKey(escape, Qt::Key_Escape), QDialog::Rejected);
+  DialDialog ok(nullptr);
+  ok.NumberEdit()->setText("0301234");
+  EXPECT_EQ(ResultOfKey(ok, Qt::Key_Return), QDialog::Accepted);
+  EXPECT_EQ(ok.Number(), "0301234");
+}
+
+TEST(AboutDialogTest, PictureCreditsAndOk) {
+  testing::TestApp();
+  AboutDialog dialog(nullptr);
+  EXPECT_EQ(dialog.windowTitle(), "Info über Korvane");
+  EXPECT_EQ(dialog.size(), dialog.Units().Size(138, 216));
+  ExpectControls(dialog, {{102, 5, 2, 129, 142},
+                          {234, 8, 5, 124, 138},
+                          {101, 20, 150, 112, 26},
+                          {104, 0, 183, 138, 2},
+                          {1, 51, 188, 36, 25, "OK"}});
+  auto* picture = dialog.findChild<PictureButton*>("234");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Picture().size(), QSize(215, 219));
+  EXPECT_TRUE(dialog.Credits()->text().contains("Korvane " KORVANE_TEST_VERSION));
+  EXPECT_EQ(ResultOfKey(dialog, Qt::Key_Return), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,92 @@
+#include "terminal/ui/port_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <cstdlib>
+
+#include "platform/serial_device.h"
+#include "support/qt_app.h"
+
+namespace korvane {
+namespace {
+
+PortChoices Checked(std::initializer_list<int> entries) {
+  PortChoices choices{};
+  for (int e : entries) choices[static_cast<size_t>(e)] = 1;
+  return choices;
+}
+
+TEST(PortDialogTest, ControlsStandAtTheirPlacesWithTheirTexts) {
+  testing::TestApp();
+  PortDialog dialog(Checked({2, 5, 7, 11, 12}), nullptr);
+  EXPECT_EQ(dialog.windowTitle(), "Schnittstellen-Parameter");
+  EXPECT_EQ(dialog.size(), dialog.Units().Size(165, 133));
+  const struct {
+    int id;
+    const char* text;
+    int x, y, w, h;
+  } controls[] = {
+      {101, "300", 13, 24, 32, 10},      {105, "9600", 13, 69, 32, 9},
+      {107, "COM 1", 62, 22, 32, 10},    {108, "COM 2", 62, 34, 32, 10},
+      {109, "8 Bits", 63, 63, 32, 10},   {110, "7 Bits", 63, 73, 32, 10},
+      {111, "gerade", 114, 20, 38, 10},  {112, "ungerade", 114, 29, 42, 10},
+      {113, "keine", 114, 38, 40, 10},   {114, "1 Bit", 115, 63, 32, 10},
+      {115, "2 Bits", 115, 73, 32, 10},  {1001, nullptr, 8, 18, 41, 66},
+      {1005, nullptr, 108, 60, 48, 24},  {1, "OK", 20, 105, 32, 20},
+      {2, "Abbrechen", 104, 105, 32, 20}, {106, nullptr, 0, 96, 165, 2},
+  };
+  for (const auto& c : controls) {
+    auto* control = dialog.findChild<QWidget*>(QString::number(c.id));
+    ASSERT_NE(control, nullptr) << c.id;
+    EXPECT_EQ(control->geometry(), dialog.Units().Rect(c.x, c.y, c.w, c.h)) << c.id;
+    if (c.text != nullptr) {
+      EXPECT_EQ(control->property("text").toString(), QString::fromUtf8(c.text)) << c.id;
+    }
+  }
+  QStringList labels;
+  for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
+  labels.sort();
+  EXPECT_EQ(labels, (QStringList{"&Baudrate", "&Datenbits", "&Parität", "&Schnittstelle",
+                                 "Sto&pbits"}));
+}
+
+TEST(PortDialogTest, ShowsTheCheckedButtonsAndGivesBackTheChoice) {
+  testing::TestApp();
+  setenv("KORVANE_COM2", "/dev/ttyUSB7", 1);
+  PortDialog dialog(Checked({2, 5, 7, 11, 12}), nullptr);
+  EXPECT_EQ(dialog.Choices(), Checked({2, 5, 7, 11, 12}));
+  EXPECT_EQ(dialog.Button(6)->toolTip(), "/dev/ttyUSB7");
+  EXPECT_EQ(dialog.Button(5)->toolTip(), QString::fromStdString(CommDevicePath("COM1")));
+  dialog.Button(4)->click();  // 9600
+  dialog.Button(6)->click();  // COM 2
+  EXPECT_EQ(dialog.Choices(), Checked({4, 6, 7, 11, 12})) << "one button per group";
+  unsetenv("KORVANE_COM2");
+
+  // A rate the dialog does not offer: no speed button is checked.
+  PortDialog unknownRate(Checked({5, 7, 11, 12}), nullptr);
+  EXPECT_EQ(unknownRate.Choices(), Checked({5, 7, 11, 12}));
+}
+
+TEST(PortDialogTest, ReturnAnswersOkEscapeCancelsAndMnemonicsMoveTheFocus) {
+  testing::TestApp();
+  for (const auto& [key, result] : {std::pair{Qt::Key_Return, QDialog::Accepted},
+                                    {Qt::Key_Escape, QDialog::Rejected}}) {
+    PortDialog dialog(Checked({2, 5, 7, 11, 12}), nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(&dialog, key);
+    EXPECT_EQ(dialog.result(), result);
+  }
+  PortDialog dialog(Checked({2, 5, 7, 11, 12}), nullptr);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QTest::keyClick(&dialog, Qt::Key_P, Qt::AltModifier);  // "&Parität"
+  EXPECT_EQ(QApplication::focusWidget(), dialog.Button(9));
+}
+
+}  // namespace
+}  // namespace korvane
