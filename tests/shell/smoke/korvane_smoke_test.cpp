@@ -3,7 +3,8 @@
 // from the modem shows in the terminal window, a second copy is refused without touching the
 // files, "&Beenden" from the menu ends the program with its files written, and so does
 // SIGTERM. Without a serial device the program shows the port message and works as a local
-// screen; under a window manager that message stands above the start-up picture.
+// screen; the port settings bring the session to the other port, where "&Wähle" dials; under
+// a window manager the port message stands above the start-up picture.
 //
 // Usage: korvane_smoke_test <path of korvane> [leak suppressions]
 // (with DISPLAY set, for example by xvfb-run). The suppressions are handed to a program built
@@ -82,9 +83,23 @@ struct XTest {
   }
 };
 
+// The window's title in UTF-8: _NET_WM_NAME, else WM_NAME (which holds plain ASCII titles).
 std::string WindowName(Display* d, Window w) {
-  char* name = nullptr;
+  const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
   std::string result;
+  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 8) {
+    result.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  if (!result.empty()) return result;
+  char* name = nullptr;
   if (XFetchName(d, w, &name) && name != nullptr) {
     result = name;
     XFree(name);
@@ -191,6 +206,38 @@ void Focus(Display* d, const XTest& xtest, Window w) {
   XFlush(d);
   Sleep(200);
 }
+
+// A raw pseudo-terminal pair: the master for the test, the device path for the program.
+struct Line {
+  int master = -1;
+  std::string device;
+  bool Open() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+    termios raw{};
+    tcgetattr(master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master, TCSANOW, &raw);
+    device = ptsname(master);
+    return true;
+  }
+  // What the program sent, read until `wanted` came or `ms` passed.
+  std::string ReadFor(const std::string& wanted, int ms) {
+    WaitFor(
+        [&] {
+          pollfd p{master, POLLIN, 0};
+          if (poll(&p, 1, 0) > 0) {
+            char buf[256];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) received.append(buf, static_cast<size_t>(n));
+          }
+          return received.find(wanted) != std::string::npos;
+        },
+        ms);
+    return received;
+  }
+  std::string received;
+};
 
 struct Program {
   pid_t pid = -1;
@@ -392,6 +439,71 @@ int main(int argc, char** argv) {
   Check(localEnded && local.ExitedWithZero(),
         "the local screen ends with \"&Beenden\" (" + local.Describe() + ")");
   if (!localEnded) local.Kill();
+
+  // The way back from a port that cannot be opened: COM1 is missing, COM2 a line. The port
+  // settings choose "COM 2"; then the session runs there and "&Wähle" dials on it.
+  Line com2;
+  Check(com2.Open(), "a second line for COM2");
+  std::filesystem::remove(files + "KORVANE.PRM");
+  std::vector<std::string> secondPort = noDevice;
+  secondPort.push_back("KORVANE_COM2=" + com2.device);
+  Program settings = Start(program, secondPort);
+  Window firstMessage = 0;
+  WaitFor([&] { return (firstMessage = FindWindow(display, "Fehler")) != 0; }, 15000);
+  Check(firstMessage != 0, "COM1 missing: the port message");
+  if (firstMessage != 0) {
+    Focus(display, xtest, firstMessage);
+    Tap(display, xtest, XK_Return);
+  }
+  Window settingsWindow = 0;
+  WaitFor([&] { return (settingsWindow = FindWindow(display, "Korvane")) != 0; }, 15000);
+  if (settingsWindow != 0) {
+    Sleep(300);
+    Focus(display, xtest, settingsWindow);
+    Tap(display, xtest, XK_e, XK_Alt_L);  // "&Einstellungen"
+    Sleep(300);
+    Tap(display, xtest, XK_s);  // "&Schnittstelle"
+    Window dialog = 0;
+    WaitFor([&] { return (dialog = FindWindow(display, "Schnittstellen-Parameter")) != 0; },
+            10000);
+    Check(dialog != 0, "\"&Schnittstelle\" opens \"Schnittstellen-Parameter\"");
+    if (dialog != 0) {
+      Focus(display, xtest, dialog);
+      Tap(display, xtest, XK_s, XK_Alt_L);  // "&Schnittstelle": to "COM 1"
+      Tap(display, xtest, XK_Down);          // "COM 2"
+      Tap(display, xtest, XK_Return);        // OK
+      Check(WaitFor([&] { return FindWindow(display, "Schnittstellen-Parameter") == 0; }, 5000),
+            "OK closes the port settings");
+    }
+    Sleep(500);
+    Focus(display, xtest, settingsWindow);
+    Tap(display, xtest, XK_w, XK_Alt_L);  // "&Wählen"
+    Sleep(300);
+    Tap(display, xtest, XK_w);  // "&Wähle"
+    Window dial = 0;
+    WaitFor([&] { return (dial = FindWindow(display, "W\xC3\xA4hle")) != 0; }, 10000);
+    Check(dial != 0, "\"&Wähle\" is enabled again and opens its dialog");
+    if (dial != 0) {
+      Focus(display, xtest, dial);
+      for (KeySym digit : {XK_0, XK_1, XK_2, XK_3}) Tap(display, xtest, digit);
+      Tap(display, xtest, XK_Return);
+    }
+    const std::string dialled = com2.ReadFor("ATDP0123\r", 5000);
+    Check(dialled.find("ATDP0123\r") != std::string::npos,
+          "the dial goes out on COM2 (" + std::to_string(dialled.size()) + " bytes)");
+    Focus(display, xtest, settingsWindow);
+    Tap(display, xtest, XK_d, XK_Alt_L);
+    Sleep(300);
+    Tap(display, xtest, XK_b);
+  }
+  const bool settingsEnded = settings.Exited(15000);
+  Check(settingsEnded && settings.ExitedWithZero(),
+        "the program on COM2 ends with \"&Beenden\" (" + settings.Describe() + ")");
+  if (!settingsEnded) settings.Kill();
+  const std::string parameters = ReadFile(files + "KORVANE.PRM");
+  Check(parameters.size() == 29 && parameters.substr(27) == std::string("\x01\x00", 2),
+        "KORVANE.PRM names COM2 for the next start");
+  close(com2.master);
 
   // SIGTERM while the port message of the start is still open ends the program in order too.
   std::filesystem::remove(files + "KORVANE.INI");
