@@ -107,7 +107,27 @@ std::string WindowName(Display* d, Window w) {
   return result;
 }
 
-// The viewable top-level window called `title`, or 0.
+// Whether the window says it is a splash screen (the start-up picture).
+bool IsSplash(Display* d, Window w) {
+  const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  const Atom splash = XInternAtom(d, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(d, w, windowType, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == splash;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// The viewable top-level window called `title`, or 0. The start-up picture, which has no
+// title of its own, is not one.
 Window FindWindow(Display* d, const std::string& title) {
   Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
   unsigned int count = 0;
@@ -116,7 +136,7 @@ Window FindWindow(Display* d, const std::string& title) {
   for (unsigned int i = 0; i < count && found == 0; ++i) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
-        WindowName(d, children[i]) == title) {
+        WindowName(d, children[i]) == title && !IsSplash(d, children[i])) {
       found = children[i];
     }
   }
@@ -140,25 +160,6 @@ std::vector<Window> StackedClients(Display* d) {
   }
   if (data != nullptr) XFree(data);
   return clients;
-}
-
-// Whether the window says it is a splash screen (the start-up picture).
-bool IsSplash(Display* d, Window w) {
-  const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-  const Atom splash = XInternAtom(d, "_NET_WM_WINDOW_TYPE_SPLASH", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(d, w, windowType, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr && format == 32) {
-    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == splash;
-  }
-  if (data != nullptr) XFree(data);
-  return found;
 }
 
 // Dark pixels in the window's top-left part, where the terminal window shows its first rows.
