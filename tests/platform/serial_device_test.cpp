@@ -587,6 +587,10 @@ TEST_F(SerialPort, CloseCommEndsAWaitAndFreesTheDeviceAtOnce) {
   const int16_t closed = id_;
   id_ = -1;
   EXPECT_EQ(DescriptorsOn(path_), descriptors);
+  // The thread has ended; the kernel may list it for a moment after that.
+  for (auto deadline = Clock::now() + milliseconds(2000);
+       Clock::now() < deadline && ThreadState(driver) != 0;)
+    std::this_thread::sleep_for(milliseconds(1));
   EXPECT_EQ(ThreadState(driver), 0) << "the driver thread still runs";
   ASSERT_EQ(waiter.wait_for(milliseconds(2000)), std::future_status::ready);
   EXPECT_EQ(waiter.get(), 0);
