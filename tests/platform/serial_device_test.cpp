@@ -124,6 +124,17 @@ class SerialPort : public ::testing::Test {
     return id_;
   }
 
+  // Opens the port and returns its driver thread (the one thread the open started), 0 when
+  // the open failed or did not start exactly one.
+  pid_t OpenAndFindDriverThread() {
+    const std::set<pid_t> before = Threads();
+    if (Open() < 0) return 0;
+    std::vector<pid_t> started;
+    for (pid_t t : Threads())
+      if (!before.count(t)) started.push_back(t);
+    return started.size() == 1 ? started[0] : 0;
+  }
+
   // Writes all bytes as the line takes them; false when it did not take them within the limit.
   bool PeerWrite(const std::vector<uint8_t>& bytes, milliseconds limit = milliseconds(20000)) {
     size_t done = 0;
@@ -193,12 +204,6 @@ class SerialPort : public ::testing::Test {
       if (errors != 0 || Clock::now() >= deadline) return errors;
       std::this_thread::sleep_for(milliseconds(5));
     }
-  }
-
-  ComStat Status() {
-    ComStat stat{};
-    GetCommError(id_, &stat);  // only for the fill levels: call it where no error is pending
-    return stat;
   }
 
   // Waits until the receive queue holds n bytes.
@@ -562,13 +567,8 @@ TEST_F(SerialPort, ParityIsCheckedOnlyWhenTheBlockAsksForIt) {
 // opens again straight away.
 TEST_F(SerialPort, CloseCommEndsAWaitAndFreesTheDeviceAtOnce) {
   const int descriptors = DescriptorsOn(path_);
-  const std::set<pid_t> before = Threads();
-  ASSERT_GE(Open(), 0);
-  std::vector<pid_t> started;
-  for (pid_t t : Threads())
-    if (!before.count(t)) started.push_back(t);
-  ASSERT_EQ(started.size(), 1u);
-  const pid_t driver = started[0];
+  const pid_t driver = OpenAndFindDriverThread();
+  ASSERT_NE(driver, 0);
 
   std::atomic<pid_t> waiter_thread{0};
   auto waiter = std::async(std::launch::async, [&, id = id_] {
@@ -636,13 +636,8 @@ TEST_F(SerialPort, CloseRestoresTheSettingsTheDeviceHadAtOpen) {
 TEST_F(SerialPort, AnIdlePortLeavesItsDriverThreadAsleep) {
   // Wake-ups allowed in a second of polling: none are expected, a few are slack.
   constexpr long kAllowedWakeUps = 5;
-  const std::set<pid_t> before = Threads();
-  ASSERT_GE(Open(), 0);
-  std::vector<pid_t> started;
-  for (pid_t t : Threads())
-    if (!before.count(t)) started.push_back(t);
-  ASSERT_EQ(started.size(), 1u);
-  const pid_t driver = started[0];
+  const pid_t driver = OpenAndFindDriverThread();
+  ASSERT_NE(driver, 0);
 
   for (milliseconds pace : {milliseconds(10), milliseconds(100)}) {
     SCOPED_TRACE(std::to_string(pace.count()) + " ms");
