@@ -17,6 +17,9 @@ namespace {
 struct Entry {
   std::shared_ptr<CommDevice> device;
   std::string path;
+  // CloseComm is shutting the device down: the id is no longer found, but neither it nor the
+  // path can be taken again until the device has let go of everything.
+  bool closing = false;
 };
 
 std::mutex table_mutex;
@@ -28,7 +31,8 @@ std::array<std::atomic<int>, kMaxCommPorts> signal_fds{};
 std::shared_ptr<CommDevice> Find(int16_t id) {
   if (id < 0 || id >= kMaxCommPorts) return nullptr;
   std::lock_guard lock(table_mutex);
-  return table[static_cast<size_t>(id)].device;
+  const Entry& entry = table[static_cast<size_t>(id)];
+  return entry.closing ? nullptr : entry.device;
 }
 
 }  // namespace
@@ -64,17 +68,27 @@ using korvane::Find;
 extern "C" {
 
 int16_t CloseComm(int16_t id) {
+  if (id < 0 || id >= korvane::kMaxCommPorts) return IE_BADID;
+  const auto index = static_cast<size_t>(id);
   std::shared_ptr<korvane::CommDevice> device;
   {
-    if (id < 0 || id >= korvane::kMaxCommPorts) return IE_BADID;
     std::lock_guard lock(korvane::table_mutex);
-    auto& entry = korvane::table[static_cast<size_t>(id)];
-    device = std::move(entry.device);
-    entry.path.clear();
-    korvane::signal_fds[static_cast<size_t>(id)].store(0);
+    auto& entry = korvane::table[index];
+    if (!entry.device || entry.closing) return IE_BADID;
+    entry.closing = true;
+    device = entry.device;
+    korvane::signal_fds[index].store(0);
   }
-  if (!device) return IE_BADID;
-  return 0;  // the device closes when the last user lets go of it
+  // Outside the table's lock: closing waits for queued output and for the device's threads.
+  device->Close();
+  {
+    std::lock_guard lock(korvane::table_mutex);
+    auto& entry = korvane::table[index];
+    entry.device.reset();
+    entry.path.clear();
+    entry.closing = false;
+  }
+  return 0;  // the object itself goes when the last call still holding it returns
 }
 
 int16_t ReadComm(int16_t id, void* buf, int16_t n) {
@@ -130,6 +144,13 @@ int16_t WaitCommInput(int16_t id, int32_t microseconds) {
   auto device = Find(id);
   if (!device) return IE_BADID;
   return device->WaitForInput(microseconds) ? 1 : 0;
+}
+
+int GetCommEventHandle(int16_t id) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  int handle = device->EventHandle();
+  return handle >= 0 ? handle : IE_BADID;
 }
 
 }  // extern "C"

@@ -94,16 +94,31 @@ enum {
   CE_OVERRUN = 0x0002,
   CE_RXPARITY = 0x0004,
   CE_FRAME = 0x0008,
-  CE_BREAK = 0x0010
+  CE_BREAK = 0x0010,
+  // Input/output error on the device: a write to it failed, or it hung up or vanished (the
+  // other end of a pseudo-terminal closed, a USB adapter was unplugged). Reported once; the
+  // port takes no more input and drops what is written to it until it is closed.
+  CE_IOE = 0x0400
 };
 
 // EscapeCommFunction codes.
 enum { SETXOFF = 1, SETXON = 2, SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6, RESETDEV = 7 };
 
+// Opens "COM1" or "COM2" with receive and transmit queues of the given sizes; returns the port
+// id, or a negative IE_ code (GetCommErrorText then tells why). The library prints nothing.
 int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueue);
+// Closes the port before it returns: output still queued gets up to a second to leave, a
+// thread waiting in WaitCommInput returns 0 at once, the device's descriptor is closed, its
+// locks are released and the terminal settings it had when it was opened are put back, so
+// the device can be opened again at once. Calls on the id afterwards return IE_BADID.
 int16_t CloseComm(int16_t id);
+// Takes up to n received bytes without waiting; returns the count.
 int16_t ReadComm(int16_t id, void* buf, int16_t n);
+// Takes as many of the n bytes as the transmit queue has room for; returns that count. A write
+// the device refuses shows as CE_IOE in GetCommError.
 int16_t WriteComm(int16_t id, const void* buf, int16_t n);
+// Returns and clears the error bits (CE_*) gathered since the last call; fills stat, when it is
+// not null, with the status bits and the queue fill levels.
 int16_t GetCommError(int16_t id, ComStat* stat);
 int16_t GetCommState(int16_t id, DeviceBlock* dcb);
 int16_t SetCommState(const DeviceBlock* dcb);
@@ -117,7 +132,26 @@ int16_t CloseCommAtSignal(int16_t id);
 // Waits up to `microseconds` for received bytes on the port, returning at once when some are
 // queued. Returns 1 when bytes are waiting, 0 on time-out, a negative IE_ code for a bad id.
 // Lets a polling reader pace itself without keeping a core busy.
+// A hung-up device (CE_IOE) does not end the wait early: it lasts its whole time.
 int16_t WaitCommInput(int16_t id, int32_t microseconds);
+
+// A descriptor for an event loop's watcher (QSocketNotifier, poll) that is readable while
+// received bytes wait on the port that ReadComm has not taken yet: in the receive queue, or
+// still in the device. Level-triggered: it stops being readable once ReadComm has taken them
+// all, and becomes readable again for the next byte, whether the port's driver thread has
+// moved it into the queue or it still waits in the device. Only poll it; never read from it
+// or close it. It belongs to the port and is closed by CloseComm: remove its watcher first.
+// Returns the descriptor, or IE_BADID for an id that names no open port (or a port that has
+// no such descriptor).
+int GetCommEventHandle(int16_t id);
+
+// Copies the reason the last failed OpenComm on the calling thread gave, such as
+// "COM1 (/dev/ttyS0): no such device", into buffer as a NUL-terminated string, cut to fit
+// size bytes. Returns the length of the whole reason (without the NUL), which is more than
+// was copied when the buffer is too small; 0 and an empty string when no OpenComm has failed
+// on this thread. buffer may be null when size is 0, to ask for the length alone. A later
+// OpenComm that succeeds keeps the text; only the next failure replaces it.
+int16_t GetCommErrorText(char* buffer, int16_t size);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -29,10 +29,16 @@ class CommDevice {
   virtual bool WaitForInput(int32_t microseconds) = 0;
   // The file descriptor of the device, or -1 when it has none (a test device).
   virtual int NativeHandle() const { return -1; }
+  // A descriptor that is readable while received bytes wait (see GetCommEventHandle), or -1.
+  virtual int EventHandle() { return -1; }
+  // Shuts the device down for CloseComm: threads waiting in it return at once, and the device
+  // lets go of everything it holds outside the process before the call returns. Calls still
+  // made on it afterwards find nothing to do. Runs once.
+  virtual void Close() {}
 };
 
 // Enters a device into the table of open ports and returns its id (the smallest free one),
-// or IE_OPEN when the table is full. CloseComm removes and destroys it.
+// or IE_OPEN when the table is full. CloseComm closes it, removes it and lets go of it.
 int16_t AttachCommDevice(std::unique_ptr<CommDevice> device);
 
 }  // namespace korvane

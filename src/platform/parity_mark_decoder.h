@@ -25,6 +25,14 @@ class ParityMarkDecoder {
   // True while the end of the last read left a mark unfinished.
   bool Pending() const { return state_ != State::kData; }
 
+  // The most raw bytes that decode into at most `room` data bytes. A raw byte gives at most
+  // one data byte, except right after a 0xFF cut off by the end of a read: a following byte
+  // other than 0x00 and 0xFF gives that 0xFF and itself, so one byte of room stays spare.
+  size_t InputFor(size_t room) const {
+    const size_t spare = state_ == State::kEscape ? 1 : 0;
+    return room > spare ? room - spare : 0;
+  }
+
  private:
   enum class State { kData, kEscape, kMark };
   State state_ = State::kData;

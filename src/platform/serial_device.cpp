@@ -1,43 +1,52 @@
 // The termios serial device behind OpenComm.
 //
-// Each open port has a driver thread that sleeps in poll() on the tty and on an eventfd. The
-// tty wakes it when bytes arrive (and, while the transmit queue holds bytes, when the tty can
-// take more); the eventfd wakes it when the program queues bytes to send, when reading frees
-// room in a held receive queue, and when the port closes. Received bytes pass through the
-// in-band mark decoder into the receive queue; when that queue is full they are dropped and
-// CE_RXOVER is set, unless input flow control is on: then the thread stops reading and lets
-// the tty hold the sender back.
+// Each open port has a driver thread that sleeps in poll() on the tty and on an eventfd. It
+// takes received bytes off the tty into the receive queue while nobody reads, and hands the
+// transmit queue to the tty while that holds bytes. The eventfd wakes it when the program
+// queues bytes to send, when reading frees room in a full receive queue and when the port
+// closes; nothing else does, so a port on which nothing happens costs no time.
+//
+// A reader that keeps calling takes the tty's bytes itself (ReadComm reads the tty after the
+// queue, WaitCommInput waits on the tty), so a transfer waits on no hand-over between threads.
+// The driver thread stays out of its way: bytes that arrive while a reader is active are left
+// to the reader for a while, and the thread only looks again once that time is over.
+//
+// No read takes more from the tty than the receive queue has room for. With the queue full
+// the tty is left alone until reading frees room: the kernel holds the rest and holds the
+// sender back (the writer of a pseudo-terminal waits; a serial line uses its flow control, or
+// the kernel counts an overrun). A tty that hangs up, vanishes or refuses a write is reported
+// once as CE_IOE and left alone from then on.
 
 #include "platform/serial_device.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
 #include "platform/byte_queue.h"
 #include "platform/comm_table.h"
+#include "platform/event_fd.h"
+#include "platform/input_signal.h"
+#include "platform/line_errors.h"
+#include "platform/open_failure.h"
 #include "platform/parity_mark_decoder.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
@@ -47,65 +56,48 @@ namespace korvane {
 namespace {
 
 using std::chrono::milliseconds;
-using SteadyTime = std::chrono::steady_clock::time_point;
+using SteadyClock = std::chrono::steady_clock;
+using SteadyTime = SteadyClock::time_point;
 
 // How long closing waits for queued output to leave before the rest is discarded.
 constexpr milliseconds kCloseDrainLimit{1000};
-// How long the thread rests when the tty reports a hang-up or an error, before it looks again.
-constexpr int kErrorBackoffMs = 20;
+// The most raw bytes one read takes from the tty.
 constexpr size_t kReadChunk = 4096;
-// How long after the last read the reader counts as active, and how often the driver thread
-// looks meanwhile: at most about 30 ms pass without draining the tty, which holds 4 KB.
-constexpr std::chrono::milliseconds kReaderActive{20};
-constexpr int kReaderCheckMs = 10;
+// How long after a reader's last call bytes that arrive are left to it. The kernel holds them
+// meanwhile (a tty buffers far more than arrives in this time at any serial rate).
+constexpr milliseconds kReaderActive{20};
+// The smallest receive queue: a mark cut by the end of a read always needs one byte of room
+// beyond the byte being read (see ParityMarkDecoder::InputFor).
+constexpr uint16_t kMinReceiveQueue = 2;
 
 uint16_t Clamp16(size_t n) { return static_cast<uint16_t>(std::min<size_t>(n, 0xFFFF)); }
 
-void Report(const std::string& device, const std::string& reason) {
-  std::fprintf(stderr, "korvane: serial port %s: %s\n", device.c_str(), reason.c_str());
+// True for the errors after which a read or write of a non-blocking tty is simply tried again.
+bool Transient(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
+
+// The whole milliseconds from now to `until`, rounded up so a wait does not end just short.
+int MillisecondsUntil(SteadyTime until, SteadyTime now) {
+  auto left = std::chrono::ceil<milliseconds>(until - now).count();
+  return static_cast<int>(std::max<decltype(left)>(left, 0));
 }
 
-std::string GroupOf(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  std::vector<char> buffer(4096);
-  group entry{};
-  group* found = nullptr;
-  if (getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-    return std::to_string(st.st_gid);
-  return found->gr_name;
-}
-
-// The reason an open failed, as the user should read it, and the IE_ code it gives.
-int16_t DescribeOpenError(int err, const std::string& path, std::string& reason) {
-  switch (err) {
-    case EACCES:
-    case EPERM: {
-      std::string group = GroupOf(path);
-      if (group.empty()) group = "dialout";
-      reason = "permission denied; the user must be in the group \"" + group +
-               "\" that owns the device (sudo usermod -aG " + group +
-               " $USER, then log in again)";
-      return IE_HARDWARE;
-    }
-    case ENOENT:
-      reason = "no such device";
-      return IE_HARDWARE;
-    case EBUSY:
-      reason = "in use by another program";
-      return IE_OPEN;
-    default:
-      reason = std::strerror(err);
-      return IE_HARDWARE;
-  }
+timespec ToTimespec(SteadyClock::duration d) {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+  if (ns < 0) ns = 0;
+  return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
 class SerialDevice final : public CommDevice {
  public:
-  int NativeHandle() const override { return fd_; }
-
-  SerialDevice(int fd, int wake, uint16_t inQueue, uint16_t outQueue, const DeviceBlock& block)
-      : fd_(fd), wake_(wake), rx_(inQueue), tx_(outQueue), block_(block) {
+  // Takes over fd, whose settings were `original` before it was made raw.
+  SerialDevice(int fd, const termios& original, uint16_t inQueue, uint16_t outQueue,
+               const DeviceBlock& block)
+      : fd_(fd),
+        original_(original),
+        input_signal_(fd),
+        rx_(std::max(inQueue, kMinReceiveQueue)),
+        tx_(outQueue),
+        block_(block) {
     serial_icounter_struct count{};
     icount_ = ioctl(fd_, TIOCGICOUNT, &count) == 0;
     if (icount_) last_count_ = count;
@@ -113,26 +105,46 @@ class SerialDevice final : public CommDevice {
     thread_ = std::thread([this] { Run(); });
   }
 
-  ~SerialDevice() override {
+  ~SerialDevice() override { Close(); }
+
+  int NativeHandle() const override { return fd_; }
+  int EventHandle() override { return input_signal_.Handle(); }
+
+  void Close() override {
     {
       std::lock_guard lock(mutex_);
-      close_deadline_ = std::chrono::steady_clock::now() + kCloseDrainLimit;
+      if (closing_) return;
       closing_ = true;
+      close_deadline_ = SteadyClock::now() + kCloseDrainLimit;
     }
-    Wake();
+    // From here on no call takes the descriptor up again; the driver thread hands over what
+    // output it can until the deadline, and waiting readers leave.
+    stop_.Raise();
+    wake_.Raise();
     thread_.join();
-    DrainTty();
+    bool lost;
+    {
+      std::unique_lock lock(mutex_);
+      pollers_left_.wait(lock, [this] { return pollers_ == 0; });
+      lost = lost_;
+    }
+    // Nobody else polls or uses the descriptor now, so closing it cannot hit another thread's
+    // descriptor of the same number.
+    input_signal_.ForgetDevice();
+    if (!lost) {
+      DrainTty();
+      tcsetattr(fd_, TCSANOW, &original_);
+    }
     ioctl(fd_, TIOCNXCL);
-    ::close(fd_);
-    ::close(wake_);
-    if (reader_wake_ >= 0) ::close(reader_wake_);
+    ::close(fd_);  // releases the flock too
   }
 
   int16_t Read(uint8_t* buf, int16_t n) override {
     std::lock_guard lock(mutex_);
-    reader_seen_ = std::chrono::steady_clock::now();
-    bool held = InputHeld();
-    size_t wanted = static_cast<size_t>(n);
+    if (closing_) return 0;
+    reader_seen_ = SteadyClock::now();
+    const bool held = InputHeld();
+    const size_t wanted = static_cast<size_t>(n);
     size_t count = rx_.Pop(buf, wanted);
     // While somebody reads, the reader itself takes what the tty holds (the driver thread
     // stays out of its way, see Run): at once when the queue did not have enough, so a waiting
@@ -140,37 +152,43 @@ class SerialDevice final : public CommDevice {
     // the order is kept.
     ReceiveLocked();
     if (count < wanted) count += rx_.Pop(buf + count, wanted - count);
-    if (held && count > 0) Wake();
+    input_signal_.SetQueued(!rx_.Empty());
+    if (held && !InputHeld()) wake_.Raise();  // the driver thread may take input again
     return static_cast<int16_t>(count);
   }
 
   int16_t Write(const uint8_t* buf, int16_t n) override {
     std::lock_guard lock(mutex_);
+    if (closing_) return 0;
     // The call takes as many bytes as the transmit queue has room for. With nothing queued
     // before them they go to the tty at once; only what it cannot take now waits in the queue
     // for the driver thread.
-    size_t accepted = std::min(static_cast<size_t>(n), tx_.Room());
+    const size_t accepted = std::min(static_cast<size_t>(n), tx_.Room());
+    // A lost device sends nothing; its loss has been reported, the bytes go nowhere.
+    if (lost_) return static_cast<int16_t>(accepted);
     size_t direct = 0;
-    if (tx_.Empty() && !closing_ && accepted > 0) {
+    if (tx_.Empty() && accepted > 0) {
       ssize_t written = ::write(fd_, buf, accepted);
-      if (written > 0) direct = static_cast<size_t>(written);
+      if (written >= 0) {
+        direct = static_cast<size_t>(written);
+      } else if (!Transient(errno)) {
+        MarkLost();
+        return static_cast<int16_t>(accepted);
+      }
     }
     size_t queued = tx_.Push(buf + direct, accepted - direct);
-    if (queued > 0) Wake();
+    if (queued > 0) wake_.Raise();
     return static_cast<int16_t>(direct + queued);
   }
 
   int16_t TakeError(ComStat* stat) override {
     std::lock_guard lock(mutex_);
-    if (icount_) {
+    if (stat) *stat = ComStat{};
+    if (closing_) return 0;
+    if (icount_ && !lost_) {
       serial_icounter_struct count{};
       if (ioctl(fd_, TIOCGICOUNT, &count) == 0) {
-        if (count.frame != last_count_.frame) errors_ |= CE_FRAME;
-        if (count.parity != last_count_.parity) errors_ |= CE_RXPARITY;
-        // The line shows a break as a framing error too, and the program knows it as both.
-        if (count.brk != last_count_.brk) errors_ |= CE_BREAK | CE_FRAME;
-        if (count.overrun != last_count_.overrun || count.buf_overrun != last_count_.buf_overrun)
-          errors_ |= CE_OVERRUN;
+        errors_ |= ErrorsFromCounters(last_count_, count, block_);
         last_count_ = count;
       }
     }
@@ -178,8 +196,7 @@ class SerialDevice final : public CommDevice {
     errors_ = 0;
     if (stat) {
       int in_tty = 0;
-      if (ioctl(fd_, TIOCOUTQ, &in_tty) != 0 || in_tty < 0) in_tty = 0;
-      stat->Status = 0;
+      if (lost_ || ioctl(fd_, TIOCOUTQ, &in_tty) != 0 || in_tty < 0) in_tty = 0;
       int lines = 0;
       if (hardware_flow_ && !tx_.Empty() && ioctl(fd_, TIOCMGET, &lines) == 0 &&
           !(lines & TIOCM_CTS))
@@ -197,6 +214,8 @@ class SerialDevice final : public CommDevice {
   }
 
   int16_t SetState(const DeviceBlock& dcb) override {
+    std::lock_guard lock(mutex_);
+    if (closing_) return IE_BADID;
     termios old{};
     if (tcgetattr(fd_, &old) != 0) return IE_HARDWARE;
     termios wanted = old;
@@ -209,10 +228,8 @@ class SerialDevice final : public CommDevice {
       tcsetattr(fd_, TCSANOW, &old);
       return IE_BAUDRATE;
     }
-    std::lock_guard lock(mutex_);
     block_ = dcb;
     UpdateLineSettings();
-    Wake();  // the receive queue may no longer be held, or now be
     return 0;
   }
 
@@ -221,6 +238,8 @@ class SerialDevice final : public CommDevice {
       unsigned long request;
       int bits;
     };
+    std::lock_guard lock(mutex_);
+    if (closing_) return IE_BADID;
     LineChange change{};
     switch (fn) {
       case SETDTR: change = {TIOCMBIS, TIOCM_DTR}; break;
@@ -239,153 +258,152 @@ class SerialDevice final : public CommDevice {
 
   bool WaitForInput(int32_t microseconds) override {
     std::unique_lock lock(mutex_);
-    reader_seen_ = std::chrono::steady_clock::now();
+    if (closing_) return false;
+    reader_seen_ = SteadyClock::now();
     if (!rx_.Empty() || microseconds <= 0) return !rx_.Empty();
-    if (!InputHeld()) {
-      // Wait on the tty itself, so a waiting reader wakes with the byte's arrival rather than
-      // after the driver thread has moved it. A hung-up line reports at once; the wait on the
-      // queue below then keeps the pace.
-      // Bytes the driver thread takes meanwhile are signalled on reader_wake_, so none can
-      // slip in between the unlock and the wait.
-      reader_waiting_ = true;
+    const SteadyTime deadline = reader_seen_ + std::chrono::microseconds(microseconds);
+    for (;;) {
+      // Waits on the tty itself, so a waiting reader wakes with the byte's arrival rather
+      // than after the driver thread has moved it; on the queue's flag, for bytes another
+      // caller queued meanwhile; and on the stop signal of Close. A lost tty is left out (it
+      // would report a hang-up at once for ever): the wait then lasts its whole time.
+      const bool watch_tty = !lost_ && ReadLimit() > 0;
+      const SteadyClock::duration left = deadline - SteadyClock::now();
+      if (left <= SteadyClock::duration::zero()) return false;
+      const timespec limit = ToTimespec(left);
+      pollfd p[3] = {{stop_.fd(), POLLIN, 0},
+                     {input_signal_.QueuedHandle(), POLLIN, 0},
+                     {fd_, POLLIN, 0}};
+      ++pollers_;
       lock.unlock();
-      pollfd p[2] = {{fd_, POLLIN, 0}, {reader_wake_, POLLIN, 0}};
-      timespec limit{microseconds / 1000000, (microseconds % 1000000) * 1000L};
-      int ready = ::ppoll(p, 2, &limit, nullptr);
+      const int ready = ::ppoll(p, watch_tty ? 3 : 2, &limit, nullptr);
       lock.lock();
-      reader_waiting_ = false;
-      if (p[1].revents & POLLIN) {
-        uint64_t value;
-        [[maybe_unused]] ssize_t n = ::read(reader_wake_, &value, sizeof value);
-      }
-      if (!rx_.Empty() || (ready > 0 && (p[0].revents & POLLIN))) return true;
-      if (ready == 0) return false;
+      if (--pollers_ == 0 && closing_) pollers_left_.notify_all();
+      if (closing_) return false;
+      if (!rx_.Empty()) return true;
+      if (ready <= 0 || !watch_tty) continue;  // time-out, signal, or another caller's bytes
+      if (p[2].revents & (POLLHUP | POLLERR | POLLNVAL))
+        MarkLost();
+      else if (p[2].revents & POLLIN)
+        return true;  // ReadComm takes the bytes off the tty itself
     }
-    input_.wait_for(lock, std::chrono::microseconds(microseconds),
-                    [this] { return !rx_.Empty(); });
-    return !rx_.Empty();
   }
 
  private:
   // Called with mutex_ held.
   void UpdateLineSettings() {
-    parity_ = block_.Parity != 0;
     hardware_flow_ = (block_.Flags1 & DCB_F1_OUTX_CTS_FLOW) || (block_.Flags2 & DCB_F2_RTS_FLOW);
-    input_flow_ = hardware_flow_ || (block_.Flags2 & DCB_F2_INX);
   }
 
-  // Called with mutex_ held: the receive queue is full and the tty should hold the sender. One
-  // byte stays spare, for the 0xFF a cut escape may still give.
-  bool InputHeld() const { return input_flow_ && rx_.Room() <= 1; }
+  // Called with mutex_ held: how many raw bytes one read may take. Never more than the
+  // receive queue has room for once they are decoded, so no byte the kernel still holds is
+  // thrown away.
+  size_t ReadLimit() const { return std::min(kReadChunk, decoder_.InputFor(rx_.Room())); }
 
-  // Called with mutex_ held: how many raw bytes one read may take. With input flow control no
-  // more than the queue has room for, so nothing is dropped.
-  size_t ReadLimit() const {
-    return input_flow_ ? std::min(kReadChunk, rx_.Room() - 1) : kReadChunk;
+  // Called with mutex_ held: the receive queue is full, and the tty keeps what arrives.
+  bool InputHeld() const { return ReadLimit() == 0; }
+
+  // Called with mutex_ held: a reader has called lately or waits on the tty now.
+  bool ReaderActive(SteadyTime now) const {
+    return pollers_ > 0 || now - reader_seen_ < kReaderActive;
   }
 
-  void Wake() {
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
+  // Called with mutex_ held when the tty hung up, vanished or refused a write: the loss is
+  // reported once as CE_IOE, output waiting for the tty is dropped, and the tty is not read,
+  // written or watched again (a hung-up tty reports itself ready at once, for ever).
+  void MarkLost() {
+    if (lost_) return;
+    lost_ = true;
+    errors_ |= CE_IOE;
+    tx_.Drop(tx_.Size());
+    input_signal_.ForgetDevice();
+    wake_.Raise();  // the driver thread stops watching the tty
   }
 
   void Run() {
-    bool resting = false;
     for (;;) {
-      bool want_input, want_output;
+      short events = 0;
       int timeout = -1;
       {
         std::lock_guard lock(mutex_);
-        want_input = !closing_ && !InputHeld();
-        want_output = !tx_.Empty();
-        // A reader that keeps calling takes the input itself; waking this thread for every
-        // arrival as well would only cost a hand-over. The thread looks again shortly and
-        // takes over the draining once the reader has been quiet for a while (a long pause of
-        // the program), well before the tty's own buffer can fill.
-        if (want_input && std::chrono::steady_clock::now() - reader_seen_ < kReaderActive) {
-          want_input = false;
-          timeout = kReaderCheckMs;
-        }
+        const SteadyTime now = SteadyClock::now();
         if (closing_) {
-          auto left = std::chrono::duration_cast<milliseconds>(close_deadline_ -
-                                                               std::chrono::steady_clock::now());
-          // Output that has nowhere to go (the line hung up) is not waited for.
-          if (!want_output || resting || left.count() <= 0) return;
-          timeout = static_cast<int>(left.count()) + 1;
+          // Output still queued gets until the deadline; a lost tty takes none.
+          if (tx_.Empty() || lost_ || now >= close_deadline_) return;
+          events = POLLOUT;
+          timeout = MillisecondsUntil(close_deadline_, now);
+        } else if (!lost_) {
+          if (!tx_.Empty()) events |= POLLOUT;
+          if (!InputHeld()) {
+            if (now < aside_until_)
+              timeout = MillisecondsUntil(aside_until_, now);  // the reader's turn
+            else
+              events |= POLLIN;
+          }
         }
       }
-      pollfd fds[2] = {{wake_, POLLIN, 0}, {fd_, 0, 0}};
-      if (want_input) fds[1].events |= POLLIN;
-      if (want_output) fds[1].events |= POLLOUT;
-      // While resting after a hang-up, leave the tty out: it would report POLLHUP at once.
-      nfds_t count = resting ? 1 : 2;
-      if (resting) timeout = timeout < 0 ? kErrorBackoffMs : std::min(timeout, kErrorBackoffMs);
-      int ready = ::poll(fds, count, timeout);
-      if (ready < 0 && errno != EINTR) resting = true;
-      if (ready <= 0) {
-        if (ready == 0) resting = false;
+      // The tty is watched only for what the thread wants from it; with nothing to take or to
+      // hand over, the thread sleeps on its eventfd alone.
+      pollfd fds[2] = {{wake_.fd(), POLLIN, 0}, {fd_, events, 0}};
+      const int ready = ::poll(fds, events ? 2 : 1, timeout);
+      if (ready <= 0) continue;  // time-out or signal: look again
+      if (fds[0].revents & POLLIN) wake_.Clear();
+      const short got = events ? fds[1].revents : 0;
+      if (got == 0) continue;
+      std::lock_guard lock(mutex_);
+      if (got & (POLLHUP | POLLERR | POLLNVAL)) {
+        MarkLost();
         continue;
       }
-      if (fds[0].revents & POLLIN) {
-        uint64_t value;
-        [[maybe_unused]] ssize_t n = ::read(wake_, &value, sizeof value);
+      if (got & POLLIN) {
+        const SteadyTime now = SteadyClock::now();
+        if (ReaderActive(now)) {
+          // The reader takes these itself; waking for every arrival as well would only cost
+          // a hand-over. Look again once it has had its time, in case it has stopped reading.
+          aside_until_ = (pollers_ > 0 ? now : reader_seen_) + kReaderActive;
+        } else {
+          ReceiveLocked();
+          input_signal_.SetQueued(!rx_.Empty());
+        }
       }
-      if (count < 2) continue;
-      short events = fds[1].revents;
-      bool trouble = false;
-      if (events & POLLIN) trouble |= !Receive();
-      if (events & POLLOUT) trouble |= !Transmit();
-      if ((events & (POLLHUP | POLLERR | POLLNVAL)) && !(events & POLLIN)) trouble = true;
-      resting = trouble;
+      if (got & POLLOUT) TransmitLocked();
     }
-  }
-
-  // One read from the tty into the receive queue; false when the tty reported an error or a
-  // hang-up.
-  bool Receive() {
-    std::lock_guard lock(mutex_);
-    return ReceiveLocked();
   }
 
   // Called with mutex_ held (the driver thread and a reader both take bytes from the tty, and
-  // the lock keeps them in order).
-  bool ReceiveLocked() {
-    if (InputHeld()) return true;
-    std::vector<uint8_t>& raw = raw_;
-    std::vector<uint8_t>& data = data_;
-    ssize_t n = ::read(fd_, raw.data(), ReadLimit());
-    if (n < 0) return errno == EAGAIN || errno == EINTR;
-    if (n == 0) return false;
-    data.clear();
-    ReceiveMarks marks = decoder_.Decode(raw.data(), static_cast<size_t>(n), data);
-    if (!icount_) {
-      // Without the driver's counters the marks tell what happened: a marked 0 is a break
-      // (or a framing error on a 0 byte), any other marked byte a parity error when the line
-      // has parity and a framing error when it has none.
-      if (marks.errors) errors_ |= parity_ ? CE_RXPARITY : CE_FRAME;
-      if (marks.zeros) errors_ |= CE_FRAME | CE_BREAK;
+  // the lock keeps them in order): one read from the tty into the receive queue.
+  void ReceiveLocked() {
+    if (lost_) return;
+    const size_t limit = ReadLimit();
+    if (limit == 0) return;
+    ssize_t n = ::read(fd_, raw_.data(), limit);
+    if (n < 0) {
+      if (!Transient(errno)) MarkLost();
+      return;
     }
-    size_t queued = rx_.Push(data.data(), data.size());
-    if (queued < data.size()) errors_ |= CE_RXOVER;
-    if (queued > 0) {
-      input_.notify_all();
-      if (reader_waiting_) {
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = ::write(reader_wake_, &one, sizeof one);
-      }
+    if (n == 0) {  // a non-blocking raw tty reads nothing only once it has hung up
+      MarkLost();
+      return;
     }
-    return true;
+    data_.clear();
+    ReceiveMarks marks = decoder_.Decode(raw_.data(), static_cast<size_t>(n), data_);
+    // The driver's counters, where it keeps them, tell the errors; else the marks do.
+    if (!icount_) errors_ |= ErrorsFromMarks(marks, block_);
+    size_t queued = rx_.Push(data_.data(), data_.size());
+    // The read limit leaves room for every byte; should bytes ever not fit, the loss shows.
+    if (queued < data_.size()) errors_ |= CE_RXOVER;
   }
 
-  // Hands the front of the transmit queue to the tty; false on an error other than a full tty.
-  bool Transmit() {
-    std::lock_guard lock(mutex_);
+  // Called with mutex_ held: hands the front of the transmit queue to the tty.
+  void TransmitLocked() {
     std::span<const uint8_t> front = tx_.Front();
-    if (front.empty()) return true;
+    if (front.empty() || lost_) return;
     ssize_t n = ::write(fd_, front.data(), front.size());
-    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    if (n < 0) {
+      if (!Transient(errno)) MarkLost();
+      return;
+    }
     tx_.Drop(static_cast<size_t>(n));
-    return true;
   }
 
   // Gives the tty's own output buffer the rest of the close time to leave, then discards what
@@ -394,30 +412,32 @@ class SerialDevice final : public CommDevice {
     for (;;) {
       int pending = 0;
       if (ioctl(fd_, TIOCOUTQ, &pending) != 0 || pending <= 0) return;
-      if (std::chrono::steady_clock::now() >= close_deadline_) break;
+      if (SteadyClock::now() >= close_deadline_) break;
       std::this_thread::sleep_for(milliseconds(5));
     }
     tcflush(fd_, TCOFLUSH);
   }
 
   const int fd_;
-  const int wake_;
+  const termios original_;  // the tty's settings before it was opened, put back at close
+  EventFd wake_;            // wakes the driver thread
+  EventFd stop_;            // raised once by Close: waiting readers leave
   std::mutex mutex_;
-  std::condition_variable input_;
+  InputSignal input_signal_;
+  std::condition_variable pollers_left_;
   ByteQueue rx_;
   ByteQueue tx_;
   uint16_t errors_ = 0;
   DeviceBlock block_;
-  bool parity_ = false;
   bool hardware_flow_ = false;
-  bool input_flow_ = false;
   bool icount_ = false;
   serial_icounter_struct last_count_{};
   bool closing_ = false;
+  bool lost_ = false;  // the tty hung up, vanished or refused a write
   SteadyTime close_deadline_{};
-  SteadyTime reader_seen_{};  // the last Read or WaitForInput
-  bool reader_waiting_ = false;
-  const int reader_wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  SteadyTime reader_seen_{};   // the last Read or WaitForInput
+  SteadyTime aside_until_{};   // until then the driver thread leaves arriving bytes to the reader
+  int pollers_ = 0;            // readers inside WaitForInput's poll, using the descriptor
   // The tty's raw bytes and the decoded ones of one read; used under mutex_.
   std::vector<uint8_t> raw_ = std::vector<uint8_t>(kReadChunk);
   std::vector<uint8_t> data_;
@@ -445,7 +465,7 @@ std::string TablePath(const std::string& path) {
 std::unique_ptr<CommDevice> OpenDevice(const std::string& label, const std::string& path,
                                        uint16_t inQueue, uint16_t outQueue, int16_t& error) {
   if (inQueue == 0 || outQueue == 0) {
-    Report(label, "a queue size of 0 was asked for");
+    RecordOpenFailure(label, "a queue size of 0 was asked for");
     error = IE_MEMORY;
     return nullptr;
   }
@@ -454,11 +474,17 @@ std::unique_ptr<CommDevice> OpenDevice(const std::string& label, const std::stri
     int err = errno;
     std::string reason;
     error = DescribeOpenError(err, path, reason);
-    Report(label, reason);
+    RecordOpenFailure(label, reason);
     return nullptr;
   }
+  // What a failure has to undo on the tty before its descriptor goes.
+  bool exclusive = false;
+  bool made_raw = false;
+  termios original{};
   auto fail = [&](int16_t code, const std::string& reason) -> std::unique_ptr<CommDevice> {
-    Report(label, reason);
+    RecordOpenFailure(label, reason);
+    if (made_raw) tcsetattr(fd, TCSANOW, &original);
+    if (exclusive) ioctl(fd, TIOCNXCL);
     ::close(fd);
     error = code;
     return nullptr;
@@ -470,20 +496,20 @@ std::unique_ptr<CommDevice> OpenDevice(const std::string& label, const std::stri
     return fail(IE_OPEN, "in use by another program");
   if (ioctl(fd, TIOCEXCL) != 0)
     return fail(IE_HARDWARE, std::string("TIOCEXCL: ") + std::strerror(errno));
-  termios t{};
-  if (tcgetattr(fd, &t) != 0)
+  exclusive = true;
+  // The settings the tty has now are put back when the port closes.
+  if (tcgetattr(fd, &original) != 0)
     return fail(IE_HARDWARE, std::string("tcgetattr: ") + std::strerror(errno));
+  termios t = original;
   MakeRaw(t);
+  made_raw = true;
   if (tcsetattr(fd, TCSANOW, &t) != 0 || tcgetattr(fd, &t) != 0)
     return fail(IE_HARDWARE, std::string("cannot set raw mode: ") + std::strerror(errno));
   tcflush(fd, TCIFLUSH);  // a port opens with empty queues
-  int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wake < 0) return fail(IE_MEMORY, std::string("eventfd: ") + std::strerror(errno));
   try {
-    return std::make_unique<SerialDevice>(fd, wake, inQueue, outQueue,
+    return std::make_unique<SerialDevice>(fd, original, inQueue, outQueue,
                                           DeviceBlockFromTermios(t, inQueue));
-  } catch (const std::exception& e) {  // no memory for the queues, or no thread
-    ::close(wake);
+  } catch (const std::exception& e) {  // no memory for the queues, no descriptors, no thread
     return fail(IE_MEMORY, e.what());
   }
 }
@@ -512,23 +538,24 @@ std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, uint16_t i
 }  // namespace korvane
 
 extern "C" int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueue) {
-  if (!name) return IE_BADID;
+  if (!name) name = "";
   std::string path = korvane::CommDevicePath(name);
   if (path.empty()) {
-    korvane::Report(std::string("\"") + name + "\"", "unknown port name (COM1 or COM2)");
+    korvane::RecordOpenFailure(std::string("\"") + name + "\"",
+                               "unknown port name (COM1 or COM2)");
     return IE_BADID;
   }
   std::string label = std::string(name) + " (" + path + ")";
   std::lock_guard lock(korvane::open_mutex);
   std::string key = korvane::TablePath(path);
   if (korvane::IsCommPathOpen(key)) {
-    korvane::Report(label, "already open in this program");
+    korvane::RecordOpenFailure(label, "already open in this program");
     return IE_OPEN;
   }
   int16_t error = 0;
   auto device = korvane::OpenDevice(label, path, inQueue, outQueue, error);
   if (!device) return error;
   int16_t id = korvane::AttachCommDevice(std::move(device), key);
-  if (id < 0) korvane::Report(label, "too many ports open");
+  if (id < 0) korvane::RecordOpenFailure(label, "too many ports open");
   return id;
 }

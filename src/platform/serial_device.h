@@ -18,7 +18,7 @@ namespace korvane {
 std::string CommDevicePath(const std::string& name);
 
 // Opens the device at path with queues of the given sizes; on failure returns null, sets
-// error to a negative IE_ code and writes a line naming the device and the reason to stderr.
+// error to a negative IE_ code and records the reason for GetCommErrorText.
 std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, uint16_t inQueue,
                                              uint16_t outQueue, int16_t& error);
 

@@ -38,8 +38,8 @@ uint16_t RateForSpeed(speed_t speed) {
 
 void MakeRaw(termios& t) {
   t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL |
-                                      IXON | IXOFF | IXANY | IMAXBEL | IUCLC);
-  t.c_iflag |= INPCK | PARMRK;
+                                      IXON | IXOFF | IXANY | IMAXBEL | IUCLC | INPCK);
+  t.c_iflag |= PARMRK;
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR);
@@ -67,6 +67,11 @@ int16_t ApplyDeviceBlock(const DeviceBlock& dcb, termios& t) {
   if (dcb.StopBits != 0) n.c_cflag |= CSTOPB;
   if ((dcb.Flags1 & DCB_F1_OUTX_CTS_FLOW) || (dcb.Flags2 & DCB_F2_RTS_FLOW)) n.c_cflag |= CRTSCTS;
 
+  // Parity is checked only when the block asks for it: a line with a parity bit that nobody
+  // checks passes its bytes on as received.
+  n.c_iflag &= ~static_cast<tcflag_t>(INPCK);
+  if (dcb.Flags1 & DCB_F1_PARITY) n.c_iflag |= INPCK;
+
   n.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   if (dcb.Flags2 & DCB_F2_OUTX) n.c_iflag |= IXON;
   if (dcb.Flags2 & DCB_F2_INX) n.c_iflag |= IXOFF;
@@ -92,7 +97,7 @@ DeviceBlock DeviceBlockFromTermios(const termios& t, uint16_t inQueue) {
   }
   dcb.StopBits = (t.c_cflag & CSTOPB) ? 2 : 0;
   dcb.Flags1 = DCB_F1_BINARY;
-  if (t.c_cflag & PARENB) dcb.Flags1 |= DCB_F1_PARITY;
+  if (t.c_iflag & INPCK) dcb.Flags1 |= DCB_F1_PARITY;
   if (t.c_cflag & CRTSCTS) {
     dcb.Flags1 |= DCB_F1_OUTX_CTS_FLOW;
     dcb.Flags2 |= DCB_F2_RTS_FLOW;

@@ -18,15 +18,19 @@ speed_t SpeedForRate(uint16_t rate);
 uint16_t RateForSpeed(speed_t speed);
 
 // Sets the raw mode of the driver: no echo, no line editing, no signals, no CR/LF translation
-// on input or output, 8 data bits without parity, receiver on, modem status lines ignored.
-// Errors are marked in band (PARMRK, see parity_mark_decoder.h).
+// on input or output, 8 data bits without parity and without parity checking, receiver on,
+// modem status lines ignored. Errors are marked in band (PARMRK, see parity_mark_decoder.h):
+// breaks always; parity and framing errors while parity checking (INPCK) is on, for the
+// terminal driver marks both only then.
 void MakeRaw(termios& t);
 
-// Applies the block's settings to t. Returns 0, or IE_BAUDRATE, IE_BYTESIZE, IE_DEFAULT
+// Applies the block's settings to t; parity checking (INPCK) follows the block's fParity flag
+// (Flags1 & DCB_F1_PARITY). Returns 0, or IE_BAUDRATE, IE_BYTESIZE, IE_DEFAULT
 // (parity or stop bits out of range) with t unchanged.
 int16_t ApplyDeviceBlock(const DeviceBlock& dcb, termios& t);
 
-// The block a port reports before any block was applied to it: what t says, and for the rest
+// The block a port reports before any block was applied to it: what t says (fParity from
+// INPCK), and for the rest
 // the values of a freshly opened port (binary mode, limits a quarter of the receive queue,
 // XON 0x11 and XOFF 0x13 when termios has none). Id is 0.
 DeviceBlock DeviceBlockFromTermios(const termios& t, uint16_t inQueue);

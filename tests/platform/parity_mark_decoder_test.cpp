@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,28 @@ TEST(ParityMarkDecoder, DecodesMarksAndEscapesAcrossReads) {
     EXPECT_EQ(total.errors, c.errors) << c.what;
     EXPECT_EQ(total.zeros, c.zeros) << c.what;
     EXPECT_EQ(decoder.Pending(), c.pending) << c.what;
+  }
+}
+
+// However a read left the decoder, the bytes InputFor(room) allows never decode into more than
+// room data bytes, whatever they are; and it keeps at most one byte spare.
+TEST(ParityMarkDecoder, InputForLeavesRoomForACutMark) {
+  const Bytes prefixes[] = {{}, {'a'}, {0xFF}, {0xFF, 0x00}, {'a', 0xFF, 0xFF}};
+  const Bytes continuations[] = {{'z', 'z', 'z'}, {0xFF, 0xFF, 0xFF}, {0x00, 'x', 'y'},
+                                 {0xFF, 'q', 0xFF}};
+  for (const Bytes& prefix : prefixes) {
+    for (size_t room = 0; room <= 3; ++room) {
+      for (const Bytes& more : continuations) {
+        ParityMarkDecoder decoder;
+        Bytes out;
+        decoder.Decode(prefix.data(), prefix.size(), out);
+        const size_t allowed = decoder.InputFor(room);
+        EXPECT_GE(allowed + 1, room);
+        out.clear();
+        decoder.Decode(more.data(), std::min(allowed, more.size()), out);
+        EXPECT_LE(out.size(), room) << "after " << prefix.size() << " bytes, room " << room;
+      }
+    }
   }
 }
 

@@ -14,11 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,20 +48,75 @@ std::vector<uint8_t> Pattern(size_t n) {
   return bytes;
 }
 
+// The descriptors of this process that are open on the device at path.
+int DescriptorsOn(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path(), ec) == path) ++count;
+  }
+  return count;
+}
+
+// The threads of this process.
+std::set<pid_t> Threads() {
+  std::set<pid_t> threads;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    threads.insert(static_cast<pid_t>(std::stoi(entry.path().filename().string())));
+  return threads;
+}
+
+// A line of /proc/self/task/<thread>/status ("voluntary_ctxt_switches:" ...) as a number, or
+// -1 when the thread is gone.
+long ThreadStatus(pid_t thread, const std::string& key) {
+  std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+  return -1;
+}
+
+// The thread's scheduling state letter ('R' running, 'S' sleeping, ...), 0 when it is gone.
+char ThreadState(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t end = text.rfind(')');  // after the thread's name, which may hold anything
+  return end == std::string::npos || end + 2 >= text.size() ? 0 : text[end + 2];
+}
+
+bool Readable(int fd, int timeoutMs) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, timeoutMs) == 1 && (p.revents & POLLIN);
+}
+
+std::string ErrorText() {
+  char text[512];
+  GetCommErrorText(text, sizeof text);
+  return text;
+}
+
 class SerialPort : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[128];
-    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-    path_ = name;
-    setenv("KORVANE_COM1", path_.c_str(), 1);
-  }
+  void SetUp() override { NewLine(); }
 
   void TearDown() override {
     if (id_ >= 0) CloseComm(id_);
     unsetenv("KORVANE_COM1");
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
     ::close(slave_);
+  }
+
+  // A fresh pseudo-terminal pair as COM1 (the port on the old one closed first). The test's
+  // end is non-blocking, so a peer that writes more than the line takes can give up.
+  void NewLine() {
+    if (id_ >= 0) CloseComm(id_);
+    id_ = -1;
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+    char name[128];
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    path_ = name;
+    setenv("KORVANE_COM1", path_.c_str(), 1);
   }
 
   int16_t Open() {
@@ -64,13 +124,34 @@ class SerialPort : public ::testing::Test {
     return id_;
   }
 
-  void PeerWrite(const std::vector<uint8_t>& bytes) {
+  // Opens the port and returns its driver thread (the one thread the open started), 0 when
+  // the open failed or did not start exactly one.
+  pid_t OpenAndFindDriverThread() {
+    const std::set<pid_t> before = Threads();
+    if (Open() < 0) return 0;
+    std::vector<pid_t> started;
+    for (pid_t t : Threads())
+      if (!before.count(t)) started.push_back(t);
+    return started.size() == 1 ? started[0] : 0;
+  }
+
+  // Writes all bytes as the line takes them; false when it did not take them within the limit.
+  bool PeerWrite(const std::vector<uint8_t>& bytes, milliseconds limit = milliseconds(20000)) {
     size_t done = 0;
-    while (done < bytes.size()) {
+    auto deadline = Clock::now() + limit;
+    while (done < bytes.size() && Clock::now() < deadline) {
       ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-      ASSERT_GT(n, 0) << std::strerror(errno);
-      done += static_cast<size_t>(n);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        ADD_FAILURE() << std::strerror(errno);
+        return false;
+      } else {
+        pollfd p{master_, POLLOUT, 0};
+        ::poll(&p, 1, 20);
+      }
     }
+    return done == bytes.size();
   }
 
   std::vector<uint8_t> PeerRead(size_t n, milliseconds limit = milliseconds(5000)) {
@@ -113,6 +194,28 @@ class SerialPort : public ::testing::Test {
     termios t{};
     EXPECT_EQ(tcgetattr(master_, &t), 0);
     return t;
+  }
+
+  // The error bits GetCommError reports, gathered until some come or the limit passes.
+  int16_t AwaitError(milliseconds limit = milliseconds(2000)) {
+    auto deadline = Clock::now() + limit;
+    for (;;) {
+      int16_t errors = GetCommError(id_, nullptr);
+      if (errors != 0 || Clock::now() >= deadline) return errors;
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  }
+
+  // Waits until the receive queue holds n bytes.
+  bool AwaitQueued(size_t n, milliseconds limit = milliseconds(5000)) {
+    auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      ComStat stat{};
+      if (GetCommError(id_, &stat) != 0) return false;
+      if (stat.cbInQue >= n) return true;
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    return false;
   }
 
   int master_ = -1;
@@ -164,18 +267,55 @@ TEST_F(SerialPort, OpensRawAndOnlyOnce) {
   EXPECT_GE(Open(), 0);
 }
 
-TEST_F(SerialPort, OpenFailuresGiveNegativeIds) {
+// A failed open gives a negative id, and its reason is kept for the program to show; the
+// library itself prints nothing.
+TEST_F(SerialPort, OpenFailuresGiveNegativeIdsAndTheReason) {
+  int16_t first = OpenComm("COM1", kInQueue, kOutQueue);
+  ASSERT_GE(first, 0);
+  struct Case {
+    const char* name;
+    const char* device;  // what KORVANE_COM1 points at; null: the pseudo-terminal, open already
+    int16_t result;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"COM3", nullptr, IE_BADID, "\"COM3\": unknown port name (COM1 or COM2)"},
+      {"LPT1", nullptr, IE_BADID, "\"LPT1\": unknown port name (COM1 or COM2)"},
+      {"com1", nullptr, IE_OPEN, "com1 (" + path_ + "): already open in this program"},
+      {"COM1", "/dev/korvane-no-such-tty", IE_HARDWARE,
+       "COM1 (/dev/korvane-no-such-tty): no such device"},
+      {"COM1", "/dev/null", IE_HARDWARE, "COM1 (/dev/null): not a serial device"},
+  };
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(OpenComm("COM3", kInQueue, kOutQueue), IE_BADID);
-  EXPECT_EQ(OpenComm("LPT1", kInQueue, kOutQueue), IE_BADID);
+  for (const Case& c : cases) {
+    setenv("KORVANE_COM1", c.device ? c.device : path_.c_str(), 1);
+    EXPECT_EQ(OpenComm(c.name, kInQueue, kOutQueue), c.result) << c.reason;
+    EXPECT_EQ(ErrorText(), c.reason);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(CloseComm(first), 0);
+}
+
+// The reason is cut to fit the caller's buffer and belongs to the thread whose open failed.
+TEST_F(SerialPort, ErrorTextIsCutToFitAndKeptPerThread) {
   setenv("KORVANE_COM1", "/dev/korvane-no-such-tty", 1);
-  EXPECT_LT(OpenComm("COM1", kInQueue, kOutQueue), 0);
-  setenv("KORVANE_COM1", "/dev/null", 1);  // there, but not a serial device
-  EXPECT_LT(OpenComm("COM1", kInQueue, kOutQueue), 0);
-  std::string messages = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(messages.find("COM1 (/dev/korvane-no-such-tty): no such device"), std::string::npos)
-      << messages;
-  EXPECT_NE(messages.find("/dev/null"), std::string::npos) << messages;
+  ASSERT_LT(OpenComm("COM1", kInQueue, kOutQueue), 0);
+  const std::string reason = "COM1 (/dev/korvane-no-such-tty): no such device";
+  EXPECT_EQ(GetCommErrorText(nullptr, 0), static_cast<int16_t>(reason.size()));
+  char small[6];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(GetCommErrorText(small, sizeof small), static_cast<int16_t>(reason.size()));
+  EXPECT_STREQ(small, "COM1 ");
+
+  std::thread other([] {
+    char text[16] = "untouched";
+    EXPECT_EQ(GetCommErrorText(text, sizeof text), 0);  // nothing failed on this thread yet
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(OpenComm("COM9", kInQueue, kOutQueue), IE_BADID);
+    EXPECT_EQ(ErrorText(), "\"COM9\": unknown port name (COM1 or COM2)");
+  });
+  other.join();
+  EXPECT_EQ(ErrorText(), reason);
 }
 
 // Run as a user outside the tty's group, the open fails and says which group to join.
@@ -187,20 +327,31 @@ TEST_F(SerialPort, PermissionDeniedNamesTheOwningGroup) {
   ASSERT_NE(owner, nullptr);
   std::string expected = std::string("group \"") + owner->gr_name + "\"";
 
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
+  int reason[2], printed[2];
+  ASSERT_EQ(pipe(reason), 0);
+  ASSERT_EQ(pipe(printed), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    dup2(out[1], 2);
+    dup2(printed[1], 2);
     if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    _exit(OpenComm("COM1", kInQueue, kOutQueue) < 0 ? 0 : 1);
+    if (OpenComm("COM1", kInQueue, kOutQueue) >= 0) _exit(1);
+    std::string text = ErrorText();
+    if (::write(reason[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      _exit(4);
+    _exit(0);
   }
-  ::close(out[1]);
-  std::string message;
-  char buf[512];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) message.append(buf, n);
-  ::close(out[0]);
+  ::close(reason[1]);
+  ::close(printed[1]);
+  auto slurp = [](int fd) {
+    std::string all;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, n);
+    ::close(fd);
+    return all;
+  };
+  std::string message = slurp(reason[0]);
+  std::string stderr_text = slurp(printed[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
@@ -208,6 +359,7 @@ TEST_F(SerialPort, PermissionDeniedNamesTheOwningGroup) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(message.find("COM1 (" + path_ + "): permission denied"), std::string::npos) << message;
   EXPECT_NE(message.find(expected), std::string::npos) << message;
+  EXPECT_EQ(stderr_text, "");
 }
 
 TEST_F(SerialPort, ReadNeverWaitsAndWaitCommInputWakesOnArrival) {
@@ -243,31 +395,32 @@ TEST_F(SerialPort, ReceiveQueueFillsWhileNobodyReads) {
   EXPECT_EQ(PortRead(bytes.size(), milliseconds(100)), bytes);
 }
 
-TEST_F(SerialPort, OverflowDropsTheLaterBytesAndSetsRxOver) {
-  ASSERT_GE(Open(), 0);
-  std::vector<uint8_t> bytes = Pattern(26000);
-  PeerWrite(bytes);
-  WaitUntilDrained();
-  ComStat stat{};
-  EXPECT_EQ(GetCommError(id_, &stat), CE_RXOVER);
-  EXPECT_EQ(+stat.cbInQue, kInQueue);
-  EXPECT_EQ(GetCommError(id_, &stat), 0);  // cleared by the first call
-  std::vector<uint8_t> first(bytes.begin(), bytes.begin() + kInQueue);
-  EXPECT_EQ(PortRead(kInQueue, milliseconds(100)), first);
-}
-
-TEST_F(SerialPort, InputFlowControlHoldsTheSenderInsteadOfDropping) {
-  ASSERT_GE(Open(), 0);
-  DeviceBlock dcb{};
-  ASSERT_EQ(GetCommState(id_, &dcb), 0);
-  dcb.Flags2 |= DCB_F2_RTS_FLOW;
-  ASSERT_EQ(SetCommState(&dcb), 0);
-  std::vector<uint8_t> bytes = Pattern(40000);
-  std::thread peer([&] { PeerWrite(bytes); });
-  std::this_thread::sleep_for(milliseconds(200));  // the queue fills and stays full
-  EXPECT_EQ(PortRead(bytes.size(), milliseconds(10000)), bytes);
-  peer.join();
-  EXPECT_EQ(GetCommError(id_, nullptr), 0);
+// Bytes that come faster than the program reads wait in the kernel, which holds the writer
+// back, whatever flow control the block asks for: none is lost and no error is reported.
+TEST_F(SerialPort, AFloodIntoASlowReaderArrivesWholeInEveryMode) {
+  struct Case {
+    const char* mode;
+    uint8_t flags2;
+  };
+  for (Case c : {Case{"no flow control", 0}, Case{"RTS/CTS", DCB_F2_RTS_FLOW},
+                 Case{"XON/XOFF", DCB_F2_INX}}) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_GE(Open(), 0);
+    DeviceBlock dcb{};
+    ASSERT_EQ(GetCommState(id_, &dcb), 0);
+    dcb.Flags2 |= c.flags2;
+    ASSERT_EQ(SetCommState(&dcb), 0);
+    // Every byte value, 0xFF among them: the in-band escapes are cut at read boundaries too.
+    std::vector<uint8_t> bytes = Pattern(100000);
+    auto peer = std::async(std::launch::async, [&] { return PeerWrite(bytes); });
+    std::this_thread::sleep_for(milliseconds(300));  // the queue fills and stays full
+    EXPECT_EQ(GetCommError(id_, nullptr), 0);
+    EXPECT_EQ(PortRead(bytes.size(), milliseconds(20000)), bytes);
+    EXPECT_TRUE(peer.get());
+    EXPECT_EQ(GetCommError(id_, nullptr), 0);
+    EXPECT_EQ(CloseComm(id_), 0);
+    id_ = -1;
+  }
 }
 
 TEST_F(SerialPort, WriteTakesWhatTheTransmitQueueHoldsAndCloseDrainsIt) {
@@ -388,6 +541,238 @@ TEST_F(SerialPort, ModemLinesAndBadIds) {
   }
 }
 
+// Parity is checked only when the block asks for it (fParity); in-band marks stay on for
+// framing errors and breaks.
+TEST_F(SerialPort, ParityIsCheckedOnlyWhenTheBlockAsksForIt) {
+  ASSERT_GE(Open(), 0);
+  EXPECT_EQ(PeerTermios().c_iflag & INPCK, 0u);  // a fresh port has no parity
+  for (bool check : {true, false}) {
+    SCOPED_TRACE(check);
+    DeviceBlock dcb{};
+    ASSERT_EQ(GetCommState(id_, &dcb), 0);
+    dcb.ByteSize = 7;
+    dcb.Parity = 2;  // even: a noisy 7E1 line
+    dcb.Flags1 = static_cast<uint8_t>(check ? dcb.Flags1 | DCB_F1_PARITY
+                                            : dcb.Flags1 & ~DCB_F1_PARITY);
+    ASSERT_EQ(SetCommState(&dcb), 0);
+    termios t = PeerTermios();
+    EXPECT_EQ((t.c_iflag & INPCK) != 0, check);
+    EXPECT_NE(t.c_iflag & PARMRK, 0u);
+    EXPECT_EQ(t.c_iflag & (IGNPAR | IGNBRK | BRKINT), 0u);
+  }
+}
+
+// CloseComm shuts the device down before it returns: a thread waiting for input returns at
+// once, the driver thread ends, the descriptor and its locks are gone, and the same device
+// opens again straight away.
+TEST_F(SerialPort, CloseCommEndsAWaitAndFreesTheDeviceAtOnce) {
+  const int descriptors = DescriptorsOn(path_);
+  const pid_t driver = OpenAndFindDriverThread();
+  ASSERT_NE(driver, 0);
+
+  std::atomic<pid_t> waiter_thread{0};
+  auto waiter = std::async(std::launch::async, [&, id = id_] {
+    waiter_thread = gettid();
+    return WaitCommInput(id, 10'000'000);
+  });
+  // Until the waiter sleeps inside its wait.
+  for (auto deadline = Clock::now() + milliseconds(2000);
+       Clock::now() < deadline && (waiter_thread == 0 || ThreadState(waiter_thread) != 'S');)
+    std::this_thread::sleep_for(milliseconds(1));
+  std::this_thread::sleep_for(milliseconds(20));
+
+  auto start = Clock::now();
+  EXPECT_EQ(CloseComm(id_), 0);
+  EXPECT_LT(Clock::now() - start, milliseconds(2000));
+  const int16_t closed = id_;
+  id_ = -1;
+  EXPECT_EQ(DescriptorsOn(path_), descriptors);
+  // The thread has ended; the kernel may list it for a moment after that.
+  for (auto deadline = Clock::now() + milliseconds(2000);
+       Clock::now() < deadline && ThreadState(driver) != 0;)
+    std::this_thread::sleep_for(milliseconds(1));
+  EXPECT_EQ(ThreadState(driver), 0) << "the driver thread still runs";
+  ASSERT_EQ(waiter.wait_for(milliseconds(2000)), std::future_status::ready);
+  EXPECT_EQ(waiter.get(), 0);
+  uint8_t b = 0;
+  EXPECT_EQ(ReadComm(closed, &b, 1), IE_BADID);
+  EXPECT_EQ(WaitCommInput(closed, 1000), IE_BADID);
+  EXPECT_GE(Open(), 0) << ErrorText();
+}
+
+// The terminal settings the device had when the port opened are put back when it closes.
+TEST_F(SerialPort, CloseRestoresTheSettingsTheDeviceHadAtOpen) {
+  termios cooked = PeerTermios();
+  cooked.c_iflag |= ICRNL | IXON;
+  cooked.c_oflag |= OPOST | ONLCR;
+  cooked.c_lflag |= ICANON | ECHO | ISIG;
+  cfsetispeed(&cooked, B4800);
+  cfsetospeed(&cooked, B4800);
+  ASSERT_EQ(tcsetattr(master_, TCSANOW, &cooked), 0);
+  const termios before = PeerTermios();
+
+  ASSERT_GE(Open(), 0);
+  DeviceBlock dcb{};
+  ASSERT_EQ(GetCommState(id_, &dcb), 0);
+  dcb.BaudRate = 19200;
+  dcb.Flags2 |= DCB_F2_OUTX;
+  ASSERT_EQ(SetCommState(&dcb), 0);
+  ASSERT_EQ(PeerTermios().c_lflag & ICANON, 0u);  // raw while open
+  EXPECT_EQ(CloseComm(id_), 0);
+  id_ = -1;
+
+  const termios after = PeerTermios();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+}
+
+// With nothing arriving, the driver thread sleeps however often the program polls: at the
+// serial link's pace (every 10 ms) and at a slower one. A byte arrives while the reader reads
+// first, as on a line that has just gone quiet.
+TEST_F(SerialPort, AnIdlePortLeavesItsDriverThreadAsleep) {
+  // Wake-ups allowed in a second of polling: none are expected, a few are slack.
+  constexpr long kAllowedWakeUps = 5;
+  const pid_t driver = OpenAndFindDriverThread();
+  ASSERT_NE(driver, 0);
+
+  for (milliseconds pace : {milliseconds(10), milliseconds(100)}) {
+    SCOPED_TRACE(std::to_string(pace.count()) + " ms");
+    std::vector<uint8_t> got;
+    auto poll_for = [&](milliseconds time) {
+      for (auto until = Clock::now() + time; Clock::now() < until;) {
+        ComStat stat{};
+        uint8_t buf[101];
+        EXPECT_EQ(GetCommError(id_, &stat), 0);
+        int16_t n = ReadComm(id_, buf, sizeof buf);
+        if (n > 0) got.insert(got.end(), buf, buf + n);
+        EXPECT_EQ(GetCommError(id_, &stat), 0);
+        std::this_thread::sleep_for(pace);
+      }
+    };
+    poll_for(milliseconds(50));
+    PeerWrite({'x'});
+    poll_for(std::max(milliseconds(300), pace * 3));
+    EXPECT_EQ(got, std::vector<uint8_t>{'x'});
+    const long start = ThreadStatus(driver, "voluntary_ctxt_switches");
+    poll_for(milliseconds(1000));
+    EXPECT_LE(ThreadStatus(driver, "voluntary_ctxt_switches") - start, kAllowedWakeUps);
+  }
+}
+
+// The port's event handle is readable exactly while received bytes wait unread: it wakes a
+// watcher for bytes the driver thread has moved while nobody read, and stops once ReadComm has
+// taken the last of them, so a level-triggered watcher does not spin.
+TEST_F(SerialPort, EventHandleIsReadableWhileReceivedBytesWait) {
+  ASSERT_GE(Open(), 0);
+  const int handle = GetCommEventHandle(id_);
+  ASSERT_GE(handle, 0);
+  EXPECT_FALSE(Readable(handle, 100));
+
+  std::vector<uint8_t> bytes = Pattern(3000);
+  ASSERT_TRUE(PeerWrite(bytes));
+  EXPECT_TRUE(Readable(handle, 2000));
+  WaitUntilDrained();
+  ASSERT_TRUE(AwaitQueued(bytes.size()));  // the driver thread has moved them all
+  std::vector<uint8_t> got;
+  while (got.size() < bytes.size()) {
+    ASSERT_TRUE(Readable(handle, 0)) << got.size();
+    uint8_t buf[101];
+    int16_t n = ReadComm(id_, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    got.insert(got.end(), buf, buf + n);
+  }
+  EXPECT_EQ(got, bytes);
+  EXPECT_FALSE(Readable(handle, 0));
+
+  // Right after a read, while the reader counts as active, a new byte wakes the watcher too.
+  ASSERT_TRUE(PeerWrite({'y'}));
+  EXPECT_TRUE(Readable(handle, 2000));
+  EXPECT_EQ(PortRead(1), std::vector<uint8_t>{'y'});
+  EXPECT_FALSE(Readable(handle, 0));
+
+  for (int16_t bad : {int16_t(-1), int16_t(15), int16_t(16)})
+    EXPECT_EQ(GetCommEventHandle(bad), IE_BADID);
+}
+
+// A peer that goes away is a line error, reported once (the program's poll shows it and stops
+// using the port), whatever the port was doing: nothing stays queued for output, writes are
+// taken and dropped, and the event handle does not stay readable.
+TEST_F(SerialPort, AHangUpIsReportedOnceAsAnIoError) {
+  struct Case {
+    const char* what;
+    bool hold_output;  // the peer stopped reading: the transmit queue waits for the tty
+  };
+  for (Case c : {Case{"idle line", false}, Case{"output held", true}}) {
+    SCOPED_TRACE(c.what);
+    NewLine();
+    ASSERT_GE(Open(), 0);
+    if (c.hold_output) {
+      std::vector<uint8_t> chunk = Pattern(kOutQueue);
+      for (int i = 0; i < 1000; ++i)
+        if (WriteComm(id_, chunk.data(), static_cast<int16_t>(chunk.size())) < kOutQueue) break;
+      ComStat stat{};
+      ASSERT_EQ(GetCommError(id_, &stat), 0);
+      ASSERT_GT(+stat.cbOutQue, 0);
+    }
+    ::close(master_);
+    master_ = -1;
+    EXPECT_EQ(AwaitError(), CE_IOE);
+    ComStat stat{};
+    EXPECT_EQ(GetCommError(id_, &stat), 0);  // once
+    EXPECT_EQ(+stat.cbOutQue, 0);
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    EXPECT_EQ(WriteComm(id_, bytes, sizeof bytes), 4);
+    EXPECT_EQ(GetCommError(id_, &stat), 0);
+    EXPECT_EQ(+stat.cbOutQue, 0);
+    EXPECT_FALSE(Readable(GetCommEventHandle(id_), 0));
+  }
+}
+
+// A write the device refuses is reported, not turned into queued bytes. With the receive
+// queue full the driver thread leaves the tty alone, so here the write is what finds the
+// hang-up; the bytes received before it can still be read.
+TEST_F(SerialPort, AWriteTheDeviceRefusesIsReported) {
+  ASSERT_GE(Open(), 0);
+  std::vector<uint8_t> received = Pattern(kInQueue + 1000);
+  ASSERT_TRUE(PeerWrite(received));
+  ASSERT_TRUE(AwaitQueued(kInQueue));
+  ::close(master_);
+  master_ = -1;
+  uint8_t bytes[4] = {1, 2, 3, 4};
+  EXPECT_EQ(WriteComm(id_, bytes, sizeof bytes), 4);
+  ComStat stat{};
+  EXPECT_EQ(GetCommError(id_, &stat), CE_IOE);
+  EXPECT_EQ(+stat.cbOutQue, 0);
+  received.resize(kInQueue);  // the kernel dropped the rest with the hang-up
+  EXPECT_EQ(PortRead(kInQueue, milliseconds(2000)), received);
+  EXPECT_EQ(GetCommError(id_, nullptr), 0);
+}
+
+// A hung-up line gives a paced poller nothing to spin on: each wait lasts its whole time.
+TEST_F(SerialPort, WaitsOnAHungUpLineLastTheirWholeTime) {
+  ASSERT_GE(Open(), 0);
+  ::close(master_);
+  master_ = -1;
+  auto start = Clock::now();
+  EXPECT_EQ(WaitCommInput(id_, 200'000), 0);
+  auto waited = Clock::now() - start;
+  EXPECT_GE(waited, milliseconds(190));
+  EXPECT_LT(waited, milliseconds(2000));
+
+  start = Clock::now();
+  for (int i = 0; i < 20; ++i) {
+    uint8_t buf[16];
+    EXPECT_EQ(ReadComm(id_, buf, sizeof buf), 0);
+    EXPECT_EQ(WaitCommInput(id_, 50'000), 0);
+  }
+  EXPECT_GE(Clock::now() - start, milliseconds(800));
+  EXPECT_EQ(GetCommError(id_, nullptr), CE_IOE);
+}
+
 TEST_F(SerialPort, PeerHangingUpDoesNotBusyTheDriver) {
   ASSERT_GE(Open(), 0);
   PeerWrite({'a', 'b'});
@@ -434,16 +819,6 @@ TEST(PortNames, EnvironmentThenProfileThenDefault) {
 
 namespace korvane {
 namespace {
-
-// The descriptors of this process that are open on the device at path.
-int DescriptorsOn(const std::string& path) {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    if (std::filesystem::read_symlink(entry.path(), ec) == path) ++count;
-  }
-  return count;
-}
 
 // A program dying of a fatal signal closes its port without locks or waiting: the device's
 // descriptor goes at once (and with it the device's lock), the entry stays for the end.

@@ -73,6 +73,35 @@ TEST(SerialSettings, FramingAndFlowControlMapOntoTermios) {
   }
 }
 
+// Parity is checked (INPCK) only when the block's fParity flag asks for it, whatever parity
+// the line carries; the in-band marks (PARMRK) stay on for framing errors and breaks.
+TEST(SerialSettings, ParityCheckingFollowsTheParityFlag) {
+  struct Case {
+    uint8_t parity;
+    uint8_t flags1;
+    bool checked;
+  };
+  const Case cases[] = {
+      {2, 0, false},
+      {2, DCB_F1_PARITY, true},
+      {1, DCB_F1_BINARY, false},
+      {1, DCB_F1_BINARY | DCB_F1_PARITY, true},
+      {0, DCB_F1_PARITY, true},
+      {0, 0, false},
+  };
+  EXPECT_EQ(RawTermios().c_iflag & INPCK, 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.parity) << " " << int(c.flags1));
+    termios t = RawTermios();
+    t.c_iflag |= c.checked ? 0 : INPCK;  // a leftover the block must clear
+    ASSERT_EQ(ApplyDeviceBlock(Block(7, c.parity, 0, c.flags1), t), 0);
+    EXPECT_EQ((t.c_iflag & INPCK) != 0, c.checked);
+    EXPECT_NE(t.c_iflag & PARMRK, 0u);
+    EXPECT_EQ(t.c_iflag & (IGNPAR | IGNBRK | BRKINT), 0u);
+    EXPECT_EQ((DeviceBlockFromTermios(t, 20000).Flags1 & DCB_F1_PARITY) != 0, c.checked);
+  }
+}
+
 TEST(SerialSettings, XonXoffCharactersAndDefaults) {
   termios t = RawTermios();
   DeviceBlock dcb = Block(8, 0, 0, 0, DCB_F2_OUTX);
