@@ -27,6 +27,8 @@ const char kOpenFailedText[] =
     "Schnittstelle konnte nicht initialisiert werden! Versuchen Sie eine andere Schnittstelle "
     "unter dem Menüpunkt \"Einstellungen\" auszuwählen.";
 const char kErrorCaption[] = "Fehler";
+// Room for the driver's reason of a failed open.
+constexpr int16_t kOpenReasonLength = 512;
 const char kWarningCaption[] = "Achtung";
 
 }  // namespace
@@ -110,7 +112,15 @@ void SerialLink::Open() {
 }
 
 int16_t SerialLink::OpenPort(const char* name) {
-  return opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
+  const int16_t id = opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
+  // The message box says only that the port failed; which device and why goes to stderr.
+  if (id < 0) {
+    char reason[kOpenReasonLength];
+    if (GetCommErrorText(reason, sizeof reason) > 0) {
+      std::fprintf(stderr, "korvane: serial port %s\n", reason);
+    }
+  }
+  return id;
 }
 
 bool SerialLink::CheckLineError() {

@@ -78,7 +78,8 @@ class SerialLink final : public PortWriter {
   void Open();
 
   // Opens a port by name through the link's opener, with the queue sizes of every port; the id
-  // or a negative IE_ code. (The port settings open a port this way when none was open.)
+  // or a negative IE_ code, when the driver's reason (naming the device) goes to stderr. (The
+  // port settings open a port this way when none was open.)
   int16_t OpenPort(const char* name);
 
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as

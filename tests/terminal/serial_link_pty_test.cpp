@@ -142,6 +142,17 @@ TEST_F(PtyLinkTest, OpensRawAt2400EightNoneOneAndStoresTheDefaults) {
   EXPECT_EQ(file.substr(3, 2), "\x60\x09");  // 2400
 }
 
+TEST_F(PtyLinkTest, AFailedOpenNamesTheDeviceAndTheReasonOnStderr) {
+  const std::string missing = dir.File("no-such-tty");
+  setenv("KORVANE_COM1", missing.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  link.Open();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(session.PortFailed);
+  EXPECT_EQ(said, "korvane: serial port COM1 (" + missing + "): no such device\n");
+  ASSERT_EQ(questions.Messages().size(), 1u);  // and the user is told in the message box
+}
+
 TEST_F(PtyLinkTest, BytesTravelInOrderBothWays) {
   link.Open();
   ASSERT_TRUE(session.PortOpened);
