@@ -44,6 +44,10 @@ class SerialLink final : public PortWriter {
   // A poll goes on with further rounds while bytes are waiting, until it has used this much of
   // its tick.
   static constexpr uint32_t kPollBudgetMilliseconds = 8;
+  // The tick while anything is in progress, and while the line is idle (where the port's event
+  // handle, when it has one, wakes the window at once for a byte that arrives).
+  static constexpr int kPollInterval = 10;
+  static constexpr int kIdlePollInterval = 100;
   // The parameter file in the program directory.
   static constexpr const char* kParameterFile = "KORVANE.PRM";
 
@@ -85,6 +89,11 @@ class SerialLink final : public PortWriter {
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
   // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.
   int Poll();
+
+  // Whether the next tick should come at the full pace: bytes were taken (`taken`), or a dial,
+  // a script or a transfer is in progress. Otherwise the line is idle and nothing the ticks
+  // time is running.
+  bool Busy(int taken) const;
 
   // Writes the bytes unless the session's PortFailed is set (then 0); clears the port's error
   // state afterwards. Returns the count the transmit queue took.

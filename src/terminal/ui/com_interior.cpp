@@ -69,12 +69,13 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
 
   // Set-up: the keyboard focus, then the poll.
   setFocus(Qt::OtherFocusReason);
-  poll_timer_.setInterval(kPollInterval);
   connect(&poll_timer_, &QTimer::timeout, this, &ComInterior::Poll);
-  poll_timer_.start();
+  poll_timer_.start(SerialLink::kPollInterval);
 }
 
 ComInterior::~ComInterior() {
+  // The event handle belongs to the port: the watch goes before the port closes.
+  input_watch_.reset();
   link_.Store();
   poll_timer_.stop();
 }
@@ -85,7 +86,32 @@ void ComInterior::SetScriptStepRunner(ScriptStepRunner* runner) {
 }
 
 void ComInterior::Poll() {
-  link_.Poll();
+  PaceTicks(link_.Busy(link_.Poll()));
+}
+
+void ComInterior::PaceTicks(bool busy) {
+  // The port may have changed (the port settings open one when there was none).
+  const int port = session_.PortOpened && !session_.PortFailed ? link_.PortId() : -1;
+  if (port != watched_port_) {
+    input_watch_.reset();
+    watched_port_ = port;
+    const int handle = port >= 0 ? GetCommEventHandle(static_cast<int16_t>(port)) : -1;
+    if (handle >= 0) {
+      input_watch_ = std::make_unique<QSocketNotifier>(handle, QSocketNotifier::Read);
+      connect(input_watch_.get(), &QSocketNotifier::activated, this,
+              &ComInterior::OnInputArrived);
+    }
+  }
+  if (input_watch_) input_watch_->setEnabled(!busy);
+  const int interval = busy ? SerialLink::kPollInterval : SerialLink::kIdlePollInterval;
+  if (poll_timer_.interval() != interval) poll_timer_.start(interval);
+}
+
+void ComInterior::OnInputArrived() {
+  // Straight to a poll at the full pace; the watch rests until the line is idle again.
+  input_watch_->setEnabled(false);
+  poll_timer_.start(SerialLink::kPollInterval);
+  Poll();
 }
 
 void ComInterior::ReceiveChar(uint8_t ch) {

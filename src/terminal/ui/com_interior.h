@@ -7,6 +7,8 @@
 // What it shows, and how it follows or stays scrolled back with the main window's scroll bar,
 // is the view logic's (TerminalViewModel); this class is its window.
 //
+// The serial link is polled every 10 ms while anything is in progress and every 100 ms while
+// the line is idle; the port's event handle wakes the window at once when a byte arrives then.
 // The window shows the view's state as it is after each character, but paints at most once per
 // frame: each change only marks the part of the window it touched, and a frame later that part
 // is painted from the view's state, each line with one call (LinePainter).
@@ -20,10 +22,12 @@
 #pragma once
 
 #include <QFont>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/comm.h"
@@ -49,8 +53,6 @@ class ComInterior final : public QWidget, private TerminalSurface {
   Q_OBJECT
 
  public:
-  // The poll interval of the serial link, in milliseconds.
-  static constexpr int kPollInterval = 10;
   // The shortest time between two paints of the window: one frame.
   static constexpr int kFrameInterval = 16;
   // Lines the mouse wheel scrolls per step.
@@ -133,6 +135,10 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void TakeFocus() override;
 
   void Poll();
+  // Sets the next tick's pace; while idle, the port's event handle watches for bytes.
+  void PaceTicks(bool busy);
+  // A byte arrived while the line was idle.
+  void OnInputArrived();
   // Marks a part of the window to be painted at the next frame.
   void MarkForFrame(const QRect& area);
   // Types a character as the user does: back to the newest lines first when scrolled back.
@@ -148,6 +154,9 @@ class ComInterior final : public QWidget, private TerminalSurface {
   SerialLink link_;
   ReceivedCharPipeline pipeline_;
   QTimer poll_timer_;
+  // Watches the port's event handle while the line is idle; null without one.
+  std::unique_ptr<QSocketNotifier> input_watch_;
+  int watched_port_ = -1;
   QTimer frame_timer_;
   // What changed since the last frame, to be painted at the next.
   QRect dirty_;

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "platform/charset.h"
-#include "pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 #include "support/qt_app.h"
 #include "script/script.h"
 #include "session/session_state.h"

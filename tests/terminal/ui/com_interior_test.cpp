@@ -16,6 +16,7 @@
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/scripted_comm_device.h"
+#include "support/pseudo_terminal.h"
 #include "support/qt_app.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
@@ -41,7 +42,10 @@ class TerminalWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { Build(/*portWorks=*/false); }
 
-  void Build(bool portWorks) {
+  // The port: fails to open, a scripted device, or the real driver (on KORVANE_COM1).
+  enum class Port { Fails, Scripted, Driver };
+  void Build(bool portWorks) { Build(portWorks ? Port::Scripted : Port::Fails); }
+  void Build(Port port) {
     testing::TestApp();
     session_ = SessionState{};
     terminal_ = nullptr;
@@ -51,7 +55,8 @@ class TerminalWindowTest : public ::testing::Test {
     bar_->SetBeep([this] { ++bar_beeps_; });
     bar_->setGeometry(660, 2, 20, 300);
     SerialLink::PortOpener opener = [](const char*, uint16_t, uint16_t) -> int16_t { return -1; };
-    if (portWorks) {
+    if (port == Port::Driver) opener = &OpenComm;
+    if (port == Port::Scripted) {
       device_ = std::make_shared<testing::ScriptedCommDevice::Script>();
       opener = [device = device_](const char*, uint16_t, uint16_t) {
         return testing::ScriptedCommDevice::Attach(device);
@@ -384,6 +389,33 @@ TEST_F(TerminalWindowTest, PollTimerFeedsReceivedBytesAndTypedKeysGoToThePort) {
   TypeUmlaut();
   EXPECT_EQ(device_->written, "x\x84");  // OEM on the line
   EXPECT_EQ(terminal_->Lines().Line(0), "CONNECT ok");
+}
+
+TEST_F(TerminalWindowTest, AnIdleLinePollsTenTimesASecondAndABusyOneAHundred) {
+  Build(/*portWorks=*/true);
+  QTest::qWait(300);  // settled: nothing arrived, nothing in progress
+  int before = device_->readCalls;
+  QTest::qWait(1000);
+  EXPECT_LE(device_->readCalls - before, 12) << "idle";
+
+  session_.ScriptDone = false;  // a script in progress wants the full pace
+  QTest::qWait(300);
+  before = device_->readCalls;
+  QTest::qWait(1000);
+  EXPECT_GE(device_->readCalls - before, 40) << "busy";
+}
+
+TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForATick) {
+  testing::PseudoTerminal line;
+  ASSERT_TRUE(line.Ok());
+  setenv("KORVANE_COM1", line.Device().c_str(), 1);
+  Build(Port::Driver);
+  unsetenv("KORVANE_COM1");
+  ASSERT_FALSE(session_.PortFailed);
+  QTest::qWait(300);  // idle
+  line.Write("hello\r");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return terminal_->Lines().Count() == 2; }, 2000));
+  EXPECT_EQ(terminal_->Lines().Line(0), "hello");
 }
 
 }  // namespace
