@@ -34,7 +34,10 @@ std::optional<std::string> KeepDamagedCopy(const std::string& path) {
   std::optional<std::string> kept;
   for (int n = 1; n <= kMaxCopies && !kept; ++n) {
     std::string copy = path + kDamagedSuffix;
-    if (n > 1) copy += "-" + std::to_string(n);
+    if (n > 1) {
+      copy += '-';
+      copy += std::to_string(n);
+    }
     const int to = RetryOnInterrupt([&] {
       return ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     });
