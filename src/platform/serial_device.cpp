@@ -148,9 +148,10 @@ class SerialDevice final : public CommDevice {
     size_t count = rx_.Pop(buf, wanted);
     // While somebody reads, the reader itself takes what the tty holds (the driver thread
     // stays out of its way, see Run): at once when the queue did not have enough, so a waiting
-    // reader gets its bytes without a hand-over between threads. Both read under the lock, so
-    // the order is kept.
-    ReceiveLocked();
+    // reader gets its bytes without a hand-over between threads, and otherwise whenever a whole
+    // chunk fits, so a busy line is read in large pieces rather than one small read per call.
+    // Both read under the lock, so the order is kept.
+    if (count < wanted || rx_.Room() >= kReadChunk + 1) ReceiveLocked();
     if (count < wanted) count += rx_.Pop(buf + count, wanted - count);
     input_signal_.SetQueued(!rx_.Empty());
     if (held && !InputHeld()) wake_.Raise();  // the driver thread may take input again

@@ -63,7 +63,8 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
   frame_timer_.setSingleShot(true);
   frame_timer_.setInterval(kFrameInterval);
   connect(&frame_timer_, &QTimer::timeout, this, [this] {
-    update(dirty_);
+    frame_pending_ = false;
+    update(dirty_ & rect());
     dirty_ = QRect();
   });
 
@@ -125,9 +126,12 @@ void ComInterior::TypeChar(uint8_t ch) {
 // --- Surface ----------------------------------------------------------------------------
 
 void ComInterior::MarkForFrame(const QRect& area) {
-  dirty_ |= area & rect();
-  // The first change after a paint waits for the frame; later ones join it.
-  if (!frame_timer_.isActive()) frame_timer_.start();
+  // Called for every character: kept to a union of rectangles; clipped when the frame comes.
+  dirty_ |= area;
+  if (!frame_pending_) {
+    frame_pending_ = true;
+    frame_timer_.start();
+  }
 }
 
 void ComInterior::RepaintAll() {

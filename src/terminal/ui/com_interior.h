@@ -160,6 +160,7 @@ class ComInterior final : public QWidget, private TerminalSurface {
   QTimer frame_timer_;
   // What changed since the last frame, to be painted at the next.
   QRect dirty_;
+  bool frame_pending_ = false;
   int wheel_delta_ = 0;  // the part of a wheel step not yet scrolled
   std::function<void()> beep_;
 };

@@ -107,11 +107,10 @@ void TerminalViewModel::DrawAfterChar(char ch, int16_t linesBefore, int16_t widt
     surface_.Repaint({0, fillTop, surface_.ClientWidth(), surface_.ClientHeight() - fillTop});
   }
 
-  // The last line is drawn over itself; the strip after its end is wiped so that a character
-  // a backspace removed disappears (at least one character wide, whatever the font).
+  // The last line is drawn over itself, and the strip after its end is wiped so that a
+  // character a backspace removed disappears (at least one character wide, whatever the font).
   const int y = CaretRowY(rowHeight);
-  if (width > 0) surface_.Repaint({0, y, width, rowHeight});
-  surface_.Repaint({width, y, std::max(kWipeWidth, char_advance_), rowHeight});
+  surface_.Repaint({0, y, width + std::max(kWipeWidth, char_advance_), rowHeight});
 
   MoveCaret(width, y);
   caret_x_ = width;

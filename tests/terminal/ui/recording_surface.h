@@ -25,9 +25,13 @@ class RecordingSurface final : public TerminalSurface {
     beeps = 0;
     focus_requests = 0;
   }
+  // Whether one of the repaints asked for covers `area` (the view may join neighbours).
   bool Repainted(const PixelRect& area) const {
     for (const PixelRect& r : repaints) {
-      if (r == area) return true;
+      if (r.x <= area.x && r.y <= area.y && r.x + r.width >= area.x + area.width &&
+          r.y + r.height >= area.y + area.height) {
+        return true;
+      }
     }
     return false;
   }
