@@ -38,7 +38,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -71,6 +70,7 @@
 #include <vector>
 
 #include "flood_parameters.h"
+#include "support/x11/x_desktop.h"
 
 #ifndef KORVANE_PROGRAM_PATH
 #define KORVANE_PROGRAM_PATH ""
@@ -78,6 +78,14 @@
 
 namespace {
 
+namespace x11 = korvane::testing::x11;
+using x11::FindWindow;
+using x11::Focus;
+using x11::IgnoreXError;
+using x11::Sleep;
+using x11::Tap;
+using x11::WaitFor;
+using x11::XTest;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -95,19 +103,6 @@ constexpr char kTypedChar = 'q';
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
-}
-
-void Sleep(int ms) {
-  std::this_thread::sleep_for(milliseconds(ms));
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms, int stepMs = 20) {
-  const auto end = Clock::now() + milliseconds(ms);
-  while (Clock::now() < end) {
-    if (done()) return true;
-    Sleep(stepMs);
-  }
-  return done();
 }
 
 std::string ReadFile(const std::string& path) {
@@ -285,12 +280,6 @@ bool OnPath(const std::string& command) {
 
 // --- X display --------------------------------------------------------------------------------
 
-// An X error (a window that went away, a grab of a window being unmapped) is an answer to look
-// at, not a reason for Xlib to end the bench.
-int IgnoreXError(Display*, XErrorEvent*) {
-  return 0;
-}
-
 // The X server the bench started, and the folder to remove, for XConnectionLost.
 pid_t g_server = -1;
 std::string g_folder;
@@ -320,49 +309,6 @@ int XConnectionLost(Display*) {
   _exit(2);
 }
 
-// XTest, loaded at run time so that only the library (not its headers) is needed.
-using FakeKeyFn = int (*)(Display*, unsigned int, Bool, unsigned long);
-using FakeMotionFn = int (*)(Display*, int, int, int, unsigned long);
-
-struct XTest {
-  FakeKeyFn key = nullptr;
-  FakeMotionFn motion = nullptr;
-  bool Load() {
-    void* lib = dlopen("libXtst.so.6", RTLD_NOW);
-    if (lib == nullptr) return false;
-    key = reinterpret_cast<FakeKeyFn>(dlsym(lib, "XTestFakeKeyEvent"));
-    motion = reinterpret_cast<FakeMotionFn>(dlsym(lib, "XTestFakeMotionEvent"));
-    return key != nullptr && motion != nullptr;
-  }
-};
-
-std::string WindowName(Display* d, Window w) {
-  char* name = nullptr;
-  std::string result;
-  if (XFetchName(d, w, &name) && name != nullptr) {
-    result = name;
-    XFree(name);
-  }
-  return result;
-}
-
-// The viewable top-level window called `title`, or 0.
-Window FindWindow(Display* d, const std::string& title) {
-  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  Window found = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
-        WindowName(d, children[i]) == title) {
-      found = children[i];
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
 // A hash of the window's terminal area: below the menu bar, left of the scroll bar and above
 // the status strip, at most 600 x 370 pixels. Nullopt when the window cannot be grabbed.
 std::optional<uint64_t> AreaHash(Display* d, Window w) {
@@ -381,27 +327,6 @@ std::optional<uint64_t> AreaHash(Display* d, Window w) {
   }
   XDestroyImage(image);
   return hash;
-}
-
-void Focus(Display* d, const XTest& xtest, Window w) {
-  XWindowAttributes attributes;
-  XGetWindowAttributes(d, w, &attributes);
-  int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(d, w, DefaultRootWindow(d), attributes.width / 2, attributes.height / 2, &x,
-                        &y, &child);
-  xtest.motion(d, -1, x, y, CurrentTime);
-  XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
-  XSync(d, False);
-  Sleep(200);
-}
-
-// Presses and releases a key; returns once the server has the events.
-void Tap(Display* d, const XTest& xtest, KeySym sym) {
-  const KeyCode code = XKeysymToKeycode(d, sym);
-  xtest.key(d, code, True, CurrentTime);
-  xtest.key(d, code, False, CurrentTime);
-  XSync(d, False);
 }
 
 // Our own Xvfb, on a display number it picks itself (-displayfd), so no other server is in

@@ -13,7 +13,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -34,114 +33,30 @@
 #include <thread>
 #include <vector>
 
+#include "support/x11/x_desktop.h"
+
 namespace {
 
-int g_failures = 0;
+namespace x11 = korvane::testing::x11;
+using x11::FindWindow;
+using x11::Focus;
+using x11::IgnoreXError;
+using x11::IsSplash;
+using x11::Sleep;
+using x11::WaitFor;
+using x11::WindowName;
+using x11::XTest;
 
-// An X error (a window that went away, an image of a window not yet mapped) is an answer to
-// look at, not a reason for Xlib to end the driver.
-int IgnoreXError(Display*, XErrorEvent*) {
-  return 0;
-}
+int g_failures = 0;
 
 void Check(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
   if (!ok) ++g_failures;
 }
 
-void Sleep(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    Sleep(20);
-  }
-  return done();
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// XTest, loaded at run time so that only the library (not its headers) is needed.
-using FakeKeyFn = int (*)(Display*, unsigned int, Bool, unsigned long);
-using FakeMotionFn = int (*)(Display*, int, int, int, unsigned long);
-
-struct XTest {
-  FakeKeyFn key = nullptr;
-  FakeMotionFn motion = nullptr;
-  bool Load() {
-    void* lib = dlopen("libXtst.so.6", RTLD_NOW);
-    if (lib == nullptr) return false;
-    key = reinterpret_cast<FakeKeyFn>(dlsym(lib, "XTestFakeKeyEvent"));
-    motion = reinterpret_cast<FakeMotionFn>(dlsym(lib, "XTestFakeMotionEvent"));
-    return key != nullptr && motion != nullptr;
-  }
-};
-
-// The window's title in UTF-8: _NET_WM_NAME, else WM_NAME (which holds plain ASCII titles).
-std::string WindowName(Display* d, Window w) {
-  const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string result;
-  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr && format == 8) {
-    result.assign(reinterpret_cast<const char*>(data), count);
-  }
-  if (data != nullptr) XFree(data);
-  if (!result.empty()) return result;
-  char* name = nullptr;
-  if (XFetchName(d, w, &name) && name != nullptr) {
-    result = name;
-    XFree(name);
-  }
-  return result;
-}
-
-// Whether the window says it is a splash screen (the start-up picture).
-bool IsSplash(Display* d, Window w) {
-  const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-  const Atom splash = XInternAtom(d, "_NET_WM_WINDOW_TYPE_SPLASH", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(d, w, windowType, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr && format == 32) {
-    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == splash;
-  }
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-// The viewable top-level window called `title`, or 0. The start-up picture, which has no
-// title of its own, is not one.
-Window FindWindow(Display* d, const std::string& title) {
-  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  Window found = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
-        WindowName(d, children[i]) == title && !IsSplash(d, children[i])) {
-      found = children[i];
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
 }
 
 // The client windows a window manager keeps, from bottom to top (_NET_CLIENT_LIST_STACKING).
@@ -182,30 +97,10 @@ int DarkPixels(Display* d, Window w) {
   return dark;
 }
 
-void Key(Display* d, const XTest& xtest, KeySym sym, bool press) {
-  xtest.key(d, XKeysymToKeycode(d, sym), press ? True : False, CurrentTime);
-  XFlush(d);
-}
-
-void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
-  if (modifier != NoSymbol) Key(d, xtest, modifier, true);
-  Key(d, xtest, sym, true);
-  Key(d, xtest, sym, false);
-  if (modifier != NoSymbol) Key(d, xtest, modifier, false);
+// A key pressed and released, and a moment for the program to act on it.
+void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
+  x11::Tap(d, xtest, sym, modifier);
   Sleep(150);
-}
-
-void Focus(Display* d, const XTest& xtest, Window w) {
-  XWindowAttributes attributes;
-  XGetWindowAttributes(d, w, &attributes);
-  int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(d, w, DefaultRootWindow(d), attributes.width / 2, attributes.height / 2, &x,
-                        &y, &child);
-  xtest.motion(d, -1, x, y, CurrentTime);
-  XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
-  XFlush(d);
-  Sleep(200);
 }
 
 // A raw pseudo-terminal pair: the master for the test, the device path for the program.
@@ -362,7 +257,7 @@ int main(int argc, char** argv) {
   Check(refusal != 0, "a second copy shows its message box \"Achtung\"");
   if (refusal != 0) {
     Focus(display, xtest, refusal);
-    Tap(display, xtest, XK_Return);
+    TapAndSettle(display, xtest, XK_Return);
   }
   const bool secondEnded = second.Exited(10000);
   Check(secondEnded && second.ExitedWithZero(),
@@ -372,9 +267,9 @@ int main(int argc, char** argv) {
 
   // "&Beenden" from the menu.
   Focus(display, xtest, window);
-  Tap(display, xtest, XK_d, XK_Alt_L);
+  TapAndSettle(display, xtest, XK_d, XK_Alt_L);
   Sleep(300);
-  Tap(display, xtest, XK_b);
+  TapAndSettle(display, xtest, XK_b);
   const bool ended = first.Exited(15000);
   Check(ended && first.ExitedWithZero(),
         "\"&Beenden\" ends the program with exit code 0 (" + first.Describe() + ")");
@@ -413,7 +308,7 @@ int main(int argc, char** argv) {
   Check(portMessage != 0, "without a serial device the port message \"Fehler\" is shown");
   if (portMessage != 0) {
     Focus(display, xtest, portMessage);
-    Tap(display, xtest, XK_Return);
+    TapAndSettle(display, xtest, XK_Return);
   }
   Window localWindow = 0;
   WaitFor([&] { return (localWindow = FindWindow(display, "Korvane")) != 0; }, 15000);
@@ -424,7 +319,7 @@ int main(int argc, char** argv) {
     int localBefore = -1;
     WaitFor([&] { return (localBefore = DarkPixels(display, localWindow)) >= 0; }, 5000);
     for (KeySym key : {XK_h, XK_e, XK_l, XK_l, XK_o, XK_space, XK_w, XK_o, XK_r, XK_l, XK_d}) {
-      Tap(display, xtest, key);
+      TapAndSettle(display, xtest, key);
     }
     int localAfter = localBefore;
     WaitFor([&] { return (localAfter = DarkPixels(display, localWindow)) > localBefore + 50; },
@@ -432,9 +327,9 @@ int main(int argc, char** argv) {
     Check(localAfter > localBefore + 50, "typed text shows on the local screen (" +
                                              std::to_string(localBefore) + " -> " +
                                              std::to_string(localAfter) + " dark pixels)");
-    Tap(display, xtest, XK_d, XK_Alt_L);
+    TapAndSettle(display, xtest, XK_d, XK_Alt_L);
     Sleep(300);
-    Tap(display, xtest, XK_b);
+    TapAndSettle(display, xtest, XK_b);
   }
   const bool localEnded = local.Exited(15000);
   Check(localEnded && local.ExitedWithZero(),
@@ -454,48 +349,48 @@ int main(int argc, char** argv) {
   Check(firstMessage != 0, "COM1 missing: the port message");
   if (firstMessage != 0) {
     Focus(display, xtest, firstMessage);
-    Tap(display, xtest, XK_Return);
+    TapAndSettle(display, xtest, XK_Return);
   }
   Window settingsWindow = 0;
   WaitFor([&] { return (settingsWindow = FindWindow(display, "Korvane")) != 0; }, 15000);
   if (settingsWindow != 0) {
     Sleep(300);
     Focus(display, xtest, settingsWindow);
-    Tap(display, xtest, XK_e, XK_Alt_L);  // "&Einstellungen"
+    TapAndSettle(display, xtest, XK_e, XK_Alt_L);  // "&Einstellungen"
     Sleep(300);
-    Tap(display, xtest, XK_s);  // "&Schnittstelle"
+    TapAndSettle(display, xtest, XK_s);  // "&Schnittstelle"
     Window dialog = 0;
     WaitFor([&] { return (dialog = FindWindow(display, "Schnittstellen-Parameter")) != 0; },
             10000);
     Check(dialog != 0, "\"&Schnittstelle\" opens \"Schnittstellen-Parameter\"");
     if (dialog != 0) {
       Focus(display, xtest, dialog);
-      Tap(display, xtest, XK_s, XK_Alt_L);  // "&Schnittstelle": to "COM 1"
-      Tap(display, xtest, XK_Down);          // "COM 2"
-      Tap(display, xtest, XK_Return);        // OK
+      TapAndSettle(display, xtest, XK_s, XK_Alt_L);  // "&Schnittstelle": to "COM 1"
+      TapAndSettle(display, xtest, XK_Down);          // "COM 2"
+      TapAndSettle(display, xtest, XK_Return);        // OK
       Check(WaitFor([&] { return FindWindow(display, "Schnittstellen-Parameter") == 0; }, 5000),
             "OK closes the port settings");
     }
     Sleep(500);
     Focus(display, xtest, settingsWindow);
-    Tap(display, xtest, XK_w, XK_Alt_L);  // "&Wählen"
+    TapAndSettle(display, xtest, XK_w, XK_Alt_L);  // "&Wählen"
     Sleep(300);
-    Tap(display, xtest, XK_w);  // "&Wähle"
+    TapAndSettle(display, xtest, XK_w);  // "&Wähle"
     Window dial = 0;
     WaitFor([&] { return (dial = FindWindow(display, "W\xC3\xA4hle")) != 0; }, 10000);
     Check(dial != 0, "\"&Wähle\" is enabled again and opens its dialog");
     if (dial != 0) {
       Focus(display, xtest, dial);
-      for (KeySym digit : {XK_0, XK_1, XK_2, XK_3}) Tap(display, xtest, digit);
-      Tap(display, xtest, XK_Return);
+      for (KeySym digit : {XK_0, XK_1, XK_2, XK_3}) TapAndSettle(display, xtest, digit);
+      TapAndSettle(display, xtest, XK_Return);
     }
     const std::string dialled = com2.ReadFor("ATDP0123\r", 5000);
     Check(dialled.find("ATDP0123\r") != std::string::npos,
           "the dial goes out on COM2 (" + std::to_string(dialled.size()) + " bytes)");
     Focus(display, xtest, settingsWindow);
-    Tap(display, xtest, XK_d, XK_Alt_L);
+    TapAndSettle(display, xtest, XK_d, XK_Alt_L);
     Sleep(300);
-    Tap(display, xtest, XK_b);
+    TapAndSettle(display, xtest, XK_b);
   }
   const bool settingsEnded = settings.Exited(15000);
   Check(settingsEnded && settings.ExitedWithZero(),

@@ -1,0 +1,118 @@
+#include "x_desktop.h"
+
+#include <X11/Xatom.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <thread>
+
+namespace korvane::testing::x11 {
+
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+bool XTest::Load() {
+  void* lib = dlopen("libXtst.so.6", RTLD_NOW);
+  if (lib == nullptr) return false;
+  key = reinterpret_cast<FakeKeyFn>(dlsym(lib, "XTestFakeKeyEvent"));
+  motion = reinterpret_cast<FakeMotionFn>(dlsym(lib, "XTestFakeMotionEvent"));
+  return key != nullptr && motion != nullptr;
+}
+
+std::string WindowName(Display* d, Window w) {
+  const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string result;
+  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 8) {
+    result.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  if (!result.empty()) return result;
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name != nullptr) {
+    result = name;
+    XFree(name);
+  }
+  return result;
+}
+
+bool IsSplash(Display* d, Window w) {
+  const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  const Atom splash = XInternAtom(d, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(d, w, windowType, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == splash;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+Window FindWindow(Display* d, const std::string& title) {
+  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
+        WindowName(d, children[i]) == title && !IsSplash(d, children[i])) {
+      found = children[i];
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+void Focus(Display* d, const XTest& xtest, Window w) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(d, w, &attributes);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), attributes.width / 2, attributes.height / 2, &x,
+                        &y, &child);
+  xtest.motion(d, -1, x, y, CurrentTime);
+  XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
+  Sleep(200);
+}
+
+void Key(Display* d, const XTest& xtest, KeySym sym, bool press) {
+  xtest.key(d, XKeysymToKeycode(d, sym), press ? True : False, CurrentTime);
+  XSync(d, False);
+}
+
+void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier) {
+  if (modifier != NoSymbol) Key(d, xtest, modifier, true);
+  Key(d, xtest, sym, true);
+  Key(d, xtest, sym, false);
+  if (modifier != NoSymbol) Key(d, xtest, modifier, false);
+}
+
+void Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms, int stepMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    Sleep(stepMs);
+  }
+  return done();
+}
+
+}  // namespace korvane::testing::x11

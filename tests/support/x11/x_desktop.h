@@ -1,0 +1,46 @@
+// What the programs that drive the real korvane program (and other X clients) from the outside
+// share: typing and pointing through XTest, finding a top-level window by its title, giving it
+// the focus, and small waits. Plain Xlib, no GoogleTest, so a benchmark can use it too.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <string>
+
+namespace korvane::testing::x11 {
+
+// An X error (a window that went away, an image of a window not yet mapped) is an answer to
+// look at, not a reason for Xlib to end the program: install with XSetErrorHandler.
+int IgnoreXError(Display*, XErrorEvent*);
+
+// XTest, loaded at run time so that only the library (not its headers) is needed.
+struct XTest {
+  using FakeKeyFn = int (*)(Display*, unsigned int, Bool, unsigned long);
+  using FakeMotionFn = int (*)(Display*, int, int, int, unsigned long);
+
+  FakeKeyFn key = nullptr;
+  FakeMotionFn motion = nullptr;
+  // False when the extension's library or its functions are missing.
+  bool Load();
+};
+
+// The window's title in UTF-8: _NET_WM_NAME, else WM_NAME (which holds plain ASCII titles).
+std::string WindowName(Display* d, Window w);
+// Whether the window says it is a splash screen.
+bool IsSplash(Display* d, Window w);
+// The viewable top-level window called `title`, or 0. A splash screen is never one.
+Window FindWindow(Display* d, const std::string& title);
+
+// Points at the middle of the window and gives it the keyboard focus.
+void Focus(Display* d, const XTest& xtest, Window w);
+// Presses or releases one key; returns once the server has the event.
+void Key(Display* d, const XTest& xtest, KeySym sym, bool press);
+// Presses and releases a key, with a modifier held around it when one is given.
+void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol);
+
+void Sleep(int ms);
+// Asks `done` every `stepMs` until it holds or `ms` have passed; its last answer.
+bool WaitFor(const std::function<bool()>& done, int ms, int stepMs = 20);
+
+}  // namespace korvane::testing::x11
