@@ -763,26 +763,24 @@ def empty_icon():
     return c
 
 
-def check_mark():
-    """CHECK: the green tick on the dialogs' OK button."""
+def stroke_mark(strokes, dark, light):
+    """A 16 x 16 mark of broad strokes in `dark` with a thin `light` line down each."""
     c = Canvas(16, 16)
-    c.line(2, 8, 6, 12, "g", width=3)
-    c.line(6, 12, 13, 3, "g", width=3)
-    c.line(2, 8, 6, 12, "G", width=1)
-    c.line(6, 12, 13, 3, "G", width=1)
+    for width, colour in ((3, dark), (1, light)):
+        for x0, y0, x1, y1 in strokes:
+            c.line(x0, y0, x1, y1, colour, width=width)
     c.outline("k")
     return c
+
+
+def check_mark():
+    """CHECK: the green tick on the dialogs' OK button."""
+    return stroke_mark([(2, 8, 6, 12), (6, 12, 13, 3)], "g", "G")
 
 
 def cross_mark():
     """CROSS: the red cross on the dialogs' Cancel button."""
-    c = Canvas(16, 16)
-    c.line(3, 3, 12, 12, "r", width=3)
-    c.line(12, 3, 3, 12, "r", width=3)
-    c.line(3, 3, 12, 12, "R", width=1)
-    c.line(12, 3, 3, 12, "R", width=1)
-    c.outline("k")
-    return c
+    return stroke_mark([(3, 3, 12, 12), (12, 3, 3, 12)], "r", "R")
 
 
 def pointing_hand():
