@@ -53,9 +53,9 @@ StatusStrip::StatusStrip(const SessionState& session, const CaptureState& captur
 
 void StatusStrip::ShowTexts(Notice cause, uint16_t wParam, intptr_t lParam) {
   cause_ = cause;
-  progress_ = cause == Notice::XferInfo ? wParam : 0;
-  const char* result = cause == Notice::ShowResult ? reinterpret_cast<const char*>(lParam) : nullptr;
-  result_ = result != nullptr ? result : "";
+  if (cause == Notice::XferInfo || cause == Notice::ShowResult) {
+    transfer_status_ = StatusFieldText(session_, cause, wParam, lParam);
+  }
   update();
 }
 
@@ -72,8 +72,8 @@ StatusStrip::Fields StatusStrip::CurrentFields() const {
   }
   if (layout.scriptFieldShown) fields.script = FromAnsi(ScriptFieldText(session_, measure));
   if (layout.statusFieldShown) {
-    fields.status = FromAnsi(StatusFieldText(session_, cause_, progress_,
-                                             reinterpret_cast<intptr_t>(result_.c_str())));
+    const bool fromTransfer = cause_ == Notice::XferInfo || cause_ == Notice::ShowResult;
+    fields.status = FromAnsi(fromTransfer ? transfer_status_ : StatusFieldText(session_, cause_, 0, 0));
   }
   return fields;
 }

@@ -3,8 +3,10 @@
 // stretched, its five right columns), the two separators "BITMAP_1" and the three text fields:
 // the capture file, the running script, and the modem result or the progress of a transfer.
 // The fields are drawn from the session as it is when they are painted, so a field never shows
-// a state that has ended; the notice that asked for the redraw only decides what a transfer's
-// status field says (its progress value, or the result text it carried).
+// a state that has ended. The one exception is a transfer's status field: what a transfer's
+// notice (its progress, or the result text it carried) put there is taken when the notice
+// comes and stays until the next notice, so the result is still shown once the transfer is
+// over, as it is on a strip that draws at the notice.
 #pragma once
 
 #include <QPixmap>
@@ -51,10 +53,9 @@ class StatusStrip final : public QWidget {
   QPixmap source_;
   QPixmap separator_;
   QPixmap background_;
-  // The last redraw's cause, and what it carried.
+  // The last redraw's cause, and the status field a transfer's notice left.
   Notice cause_ = Notice::ShowHint;
-  uint16_t progress_ = 0;
-  std::string result_;
+  std::string transfer_status_;
 };
 
 }  // namespace korvane
