@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace korvane::testing::x11 {
+namespace korvane::testing::e2e {
 
 // An X error (a window that went away, an image of a window not yet mapped) is an answer to
 // look at, not a reason for Xlib to end the program: install with XSetErrorHandler.
@@ -43,4 +43,4 @@ void Sleep(int ms);
 // Asks `done` every `stepMs` until it holds or `ms` have passed; its last answer.
 bool WaitFor(const std::function<bool()>& done, int ms, int stepMs = 20);
 
-}  // namespace korvane::testing::x11
+}  // namespace korvane::testing::e2e

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-namespace korvane::testing::x11 {
+namespace korvane::testing::e2e {
 
 int IgnoreXError(Display*, XErrorEvent*) {
   return 0;
@@ -115,4 +115,4 @@ bool WaitFor(const std::function<bool()>& done, int ms, int stepMs) {
   return done();
 }
 
-}  // namespace korvane::testing::x11
+}  // namespace korvane::testing::e2e
