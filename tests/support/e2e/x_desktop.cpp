@@ -1,6 +1,7 @@
 #include "x_desktop.h"
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
 
 #include <chrono>
@@ -100,6 +101,23 @@ void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier) {
   Key(d, xtest, sym, true);
   Key(d, xtest, sym, false);
   if (modifier != NoSymbol) Key(d, xtest, modifier, false);
+}
+
+bool TypeText(Display* d, const XTest& xtest, const std::string& text) {
+  for (char c : text) {
+    KeySym sym = NoSymbol, modifier = NoSymbol;
+    if (c >= 'a' && c <= 'z') sym = XK_a + (c - 'a');
+    if (c >= 'A' && c <= 'Z') sym = XK_a + (c - 'A'), modifier = XK_Shift_L;
+    if (c >= '0' && c <= '9') sym = XK_0 + (c - '0');
+    if (c == ' ') sym = XK_space;
+    if (c == '/') sym = XK_slash;
+    if (c == '.') sym = XK_period;
+    if (c == '-') sym = XK_minus;
+    if (c == '_') sym = XK_minus, modifier = XK_Shift_L;
+    if (sym == NoSymbol) return false;
+    Tap(d, xtest, sym, modifier);
+  }
+  return true;
 }
 
 void Sleep(int ms) {

@@ -39,6 +39,10 @@ void Key(Display* d, const XTest& xtest, KeySym sym, bool press);
 // Presses and releases a key, with a modifier held around it when one is given.
 void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol);
 
+// Types `text` key by key: letters (capitals with Shift), digits, space and "/.-_" only, which
+// is what the tests' paths and names hold. False when it meets any other character.
+bool TypeText(Display* d, const XTest& xtest, const std::string& text);
+
 void Sleep(int ms);
 // Asks `done` every `stepMs` until it holds or `ms` have passed; its last answer.
 bool WaitFor(const std::function<bool()>& done, int ms, int stepMs = 20);
