@@ -21,11 +21,9 @@
 #include <X11/keysym.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +36,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/e2e/lrzsz_on_line.h"
 #include "support/e2e/started_program.h"
+#include "support/e2e/transfer_menu.h"
 #include "support/e2e/x_desktop.h"
 #include "transfer/lrzsz.h"
 
@@ -46,13 +46,13 @@ namespace {
 
 namespace e2e = korvane::testing::e2e;
 using e2e::FindWindow;
+using e2e::LrzszOnLine;
 using e2e::PtyLine;
 using e2e::Focus;
 using e2e::Sleep;
 using e2e::StartedProgram;
 using e2e::WaitFor;
 using e2e::XTest;
-using korvane::testing::LrzszProcess;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTransferMs = 60000;
@@ -104,53 +104,6 @@ std::vector<Arrival> Drain(int fd, int ms) {
   }
   return got;
 }
-
-// An lrzsz program on the far end of the line, through a socket that a thread joins to the
-// line while it runs. On a terminal of its own rx throws its last ACK away as it exits (it
-// flushes the terminal, and a pseudo-terminal loses what was not read yet), so a sender would
-// never hear that the file arrived; a socket has nothing to flush.
-class LrzszOnLine {
- public:
-  LrzszOnLine(int line, const std::vector<std::string>& argv, const std::string& folder)
-      : line_(line) {
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets_) != 0) return;
-    bridge_ = std::thread([this] { Bridge(); });
-    process_ = std::make_unique<LrzszProcess>(argv, sockets_[1], folder);
-  }
-  ~LrzszOnLine() {
-    process_.reset();
-    stop_ = true;
-    if (bridge_.joinable()) bridge_.join();
-    for (int fd : sockets_) {
-      if (fd >= 0) close(fd);
-    }
-  }
-  LrzszOnLine(const LrzszOnLine&) = delete;
-  LrzszOnLine& operator=(const LrzszOnLine&) = delete;
-
-  // Waits for the program's end; true when it ended with exit code 0.
-  bool EndedWell(int ms) { return process_ && process_->Wait(ms) && process_->ExitCode() == 0; }
-
- private:
-  void Bridge() {
-    char buffer[4096];
-    while (!stop_) {
-      pollfd fds[2] = {{line_, POLLIN, 0}, {sockets_[0], POLLIN, 0}};
-      if (poll(fds, 2, 20) <= 0) continue;
-      for (int i = 0; i < 2; ++i) {
-        if (!(fds[i].revents & POLLIN)) continue;
-        const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-        if (n > 0 && write(fds[1 - i].fd, buffer, static_cast<size_t>(n)) != n) return;
-      }
-    }
-  }
-
-  int line_;
-  int sockets_[2] = {-1, -1};
-  std::atomic<bool> stop_{false};
-  std::thread bridge_;
-  std::unique_ptr<LrzszProcess> process_;
-};
 
 // The status strip read back: each text the status field may show is drawn as the strip
 // draws it (black on the window grey, the program's font), and the one that matches the
@@ -305,26 +258,9 @@ int main(int argc, char** argv) {
   Sleep(500);
   const StripReader strip;
 
-  // A command of "&Übertragung" (the menu right of "&Einstellungen"), then the file in
-  // "Dateiwahl"; `whileAsked` runs while the dialog is open, when the command already keeps the
-  // terminal off the line (a peer started then is not answered by the terminal).
   const auto runCommand = [&](KeySym item, const std::string& path,
                               const std::function<void()>& whileAsked = {}) {
-    Focus(display, xtest, window);
-    TapAndSettle(display, xtest, XK_e, XK_Alt_L);
-    Sleep(200);
-    TapAndSettle(display, xtest, XK_Right);
-    Sleep(200);
-    TapAndSettle(display, xtest, item);
-    Window dialog = 0;
-    WaitFor([&] { return (dialog = FindWindow(display, "Dateiwahl")) != 0; }, 10000);
-    if (dialog == 0) return false;
-    if (whileAsked) whileAsked();
-    Focus(display, xtest, dialog);
-    TapAndSettle(display, xtest, XK_a, XK_Control_L);
-    e2e::TypeText(display, xtest, path);
-    TapAndSettle(display, xtest, XK_Return);
-    return WaitFor([&] { return FindWindow(display, "Dateiwahl") == 0; }, 5000);
+    return e2e::RunTransferMenuCommand(display, xtest, window, item, path, whileAsked);
   };
   const auto stripSays = [&](const std::string& text, int ms) {
     std::string seen;
@@ -337,7 +273,7 @@ int main(int argc, char** argv) {
     const std::string content = SampleFile(40, 1);
     WriteFile(folder + "out.bin", content);
     std::unique_ptr<LrzszOnLine> rx;
-    Check(runCommand(XK_s, folder + "out.bin",
+    Check(runCommand(e2e::kXmodemSendItem, folder + "out.bin",
                      [&] {
                        rx = std::make_unique<LrzszOnLine>(
                            far, std::vector<std::string>{"rx", "-c", "got.bin"}, folder);
@@ -354,7 +290,7 @@ int main(int argc, char** argv) {
     const std::string content = SampleFile(33, 2);
     WriteFile(folder + "source.bin", content);
     LrzszOnLine sx(far, {"sx", "source.bin"}, folder);
-    Check(runCommand(XK_e, folder + "in.bin"), "\"XModem/CRC empfangen\" takes the name");
+    Check(runCommand(e2e::kXmodemReceiveItem, folder + "in.bin"), "\"XModem/CRC empfangen\" takes the name");
     Check(sx.EndedWell(kTransferMs), "sx ends well");
     const std::string seen = stripSays("Status: Erfolgreich übertragen", 5000);
     Check(seen == "Status: Erfolgreich übertragen", "the strip says so (read: \"" + seen + "\")");
@@ -364,7 +300,7 @@ int main(int argc, char** argv) {
   // Escape during the handshake of a receive nobody answers.
   {
     Drain(far, 100);
-    Check(runCommand(XK_e, folder + "nobody.bin"), "a receive waits for a sender");
+    Check(runCommand(e2e::kXmodemReceiveItem, folder + "nobody.bin"), "a receive waits for a sender");
     Sleep(1500);
     Focus(display, xtest, window);
     TapAndSettle(display, xtest, XK_Escape);
@@ -386,7 +322,7 @@ int main(int argc, char** argv) {
         for (const Arrival& a : Drain(far, 20)) got.push_back(a);
       }
     });
-    Check(runCommand(XK_t, folder + "text.txt"), "\"Textdatei senden\" takes the file");
+    Check(runCommand(e2e::kSendTextFileItem, folder + "text.txt"), "\"Textdatei senden\" takes the file");
     reader.join();
     std::string bytes;
     for (const Arrival& a : got) bytes += a.byte;
