@@ -49,7 +49,7 @@ void LrzszOnLine::Bridge() {
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n <= 0) continue;
       const int64_t now = Now();
-      if (first_.load() == 0) first_ = now;
+      if (i == 0 && first_.load() == 0) first_ = now;
       last_ = now;
       if (write(fds[1 - i].fd, buffer, static_cast<size_t>(n)) != n) return;
     }

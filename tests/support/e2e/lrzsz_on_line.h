@@ -2,8 +2,8 @@
 // thread joins to the line's master while the program runs. On a terminal of its own, rx
 // throws its last ACK away as it exits (it flushes the terminal, and a pseudo-terminal loses
 // what the other side has not read yet), so a sender would never hear that the file arrived;
-// a socket has nothing to flush. The thread also notes when the first and the last byte went
-// through, for rates taken on the line.
+// a socket has nothing to flush. The thread also notes when the line's side sent its first byte
+// and when the last byte went either way, for rates taken on the line.
 #pragma once
 
 #include <atomic>
@@ -31,7 +31,8 @@ class LrzszOnLine {
   bool EndedWell(int ms);
   std::string Log() const { return process_ ? process_->Log() : std::string(); }
 
-  // Seconds from the first byte through the bridge to the last (0 before two bytes went).
+  // Seconds from the first byte the line's side sent to the last byte either way: with the
+  // peer started before the transfer, the time of the transfer itself.
   double LineSeconds() const;
 
  private:
