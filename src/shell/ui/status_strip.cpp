@@ -49,6 +49,9 @@ StatusStrip::StatusStrip(const SessionState& session, const CaptureState& captur
   setObjectName(QStringLiteral("StatusStrip"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
+  progress_frame_.setSingleShot(true);
+  progress_frame_.setInterval(kProgressFrameInterval);
+  connect(&progress_frame_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void StatusStrip::ShowTexts(Notice cause, uint16_t wParam, intptr_t lParam) {
@@ -56,6 +59,11 @@ void StatusStrip::ShowTexts(Notice cause, uint16_t wParam, intptr_t lParam) {
   if (cause == Notice::XferInfo || cause == Notice::ShowResult) {
     transfer_status_ = StatusFieldText(session_, cause, wParam, lParam);
   }
+  if (cause == Notice::XferInfo) {
+    if (!progress_frame_.isActive()) progress_frame_.start();
+    return;
+  }
+  progress_frame_.stop();
   update();
 }
 

@@ -6,11 +6,14 @@
 // a state that has ended. The one exception is a transfer's status field: what a transfer's
 // notice (its progress, or the result text it carried) put there is taken when the notice
 // comes and stays until the next notice, so the result is still shown once the transfer is
-// over, as it is on a strip that draws at the notice.
+// over, as it is on a strip that draws at the notice. A transfer's progress comes with every
+// block, many hundreds a second: the text is taken at once, but drawn at most once a frame,
+// which the eye cannot tell from drawing every value and which leaves the line its time.
 #pragma once
 
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -29,6 +32,9 @@ class StatusStrip final : public QWidget {
  public:
   // The session and the capture are read at every paint; both must outlive the strip.
   StatusStrip(const SessionState& session, const CaptureState& capture, QWidget* parent);
+
+  // How often a transfer's progress is drawn at the most, in milliseconds (one frame).
+  static constexpr int kProgressFrameInterval = 16;
 
   // Redraws the text fields for a redraw caused by `cause` with its parameters (ShowHint,
   // XferInfo with the progress value, ShowResult with a pointer to the result text, which is
@@ -56,6 +62,7 @@ class StatusStrip final : public QWidget {
   // The last redraw's cause, and the status field a transfer's notice left.
   Notice cause_ = Notice::ShowHint;
   std::string transfer_status_;
+  QTimer progress_frame_;  // runs while a progress value waits for its frame
 };
 
 }  // namespace korvane
