@@ -3,7 +3,7 @@
 // outside: "XModem/CRC &senden" to rx -c, "XModem/CRC &empfangen" from sx, Escape during the
 // handshake of a receive, and "&Textdatei senden". The files must arrive exactly, the upload's
 // bytes in order with the pause of each line feed before its carriage return, and the status
-// strip must say what the Part of the program that shows it says: the test reads the strip by
+// strip must show the result of each transfer: the test reads the strip by
 // drawing each status text it may show with the same font and finding the best match.
 //
 // Usage: korvane_transfer_test <path of korvane> [leak suppressions]   (with DISPLAY set)
