@@ -33,8 +33,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/e2e/checklist.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/x_desktop.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -50,16 +52,14 @@ using e2e::WaitFor;
 using e2e::WindowName;
 using e2e::XTest;
 
-int g_failures = 0;
+e2e::Checklist g_checks;
 
 void Check(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  if (!ok) ++g_failures;
+  g_checks.Check(ok, what);
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return korvane::testing::TempDirectory::ReadAll(path);
 }
 
 // The client windows a window manager keeps, from bottom to top (_NET_CLIENT_LIST_STACKING).
@@ -143,18 +143,7 @@ int main(int argc, char** argv) {
   StartedProgram first(program, environment);
 
   // The init string reaches the modem.
-  std::string received;
-  WaitFor(
-      [&] {
-        pollfd p{modem, POLLIN, 0};
-        if (poll(&p, 1, 0) > 0) {
-          char buf[256];
-          const ssize_t n = read(modem, buf, sizeof buf);
-          if (n > 0) received.append(buf, static_cast<size_t>(n));
-        }
-        return received.find("ATE\r") != std::string::npos;
-      },
-      15000);
+  const std::string received = modemLine.ReadFor("ATE\r", 15000);
   Check(received == "ATE\r", "the modem received \"ATE\" and a carriage return");
 
   Window window = 0;
@@ -377,6 +366,5 @@ int main(int argc, char** argv) {
 
   XCloseDisplay(display);
   std::filesystem::remove_all(folder);
-  std::printf("%s\n", g_failures == 0 ? "all passed" : "FAILED");
-  return g_failures == 0 ? 0 : 1;
+  return g_checks.Finish();
 }

@@ -36,10 +36,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/e2e/checklist.h"
 #include "support/e2e/lrzsz_on_line.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/transfer_menu.h"
 #include "support/e2e/x_desktop.h"
+#include "support/temp_directory.h"
 #include "transfer/lrzsz.h"
 
 namespace {
@@ -57,20 +59,18 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTransferMs = 60000;
 
-int g_failures = 0;
+e2e::Checklist g_checks;
 
 void Check(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  if (!ok) ++g_failures;
+  g_checks.Check(ok, what);
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return korvane::testing::TempDirectory::ReadAll(path);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  korvane::testing::TempDirectory::WriteAll(path, bytes);
 }
 
 // Sample bytes, a whole number of blocks so that XMODEM's padding adds nothing.
@@ -347,6 +347,5 @@ int main(int argc, char** argv) {
 
   XCloseDisplay(display);
   std::filesystem::remove_all(folder);
-  std::printf("%s\n", g_failures == 0 ? "all passed" : "FAILED");
-  return g_failures == 0 ? 0 : 1;
+  return g_checks.Finish();
 }
