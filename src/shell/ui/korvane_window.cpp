@@ -24,7 +24,7 @@
 #include "shell/ui/status_strip.h"
 #include "terminal/ui/com_interior.h"
 #include "terminal/ui/terminal_scroll_bar.h"
-#include "terminal/ui/workspace_colour.h"
+#include "toolkit/workspace_colour.h"
 
 namespace korvane {
 

@@ -7,7 +7,7 @@
 #include "platform/charset.h"
 #include "shell/main_layout.h"
 #include "shell/status_text.h"
-#include "terminal/ui/workspace_colour.h"
+#include "toolkit/workspace_colour.h"
 
 namespace korvane {
 

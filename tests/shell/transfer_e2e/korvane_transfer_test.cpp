@@ -14,7 +14,7 @@
 #include <QPainter>
 
 #include "shell/main_layout.h"
-#include "terminal/ui/workspace_colour.h"
+#include "toolkit/workspace_colour.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
