@@ -53,16 +53,16 @@ std::optional<uint16_t> ParseDuration(std::string_view entry) {
   return static_cast<uint16_t>(value);
 }
 
-bool IsValidValueEntry(StatementKind kind, std::string_view entry) {
-  if (ValueEntryOf(kind) == ValueEntry::Duration) return ParseDuration(entry).has_value();
-  if (!IsValidUtf8(entry)) return false;
-  if (CharacterCount(entry) > static_cast<std::size_t>(kMaxValueText)) return false;
+bool IsValidValueEntry(ValueEntry entry, std::string_view text) {
+  if (entry == ValueEntry::Duration) return ParseDuration(text).has_value();
+  if (!IsValidUtf8(text)) return false;
+  if (CharacterCount(text) > static_cast<std::size_t>(kMaxValueText)) return false;
   // A character the ANSI set lacks would be stored as another one.
-  return AnsiToUtf8(Utf8ToAnsi(entry)) == entry;
+  return AnsiToUtf8(Utf8ToAnsi(text)) == text;
 }
 
 bool ApplyValueEntry(ScriptStatement& statement, std::string_view entry) {
-  if (!IsValidValueEntry(statement.Kind(), entry)) return false;
+  if (!IsValidValueEntry(ValueEntryOf(statement.Kind()), entry)) return false;
   if (ValueEntryOf(statement.Kind()) == ValueEntry::Duration) {
     statement.SetValue(*ParseDuration(entry));
   } else {

@@ -39,9 +39,9 @@ std::string InitialValueEntry(const ScriptStatement& statement);
 // A duration as typed: 1 to 5 digits, at most 65535; nothing otherwise.
 std::optional<uint16_t> ParseDuration(std::string_view entry);
 
-// Whether the entry can be the statement's value: a duration for a DELAY; for the other
-// kinds at most 39 characters that the ANSI set holds (empty, too: no text).
-bool IsValidValueEntry(StatementKind kind, std::string_view entry);
+// Whether the entry can be a value: a duration, or a text of at most 39 characters that the
+// ANSI set holds (empty, too: no text).
+bool IsValidValueEntry(ValueEntry entry, std::string_view text);
 
 // Stores an entry the dialog accepted: a DELAY's duration in Value, any other kind's entry as
 // its Text (an empty entry as no text). False, and nothing changes, for an entry that is not

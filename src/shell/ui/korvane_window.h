@@ -61,8 +61,10 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
     MainWindowFiles files;                // the program directory and the profile
     UserQuestions* questions = nullptr;   // null: the program's own dialogs, owned by the window
     SerialLink::PortOpener opener = &OpenComm;  // how the terminal window opens its port
-    ScriptEditorCommand::Factory editor = {};   // command 1's window; empty: none yet
-    ScriptMonitorSlot::Factory monitor = {};    // the running script's window; empty: none yet
+    // Command 1's window and the running script's window (shell/ui/script_windows.h makes
+    // the real ones); empty: none.
+    ScriptEditorCommand::Factory editor = {};
+    ScriptMonitorSlot::Factory monitor = {};
     TransferCall transfer = CallTransferLibrary;  // how commands 14 and 15 transfer a file
   };
 
