@@ -1,7 +1,8 @@
 // Where a command dragged from the palette goes: the editor frame. The palette starts the drag
-// with the kind and the screen point of the cell's icon; the frame then follows the mouse and
-// ends the drag where the button is released. While the frame holds the mouse they reach it
-// directly; the palette hands on what still arrives at it.
+// with the kind and the screen point of the cell's icon. The palette holds the mouse from the
+// press to the release, wherever the mouse goes, and hands each move and the release on; the
+// frame follows the mouse with the drag picture and ends the drag where the button is
+// released.
 #pragma once
 
 #include <QPoint>

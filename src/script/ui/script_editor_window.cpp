@@ -50,8 +50,8 @@ class CancelledQuestions final : public UserQuestions {
 
 }  // namespace
 
-// The client area: the list's frame on the workspace colour, the layout on every size change,
-// the keys, and the mouse while a drag holds it.
+// The client area: the list's frame on the workspace colour, the layout on every size change
+// and the keys.
 class ScriptEditorWindow::Client final : public QWidget {
  public:
   explicit Client(ScriptEditorWindow& editor) : QWidget(&editor), editor_(editor) {
@@ -75,12 +75,6 @@ class ScriptEditorWindow::Client final : public QWidget {
   }
   void keyPressEvent(QKeyEvent* event) override { editor_.OnKey(event); }
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-  void mouseMoveEvent(QMouseEvent* event) override {
-    if (editor_.Dragging()) editor_.MoveDrag(event->globalPosition().toPoint());
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (editor_.Dragging()) editor_.EndDrag(event->globalPosition().toPoint());
-  }
 
  private:
   ScriptEditorWindow& editor_;
@@ -132,9 +126,7 @@ ScriptEditorWindow::ScriptEditorWindow(QWidget* mainWindow, UserQuestions* quest
   client_->setFocus();
 }
 
-ScriptEditorWindow::~ScriptEditorWindow() {
-  if (QWidget::mouseGrabber() == client_) client_->releaseMouse();
-}
+ScriptEditorWindow::~ScriptEditorWindow() = default;
 
 void ScriptEditorWindow::BuildMenu() {
   QMenu* menu = menuBar()->addMenu(QString::fromUtf8(kScriptMenuTitle));
@@ -232,7 +224,6 @@ void ScriptEditorWindow::StartDrag(StatementKind kind, QPoint screenPoint) {
   drag_picture_->setPixmap(work_space_->Icons().Of(kind));
   // Nothing is drawn until the mouse moves.
   drag_picture_->hide();
-  client_->grabMouse();
 }
 
 void ScriptEditorWindow::MoveDrag(QPoint screenPoint) {
@@ -251,7 +242,6 @@ void ScriptEditorWindow::EndDrag(QPoint screenPoint) {
   const int index = onList ? work_space_->List().HitTest(at.x(), at.y()) : WorkSpace::kNoStatement;
   if (editor_->EndDrag(index)) work_space_->Invalidate();
   drag_picture_->hide();
-  if (QWidget::mouseGrabber() == client_) client_->releaseMouse();
 }
 
 void ScriptEditorWindow::closeEvent(QCloseEvent* event) {

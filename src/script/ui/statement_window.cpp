@@ -89,7 +89,8 @@ class StatementWindow::Cells final : public QWidget {
         CellRect(*kind).topLeft() + QPoint(palette::kIconOffset, palette::kIconOffset);
     palette_.target_.StartDrag(*kind, mapToGlobal(icon));
   }
-  // While the frame holds the mouse these do not arrive here; otherwise they are handed on.
+  // The cells hold the mouse while its button is down: a drag's moves and its end arrive here
+  // wherever the mouse is, and go to the frame.
   void mouseMoveEvent(QMouseEvent* event) override {
     if (palette_.target_.Dragging()) palette_.target_.MoveDrag(event->globalPosition().toPoint());
   }
