@@ -434,9 +434,6 @@ TEST_F(KorvaneWindowTest, ScriptEditorCommandGreysItsItemUntilTheEditorGoes) {
   KorvaneWindow::Links links = Links();
   links.editor = [&](QWidget& parent) {
     editor = new QWidget(&parent, Qt::Window);
-    auto* main = static_cast<KorvaneWindow*>(&parent);
-    QObject::connect(editor, &QObject::destroyed, main,
-                     [main] { main->SetEnabled(Command::ScriptEditor, true); });
     return editor.data();
   };
   auto window = MakeWindow(home.File("no-such-tty"), std::move(links));
@@ -446,7 +443,7 @@ TEST_F(KorvaneWindowTest, ScriptEditorCommandGreysItsItemUntilTheEditorGoes) {
   EXPECT_EQ(editor->size(), QSize(320, 350));
   EXPECT_TRUE(editor->isVisible());
   EXPECT_FALSE(window->Action(Command::ScriptEditor)->isEnabled());
-  delete editor.data();
+  delete editor.data();  // the command enables its item again
   EXPECT_TRUE(window->Action(Command::ScriptEditor)->isEnabled());
 }
 
