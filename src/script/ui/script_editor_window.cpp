@@ -205,9 +205,18 @@ void ScriptEditorWindow::OnKey(QKeyEvent* event) {
     case Qt::Key_Insert:
       if (list.InsertEmpty(work_space_->height())) ListChanged();
       break;
-    default:
-      // The scroll bar's own keys: a line, a page, the first and the last statement.
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      // The scroll bar's own keys: a line, a page, the first and the last statement. Only
+      // these go to it: a key it leaves would come back here through its parent.
       QCoreApplication::sendEvent(scroll_bar_, event);
+      break;
+    default:
+      event->ignore();
       return;
   }
   event->accept();

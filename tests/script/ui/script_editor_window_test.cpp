@@ -186,6 +186,11 @@ TEST_F(ScriptEditorWindowTest, InsertDeleteAndTheScrollKeys) {
     EXPECT_EQ(bar->value(), k.top);
   }
   EXPECT_TRUE(client_->hasFocus());
+
+  // Keys the list and the scroll bar leave alone change nothing.
+  for (const Qt::Key key : {Qt::Key_A, Qt::Key_Alt, Qt::Key_Left, Qt::Key_Return}) Key(key);
+  EXPECT_EQ(List().TopIndex(), 3);
+  EXPECT_EQ(List().Count(), 14);
 }
 
 TEST_F(ScriptEditorWindowTest, ADragFromThePaletteReplacesTheStatementItIsDroppedOn) {

@@ -18,7 +18,8 @@ bool XTest::Load() {
   if (lib == nullptr) return false;
   key = reinterpret_cast<FakeKeyFn>(dlsym(lib, "XTestFakeKeyEvent"));
   motion = reinterpret_cast<FakeMotionFn>(dlsym(lib, "XTestFakeMotionEvent"));
-  return key != nullptr && motion != nullptr;
+  button = reinterpret_cast<FakeButtonFn>(dlsym(lib, "XTestFakeButtonEvent"));
+  return key != nullptr && motion != nullptr && button != nullptr;
 }
 
 std::string WindowName(Display* d, Window w) {
@@ -114,10 +115,26 @@ bool TypeText(Display* d, const XTest& xtest, const std::string& text) {
     if (c == '.') sym = XK_period;
     if (c == '-') sym = XK_minus;
     if (c == '_') sym = XK_minus, modifier = XK_Shift_L;
+    if (c == ':') sym = XK_semicolon, modifier = XK_Shift_L;
     if (sym == NoSymbol) return false;
     Tap(d, xtest, sym, modifier);
   }
   return true;
+}
+
+void MoveMouse(Display* d, const XTest& xtest, int x, int y) {
+  xtest.motion(d, -1, x, y, CurrentTime);
+  XSync(d, False);
+}
+
+void LeftButton(Display* d, const XTest& xtest, bool press) {
+  xtest.button(d, Button1, press ? True : False, CurrentTime);
+  XSync(d, False);
+}
+
+void ToScreen(Display* d, Window w, int x, int y, int& screenX, int& screenY) {
+  Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &screenX, &screenY, &child);
 }
 
 void Sleep(int ms) {
