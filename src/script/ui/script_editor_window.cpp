@@ -187,6 +187,8 @@ void ScriptEditorWindow::ListChanged() {
 }
 
 void ScriptEditorWindow::LayOut() {
+  // The children are made one after the other; the layout waits for the last.
+  if (palette_ == nullptr) return;
   const QRect r = client_->rect();
   work_space_->setGeometry(r.left() + kListX, r.top() + kListY, r.left() + kListWidth,
                            r.height() - kListHeightGap);

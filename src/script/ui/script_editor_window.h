@@ -84,12 +84,12 @@ class ScriptEditorWindow final : public QMainWindow, public PaletteDragTarget {
   std::unique_ptr<UserQuestions> own_questions_;
   UserQuestions* questions_;
   QWidget* main_window_;
-  Client* client_;
-  WorkSpaceWindow* work_space_;
-  QScrollBar* scroll_bar_;
-  StatementSpace* space_;
-  StatementWindow* palette_;
-  QLabel* drag_picture_;
+  Client* client_ = nullptr;
+  WorkSpaceWindow* work_space_ = nullptr;
+  QScrollBar* scroll_bar_ = nullptr;
+  StatementSpace* space_ = nullptr;
+  StatementWindow* palette_ = nullptr;
+  QLabel* drag_picture_ = nullptr;
   std::unique_ptr<ScriptEditor> editor_;
   std::map<ScriptMenuCommand, QAction*> actions_;
 };

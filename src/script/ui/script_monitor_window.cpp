@@ -48,6 +48,7 @@ void ScriptMonitorWindow::PointAt(int16_t topIndex) {
 
 void ScriptMonitorWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (work_space_ == nullptr) return;
   const QRect r = rect();
   work_space_->setGeometry(r.left() + kListX, r.top() + kListY, r.right() + 1 - kListWidthGap,
                            r.height() - kListHeightGap);

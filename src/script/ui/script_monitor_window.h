@@ -41,7 +41,7 @@ class ScriptMonitorWindow final : public QWidget {
 
  private:
   MainWindowNotices* notices_;
-  WorkSpaceWindow* work_space_;
+  WorkSpaceWindow* work_space_ = nullptr;
 };
 
 }  // namespace korvane

@@ -39,8 +39,8 @@ class StatementWindow final : public QWidget {
 
   PaletteDragTarget& target_;
   const StatementIcons icons_;
-  QWidget* caption_;
-  QWidget* client_;
+  QWidget* caption_ = nullptr;
+  QWidget* client_ = nullptr;
 };
 
 }  // namespace korvane
