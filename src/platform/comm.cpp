@@ -132,6 +132,12 @@ int32_t EscapeCommFunction(int16_t id, int16_t fn) {
   return device->Escape(fn);
 }
 
+int16_t GetCommModemStatus(int16_t id, uint16_t* status) {
+  auto device = Find(id);
+  if (!device || !status) return IE_BADID;
+  return device->ModemStatus(status);
+}
+
 int16_t CloseCommAtSignal(int16_t id) {
   if (id < 0 || id >= korvane::kMaxCommPorts) return IE_BADID;
   int fd = korvane::signal_fds[static_cast<size_t>(id)].exchange(0) - 1;

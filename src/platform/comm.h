@@ -101,6 +101,9 @@ enum {
   CE_IOE = 0x0400
 };
 
+// Bits of the modem status lines (GetCommModemStatus).
+enum { MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40, MS_RLSD_ON = 0x80 };
+
 // EscapeCommFunction codes.
 enum { SETXOFF = 1, SETXON = 2, SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6, RESETDEV = 7 };
 
@@ -152,6 +155,11 @@ int GetCommEventHandle(int16_t id);
 // on this thread. buffer may be null when size is 0, to ask for the length alone. A later
 // OpenComm that succeeds keeps the text; only the next failure replaces it.
 int16_t GetCommErrorText(char* buffer, int16_t size);
+
+// Fills status with the modem status lines of the port (MS_* bits): clear to send, data set
+// ready, ring and carrier detect (RLSD). A line the device cannot tell reads as off. Returns 0
+// or IE_BADID.
+int16_t GetCommModemStatus(int16_t id, uint16_t* status);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -25,6 +25,11 @@ class CommDevice {
   // Applies the block; 0 or a negative IE_ code.
   virtual int16_t SetState(const DeviceBlock& dcb) = 0;
   virtual int32_t Escape(int16_t fn) = 0;
+  // Fills status with the MS_* bits of the modem status lines; 0 or a negative IE_ code.
+  virtual int16_t ModemStatus(uint16_t* status) {
+    *status = 0;
+    return 0;
+  }
   // Waits up to `microseconds` for input; true when bytes are queued.
   virtual bool WaitForInput(int32_t microseconds) = 0;
   // The file descriptor of the device, or -1 when it has none (a test device).

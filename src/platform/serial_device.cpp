@@ -46,6 +46,7 @@
 #include "platform/event_fd.h"
 #include "platform/input_signal.h"
 #include "platform/line_errors.h"
+#include "platform/modem_device.h"
 #include "platform/open_failure.h"
 #include "platform/parity_mark_decoder.h"
 #include "platform/profile.h"
@@ -255,6 +256,18 @@ class SerialDevice final : public CommDevice {
     if (ioctl(fd_, change.request, &change.bits) == 0) return 0;
     // A pseudo-terminal has no modem lines.
     return (errno == ENOTTY || errno == EINVAL) ? 0 : -1;
+  }
+
+  int16_t ModemStatus(uint16_t* status) override {
+    std::lock_guard lock(mutex_);
+    *status = 0;
+    int lines = 0;
+    if (closing_ || lost_ || ioctl(fd_, TIOCMGET, &lines) != 0) return 0;  // a pty has none
+    if (lines & TIOCM_CTS) *status |= MS_CTS_ON;
+    if (lines & TIOCM_DSR) *status |= MS_DSR_ON;
+    if (lines & TIOCM_RI) *status |= MS_RING_ON;
+    if (lines & TIOCM_CD) *status |= MS_RLSD_ON;
+    return 0;
   }
 
   bool WaitForInput(int32_t microseconds) override {
@@ -546,6 +559,7 @@ extern "C" int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueu
                                "unknown port name (COM1 or COM2)");
     return IE_BADID;
   }
+  if (korvane::IsModemDevicePath(path)) return korvane::OpenModemPort(name, inQueue, outQueue);
   std::string label = std::string(name) + " (" + path + ")";
   std::lock_guard lock(korvane::open_mutex);
   std::string key = korvane::TablePath(path);

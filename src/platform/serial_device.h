@@ -14,7 +14,8 @@ namespace korvane {
 
 // The device path a port name stands for: for "COM1" and "COM2" (in any case) the environment
 // variable KORVANE_COM1 / KORVANE_COM2 when set, else the key "COM1" / "COM2" of section
-// "Schnittstellen" in KORVANE.INI, else /dev/ttyS0 / /dev/ttyS1. "" for any other name.
+// "Schnittstellen" in KORVANE.INI, else /dev/ttyS0 / /dev/ttyS1. "" for any other name. The
+// path "modem" stands for the built-in modem (modem_device.h), which OpenComm opens instead.
 std::string CommDevicePath(const std::string& name);
 
 // Opens the device at path with queues of the given sizes; on failure returns null, sets

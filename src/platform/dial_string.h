@@ -1,0 +1,52 @@
+// What the built-in modem dials: the text of an ATD command names a host (a name or an IPv4 or
+// IPv6 address, with an optional port, "tcp:" in front for a raw connection instead of telnet)
+// or a phone number, which the section [Rufnummern] of KORVANE.INI maps to such a host
+// ("5551234=bbs.example.org:2323"), so the numbers of the phone directory keep working.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// How the connection talks: telnet (the default) or plain bytes.
+enum class LinkProtocol { Telnet, Tcp };
+
+struct DialTarget {
+  std::string host;
+  uint16_t port = 23;
+  LinkProtocol protocol = LinkProtocol::Telnet;
+
+  bool operator==(const DialTarget&) const = default;
+};
+
+// The section of KORVANE.INI that maps numbers to hosts.
+inline constexpr std::string_view kNumberSection = "Rufnummern";
+
+// The dial text of an ATD command (what follows the D): blanks around it removed, and one
+// leading T or P (tone or pulse) taken as the dial modifier, unless the text starts "tcp:".
+std::string DialText(std::string_view afterD);
+
+// The key a number is looked up by: its digits, with blanks, "-", "(", ")", "," and "W" left
+// out. Nothing when the text holds anything else or no digit at all (it names a host).
+std::optional<std::string> NumberKey(std::string_view text);
+
+// A host with an optional port: "name", "name:port", "1.2.3.4:port", "[v6]:port" or a bare
+// IPv6 address, "tcp:" in front for a raw connection. Nothing when the host is empty or holds
+// characters no host name has, or the port is not a number from 1 to 65535.
+std::optional<DialTarget> ParseAddress(std::string_view text);
+
+// Looks a number key up; the mapped text or nothing.
+using NumberBook = std::function<std::optional<std::string>(const std::string& key)>;
+
+// The target of a dial text: a number through the book, anything else as an address. Nothing
+// when the number is not in the book or the text is no address.
+std::optional<DialTarget> ResolveDialText(std::string_view text, const NumberBook& book);
+
+// The book of KORVANE.INI at `profilePath`: the key's value in [Rufnummern], if any.
+NumberBook ProfileNumberBook(const std::string& profilePath);
+
+}  // namespace korvane

@@ -1,0 +1,49 @@
+// The built-in modem as a device of the comm table: a COM name mapped to "modem" opens it
+// instead of a serial device. It answers Hayes commands (hayes_modem.h) and dials hosts over
+// TCP, with telnet (telnet_codec.h) unless the dial text says "tcp:". To the comm functions it
+// is a port like any other: ReadComm takes what the modem and the remote side sent,
+// WriteComm feeds the modem, SetCommState sets the rate CONNECT reports, EscapeCommFunction
+// with CLRDTR hangs up, GetCommModemStatus reports the carrier.
+//
+// A thread of its own resolves and connects (so the program's thread never waits on the
+// network) and moves bytes between the socket and the queues. What the remote side sends is
+// read only while the receive queue has room for it, so a server that never stops sending
+// is held back by TCP and cannot grow memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/comm_device.h"
+
+namespace korvane {
+
+// The device path that stands for the built-in modem (in any case).
+inline constexpr const char* kModemDevicePath = "modem";
+
+// True when a configured device path names the built-in modem.
+bool IsModemDevicePath(const std::string& path);
+
+// The settings the modem takes from KORVANE.INI when the port opens.
+struct ModemOptions {
+  // Received bytes are delivered at the port's rate (ten bits a byte), as on a real line.
+  bool pace = false;
+  // Where the [Rufnummern] book is read, at every dial.
+  std::string profilePath;
+};
+
+// The options of the profile at `profilePath`: pacing is on when the key Tempo of section
+// [Schnittstellen] starts with "J" (or "j").
+ModemOptions ReadModemOptions(const std::string& profilePath);
+
+// Makes a modem device with queues of the given sizes. Throws std::system_error when the
+// system has no descriptors or thread to spare.
+std::unique_ptr<CommDevice> MakeModemDevice(uint16_t inQueue, uint16_t outQueue,
+                                            const ModemOptions& options);
+
+// OpenComm's part for a port whose name (`name`, "COM1" or "COM2") is mapped to the modem:
+// the port id, or a negative IE_ code with the reason recorded for GetCommErrorText.
+int16_t OpenModemPort(const std::string& name, uint16_t inQueue, uint16_t outQueue);
+
+}  // namespace korvane
