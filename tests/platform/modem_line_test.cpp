@@ -1,0 +1,332 @@
+// The built-in modem over real sockets: COM1 mapped to "modem" in the environment, a local
+// telnet server (or a raw TCP one) as the remote side, and XMODEM through the transfer library
+// to lrzsz behind the server.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/comm.h"
+#include "platform/profile.h"
+#include "platform/telnet_test_server.h"
+#include "support/temp_directory.h"
+#include "transfer/lrzsz.h"
+#include "transfer/paketo.h"
+#include "transfer/sample_files.h"
+
+namespace korvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testing::TelnetTestServer;
+
+constexpr int kWaitMs = 10000;
+constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251;
+constexpr uint8_t BINARY = 0, ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
+
+bool Holds(const std::vector<uint8_t>& all, std::vector<uint8_t> part) {
+  return std::search(all.begin(), all.end(), part.begin(), part.end()) != all.end();
+}
+
+// A port that is no free port: bound but not listening, so a connect is refused.
+uint16_t RefusingPort(int& holder) {
+  holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  if (bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(holder, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+    return 0;
+  return ntohs(a.sin_port);
+}
+
+class ModemLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KORVANE_HOME", home_.Path().c_str(), 1);
+    setenv("KORVANE_COM1", "modem", 1);
+  }
+  void TearDown() override {
+    if (port_ >= 0) CloseComm(port_);
+    unsetenv("KORVANE_COM1");
+    unsetenv("KORVANE_HOME");
+  }
+
+  void Open(uint16_t rate = 2400) {
+    port_ = OpenComm("COM1", 20000, 5000);
+    ASSERT_GE(port_, 0);
+    DeviceBlock block{};
+    ASSERT_EQ(GetCommState(port_, &block), 0);
+    block.BaudRate = rate;
+    ASSERT_EQ(SetCommState(&block), 0);
+    Write("ATE0\r");
+    ASSERT_EQ(ReadFor("OK\r\n"), "ATE0\r\r\nOK\r\n") << "echo is on until ATE0";
+  }
+
+  void Write(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const int16_t n = WriteComm(port_, bytes.data() + done,
+                                  static_cast<int16_t>(std::min<size_t>(bytes.size() - done, 512)));
+      ASSERT_GE(n, 0);
+      done += static_cast<size_t>(n);
+      if (n == 0) WaitCommInput(port_, 1000);
+    }
+  }
+
+  // What the port received since the last call, once it ends with `wanted` or `ms` passed.
+  std::string ReadFor(const std::string& wanted, int ms = kWaitMs) {
+    std::string got;
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (got.find(wanted) == std::string::npos && Clock::now() < until) {
+      char buf[101];
+      const int16_t n = ReadComm(port_, buf, sizeof buf);
+      if (n > 0)
+        got.append(buf, static_cast<size_t>(n));
+      else
+        WaitCommInput(port_, 20000);
+    }
+    return got;
+  }
+
+  // The next framed result ("\r\nWORD\r\n").
+  std::string ReadResult(int ms = kWaitMs) {
+    std::string got = ReadFor("\r\n", ms);
+    if (got.size() <= 2 || got.find("\r\n", 2) == std::string::npos) got += ReadFor("\r\n", ms);
+    return got;
+  }
+
+  // Reads for `ms` and returns all of it.
+  std::string ReadAll(int ms) { return ReadFor(std::string(1, '\x01') + "never", ms); }
+
+  bool Carrier() {
+    uint16_t status = 0;
+    return GetCommModemStatus(port_, &status) == 0 && (status & MS_RLSD_ON);
+  }
+
+  // Dials the server by a number of the book; the modem's answer.
+  std::string DialServer(TelnetTestServer& server, uint16_t rate = 2400) {
+    WriteProfileString("Rufnummern", "5551234", "127.0.0.1:" + std::to_string(server.Port()),
+                       home_.File("KORVANE.INI"));
+    Open(rate);
+    Write("ATDT 555-1234\r");
+    return ReadResult();
+  }
+
+  testing::TempDirectory home_;
+  int16_t port_ = -1;
+};
+
+TEST_F(ModemLineTest, DialTalkEscapeReturnAndDropDtr) {
+  TelnetTestServer server;
+  ASSERT_TRUE(server.Ok());
+  ASSERT_EQ(DialServer(server), "\r\nCONNECT 2400\r\n");
+  ASSERT_TRUE(server.WaitForClient(kWaitMs));
+  EXPECT_TRUE(Carrier());
+
+  // Both ways, with 0xFF and CR NUL in the data.
+  server.Send(std::string("Login:\xFF\r\0x", 11));
+  EXPECT_EQ(ReadFor("x"), std::string("Login:\xFF\r\0x", 11));
+  Write(std::string("gast\xFF\r\0", 8));
+  EXPECT_EQ(server.ReceivedFor(std::string("gast\xFF\r\0", 8), kWaitMs),
+            std::string("gast\xFF\r\0", 8));
+
+  // The negotiation: BINARY both ways and SGA agreed, ECHO taken, the rest refused.
+  const std::vector<uint8_t> said = server.Negotiation();
+  EXPECT_TRUE(Holds(said, {IAC, WILL, BINARY}));
+  EXPECT_TRUE(Holds(said, {IAC, DO, BINARY}));
+  EXPECT_TRUE(Holds(said, {IAC, DO, SGA}));
+  EXPECT_TRUE(Holds(said, {IAC, DO, ECHO}));
+  EXPECT_TRUE(Holds(said, {IAC, WONT, TTYPE}));
+  EXPECT_TRUE(Holds(said, {IAC, WONT, NAWS}));
+  EXPECT_FALSE(Holds(said, {IAC, WILL, ECHO}));
+
+  // "+++" between guard times: command mode, the connection kept.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  Write("+++");
+  EXPECT_EQ(ReadFor("OK\r\n", 5000), "\r\nOK\r\n");
+  EXPECT_TRUE(Carrier());
+  server.Send("while away");
+  Write("ATS12?\r");
+  EXPECT_EQ(ReadFor("OK\r\n"), "\r\n050\r\n\r\nOK\r\n") << "the remote side waits";
+  Write("ATO\r");
+  EXPECT_EQ(ReadFor("away"), "\r\nCONNECT 2400\r\nwhile away");
+  Write("back");
+  EXPECT_NE(server.ReceivedFor("back", kWaitMs).find("+++back"), std::string::npos);
+
+  // The hang-up command's DTR drop while connected.
+  EXPECT_EQ(EscapeCommFunction(port_, CLRDTR), 0);
+  EXPECT_EQ(ReadFor("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
+  EXPECT_TRUE(server.WaitForClientGone(kWaitMs));
+  EXPECT_FALSE(Carrier());
+  EXPECT_EQ(EscapeCommFunction(port_, SETDTR), 0);
+  Write("AT\r");
+  EXPECT_EQ(ReadFor("OK\r\n"), "\r\nOK\r\n");
+}
+
+TEST_F(ModemLineTest, TheRemoteSidesCloseComesAfterItsLastBytes) {
+  TelnetTestServer server;
+  ASSERT_EQ(DialServer(server), "\r\nCONNECT 2400\r\n");
+  ASSERT_TRUE(server.WaitForClient(kWaitMs));
+  server.Send("Auf Wiedersehen\r\n");
+  server.Hangup();
+  EXPECT_EQ(ReadFor("NO CARRIER\r\n"), "Auf Wiedersehen\r\n\r\nNO CARRIER\r\n");
+  EXPECT_FALSE(Carrier());
+}
+
+TEST_F(ModemLineTest, FailedDials) {
+  int holder = -1;
+  const uint16_t refusing = RefusingPort(holder);
+  ASSERT_NE(refusing, 0);
+  Open();
+  struct Case {
+    std::string dial;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"ATDT 127.0.0.1:" + std::to_string(refusing) + "\r", "\r\nBUSY\r\n"},
+      {"ATDT no-such-host.invalid\r", "\r\nNO DIALTONE\r\n"},
+      {"ATDT 1234\r", "\r\nNO DIALTONE\r\n"},  // not in the book
+  };
+  for (const Case& c : cases) {
+    Write(c.dial);
+    EXPECT_EQ(ReadResult(), c.answer) << c.dial;
+    EXPECT_FALSE(Carrier());
+  }
+  ::close(holder);
+}
+
+TEST_F(ModemLineTest, AKeyGivesUpTheDialAndNoConnectionIsLeft) {
+  TelnetTestServer server;
+  Open();
+  Write("ATDT 127.0.0.1:" + std::to_string(server.Port()) + "\r");
+  Write("x");
+  EXPECT_EQ(ReadFor("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
+  // Whether or not the connect was through when the key came, it does not stay.
+  EXPECT_EQ(ReadAll(500), "");
+  if (server.Connections() > 0) EXPECT_TRUE(server.WaitForClientGone(kWaitMs));
+  EXPECT_FALSE(Carrier());
+  Write("AT\r");
+  EXPECT_EQ(ReadFor("OK\r\n"), "\r\nOK\r\n");
+}
+
+TEST_F(ModemLineTest, RawTcpAndIpv6) {
+  TelnetTestServer raw(TelnetTestServer::Kind::Raw);
+  Open(9600);
+  Write("ATDT tcp:localhost:" + std::to_string(raw.Port()) + "\r");
+  ASSERT_EQ(ReadResult(), "\r\nCONNECT 9600\r\n");
+  ASSERT_TRUE(raw.WaitForClient(kWaitMs));
+  Write(std::string("\xFF\r\0", 3));
+  EXPECT_EQ(raw.ReceivedFor(std::string("\xFF\r\0", 3), kWaitMs), std::string("\xFF\r\0", 3))
+      << "no telnet: nothing escaped, nothing negotiated";
+  raw.Send(std::string("\xFF\xFF\r\0", 4));
+  EXPECT_EQ(ReadFor(std::string("\r\0", 2)), std::string("\xFF\xFF\r\0", 4));
+  EscapeCommFunction(port_, CLRDTR);
+  EXPECT_EQ(ReadFor("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
+  EscapeCommFunction(port_, SETDTR);
+
+  TelnetTestServer v6(TelnetTestServer::Kind::Telnet, AF_INET6);
+  if (!v6.Ok()) GTEST_SKIP() << "no IPv6 loopback here";
+  Write("ATDT [::1]:" + std::to_string(v6.Port()) + "\r");
+  EXPECT_EQ(ReadResult(), "\r\nCONNECT 9600\r\n");
+  EXPECT_TRUE(v6.WaitForClient(kWaitMs));
+}
+
+TEST_F(ModemLineTest, AServerThatNeverStopsIsHeldBackAndNothingIsLost) {
+  TelnetTestServer server(TelnetTestServer::Kind::Raw);
+  WriteProfileString("Rufnummern", "7", "tcp:127.0.0.1:" + std::to_string(server.Port()),
+                     home_.File("KORVANE.INI"));
+  Open();
+  Write("ATDT7\r");
+  ASSERT_EQ(ReadResult(), "\r\nCONNECT 2400\r\n");
+  ASSERT_TRUE(server.WaitForClient(kWaitMs));
+  // Nobody reads the port: the receive queue fills, then the modem stops taking.
+  constexpr size_t kFlood = size_t{256} << 20;
+  const size_t taken = server.Flood(kFlood, 2000);
+  EXPECT_LT(taken, kFlood);
+  ComStat stat{};
+  EXPECT_EQ(GetCommError(port_, &stat), 0) << "no overrun: the line was held back";
+  const uint16_t queued = stat.cbInQue;
+  EXPECT_LE(queued, 20000);
+  // Everything taken arrives, in order.
+  size_t checked = 0;
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  while (checked < taken && Clock::now() < until) {
+    uint8_t buf[101];
+    const int16_t n = ReadComm(port_, buf, sizeof buf);
+    if (n <= 0) {
+      WaitCommInput(port_, 20000);
+      continue;
+    }
+    for (int16_t i = 0; i < n; ++i, ++checked)
+      ASSERT_EQ(buf[i], static_cast<uint8_t>(checked % 251)) << checked;
+  }
+  EXPECT_EQ(checked, taken);
+}
+
+TEST_F(ModemLineTest, PacingDeliversAtThePortsRate) {
+  WriteProfileString("Schnittstellen", "Tempo", "J", home_.File("KORVANE.INI"));
+  TelnetTestServer server;
+  ASSERT_EQ(DialServer(server, 9600), "\r\nCONNECT 9600\r\n");
+  ASSERT_TRUE(server.WaitForClient(kWaitMs));
+  const std::string text(1920, 'p');  // two seconds at 960 bytes a second
+  const auto start = Clock::now();
+  server.Send(text + "!");
+  EXPECT_EQ(ReadFor("!", 30000), text + "!");
+  // Only the lower bound: a slow machine makes it longer, never shorter.
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+// XMODEM through the library over telnet to lrzsz behind the server, both ways; the files are
+// full of 0xFF and CR NUL, which telnet must carry unchanged.
+std::vector<uint8_t> AwkwardFile(size_t blocks) {
+  std::vector<uint8_t> bytes = testing::SampleBytes(blocks * 128, 7);
+  for (size_t i = 0; i + 3 < bytes.size(); i += 37) {
+    bytes[i] = 0xFF;
+    bytes[i + 1] = 0xFF;
+    bytes[i + 2] = '\r';
+    bytes[i + 3] = 0;
+  }
+  return bytes;
+}
+
+TEST_F(ModemLineTest, XmodemBothWaysOverTelnet) {
+  if (!testing::LrzszInstalled()) GTEST_SKIP() << "sx and rx are needed";
+  TelnetTestServer server;
+  ASSERT_EQ(DialServer(server, 9600), "\r\nCONNECT 9600\r\n");
+  ASSERT_TRUE(server.WaitForClient(kWaitMs));
+  testing::TempDirectory files;
+
+  const std::vector<uint8_t> up = AwkwardFile(200);
+  testing::WriteWholeFile(files.File("up.bin"), up);
+  server.RunBehind({"rx", "-c", "received.bin"}, files.Path());
+  EXPECT_EQ(TRANSFER(files.File("up.bin").c_str(), static_cast<uint8_t>(port_), 1, 0, nullptr),
+            PAKETO_SUCCESS);
+  ASSERT_TRUE(server.Program()->Wait(kWaitMs));
+  EXPECT_EQ(server.Program()->ExitCode(), 0) << server.Program()->Log();
+  EXPECT_EQ(testing::ReadWholeFile(files.File("received.bin")), up);
+
+  const std::vector<uint8_t> down = AwkwardFile(150);
+  testing::WriteWholeFile(files.File("down.bin"), down);
+  server.RunBehind({"sx", "down.bin"}, files.Path());
+  EXPECT_EQ(TRANSFER(files.File("got.bin").c_str(), static_cast<uint8_t>(port_), 0, 0, nullptr),
+            PAKETO_SUCCESS);
+  ASSERT_TRUE(server.Program()->Wait(kWaitMs));
+  EXPECT_EQ(server.Program()->ExitCode(), 0) << server.Program()->Log();
+  EXPECT_EQ(testing::ReadWholeFile(files.File("got.bin")), down);
+}
+
+}  // namespace
+}  // namespace korvane
