@@ -9,9 +9,11 @@ refuses whatever else it is asked; it does not echo (the program's local echo sh
 typed). Every input is bounded: lines are cut at 80 characters, sub-negotiations are skipped
 without being kept, and an idle connection is closed after ten minutes.
 
-Usage: demo_system.py --file PATH [--port N] [--port-file PATH] [--host HOST]
+Usage: demo_system.py --file PATH [--port N] [--port-file PATH] [--host HOST] [--log PATH]
   --port 0 (the default) takes a free port; the port is printed and, with --port-file,
-  written to that file once the server listens."""
+  written to that file once the server listens. --log appends one line per event of a
+  session (connected, login, news, download offered, download ok or failed, bye, closed),
+  for a test that watches from outside."""
 
 import argparse
 import os
@@ -33,7 +35,7 @@ PAGES = [
     "Willkommen im Demosystem! Sie sind mit dem eingebauten Modem von Korvane\r\n"
     "verbunden: es w\u00e4hlt keine Telefonnummer, sondern einen Rechner im Netz,\r\n"
     "und spricht mit ihm Telnet. F\u00fcr das Programm sieht es aus wie ein Modem\r\n"
-    "an COM1: CONNECT, NO CARRIER, Skripte, Protokoll und XMODEM wie gewohnt.\r\n",
+    "an COM1: Verzeichnis, Skripte, Protokoll und XMODEM wie gewohnt.\r\n",
     "Neuigkeiten, Seite 2 von 3\r\n"
     "==========================\r\n"
     "Das Anmeldeskript DEMO.SCR hat eben Ihren Namen und Ihr Passwort gesendet\r\n"
@@ -43,7 +45,7 @@ PAGES = [
     "==========================\r\n"
     "Im Hauptmen\u00fc holt 'D' eine Datei mit XMODEM: w\u00e4hlen Sie danach\r\n"
     "\u00dcbertragung > XModem/CRC empfangen und einen Dateinamen.\r\n"
-    "Mit 'B' verabschiedet sich das System, und das Modem meldet NO CARRIER.\r\n",
+    "Mit 'B' verabschiedet sich das System und legt auf.\r\n",
 ]
 
 MENU = (
@@ -207,12 +209,17 @@ def xmodem_send(line, content):
 
 
 class Session(socketserver.BaseRequestHandler):
+    def note(self, event):
+        self.server.note(event)
+
     def handle(self):
+        self.note("connected")
         line = TelnetLine(self.request)
         try:
             self.run(line)
         except Closed:
             pass
+        self.note("closed")
 
     def run(self, line):
         line.text("\r\nKorvane-Demosystem\r\n\r\n")
@@ -227,6 +234,7 @@ class Session(socketserver.BaseRequestHandler):
         else:
             line.text("\r\nAuf Wiederh\u00f6ren.\r\n")
             return
+        self.note("login " + USER)
         line.text("\r\nWillkommen, %s!\r\n" % USER)
         while True:
             line.text(MENU)
@@ -237,17 +245,21 @@ class Session(socketserver.BaseRequestHandler):
                     if number + 1 < len(PAGES):
                         line.text("-- Weiter mit der Eingabetaste --")
                         line.read_line()
+                self.note("news")
             elif choice == "D":
                 name = os.path.basename(self.server.offered)
                 content = self.server.content
                 line.text("\r\nDatei %s, %d Bytes, XMODEM.\r\n"
                           "Starten Sie jetzt den Empfang (\u00dcbertragung > XModem/CRC "
                           "empfangen).\r\n" % (name, len(content)))
+                self.note("download offered")
                 ok = xmodem_send(line, content)
+                self.note("download ok" if ok else "download failed")
                 line.text("\r\n%s\r\n" % ("Datei \u00fcbertragen." if ok else
                                           "\u00dcbertragung abgebrochen."))
             elif choice == "B":
                 line.text("\r\nAuf Wiederh\u00f6ren!\r\n")
+                self.note("bye")
                 return
 
 
@@ -255,11 +267,19 @@ class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, offered):
+    def __init__(self, address, offered, log):
         self.offered = offered
+        self.log = log
+        self.log_lock = threading.Lock()
         with open(offered, "rb") as f:
             self.content = f.read()
         super().__init__(address, Session)
+
+    def note(self, event):
+        if not self.log:
+            return
+        with self.log_lock, open(self.log, "a") as f:
+            f.write(event + "\n")
 
 
 def main():
@@ -268,8 +288,9 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--port-file")
     parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--log")
     args = parser.parse_args()
-    server = Server((args.host, args.port), args.file)
+    server = Server((args.host, args.port), args.file, args.log)
     port = server.server_address[1]
     if args.port_file:
         with open(args.port_file + ".tmp", "w") as f:

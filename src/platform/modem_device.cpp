@@ -117,7 +117,9 @@ class ModemDevice final : public CommDevice, private ModemLink {
   int16_t Read(uint8_t* buf, int16_t n) override {
     std::lock_guard lock(mutex_);
     if (closing_) return 0;
+    const Watch before = Watched();
     modem_.Tick(Now());
+    WakeOnChange(before);
     Deliver();
     const size_t count = rx_.Pop(buf, static_cast<size_t>(n));
     Deliver();  // the room just freed takes bytes that waited for it
@@ -137,9 +139,11 @@ class ModemDevice final : public CommDevice, private ModemLink {
       const size_t room = txLimit_ - std::min(txLimit_, tx_.Size());
       accepted = std::min(accepted, room / TelnetCodec::kMaxSendGrowth);
     }
+    const Watch before = Watched();
     modem_.FromTerminal(buf, accepted, Now());
     Deliver();
     SendQueued();
+    WakeOnChange(before);
     return static_cast<int16_t>(accepted);
   }
 
@@ -173,12 +177,14 @@ class ModemDevice final : public CommDevice, private ModemLink {
   int32_t Escape(int16_t fn) override {
     std::lock_guard lock(mutex_);
     if (closing_) return IE_BADID;
+    const Watch before = Watched();
     switch (fn) {
       case CLRDTR: modem_.SetDtr(false); break;
       case SETDTR: modem_.SetDtr(true); break;
       case SETRTS: case CLRRTS: case SETXOFF: case SETXON: case RESETDEV: break;
       default: return -1;
     }
+    WakeOnChange(before);
     Deliver();
     return 0;
   }
@@ -232,6 +238,21 @@ class ModemDevice final : public CommDevice, private ModemLink {
   }
 
   // --- Under mutex_ -------------------------------------------------------------------
+
+  // What the thread's wait depends on: the modem's mode (online, the socket is read) and its
+  // next deadline (the escape's closing guard time, S7).
+  struct Watch {
+    HayesModem::Mode mode;
+    std::optional<Millis> deadline;
+    bool operator==(const Watch&) const = default;
+  };
+  Watch Watched() const { return {modem_.CurrentMode(), modem_.NextDeadline()}; }
+
+  // The program's call changed what the thread waits for: it must look again, even while
+  // nobody reads (the hang-up's "+++" is followed by a busy wait that reads nothing).
+  void WakeOnChange(const Watch& before) {
+    if (!(Watched() == before)) wake_.Raise();
+  }
 
   void UpdateInputFlag() {
     const bool queued = !rx_.Empty();

@@ -176,6 +176,21 @@ TEST_F(ModemLineTest, DialTalkEscapeReturnAndDropDtr) {
   EXPECT_EQ(ReadFor("OK\r\n"), "\r\nOK\r\n");
 }
 
+TEST_F(ModemLineTest, TheHangUpOfACallWithoutCarrierWorksWhileNobodyReads) {
+  // The program's hang-up when it thinks there is no connection: "+++", two seconds of a busy
+  // wait that reads nothing, "ATH". The escape must complete on the modem's own time.
+  TelnetTestServer server;
+  ASSERT_EQ(DialServer(server), "\r\nCONNECT 2400\r\n");
+  ASSERT_TRUE(server.WaitForClient(kWaitMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  Write("+++");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  Write("ATH\r");
+  EXPECT_TRUE(server.WaitForClientGone(kWaitMs));
+  EXPECT_EQ(server.ReceivedFor("ATH", 0), "+++");
+  EXPECT_EQ(ReadFor("OK\r\n\r\nOK\r\n"), "\r\nOK\r\n\r\nOK\r\n");
+}
+
 TEST_F(ModemLineTest, TheRemoteSidesCloseComesAfterItsLastBytes) {
   TelnetTestServer server;
   ASSERT_EQ(DialServer(server), "\r\nCONNECT 2400\r\n");
@@ -216,7 +231,9 @@ TEST_F(ModemLineTest, AKeyGivesUpTheDialAndNoConnectionIsLeft) {
   EXPECT_EQ(ReadFor("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
   // Whether or not the connect was through when the key came, it does not stay.
   EXPECT_EQ(ReadAll(500), "");
-  if (server.Connections() > 0) EXPECT_TRUE(server.WaitForClientGone(kWaitMs));
+  if (server.Connections() > 0) {
+    EXPECT_TRUE(server.WaitForClientGone(kWaitMs));
+  }
   EXPECT_FALSE(Carrier());
   Write("AT\r");
   EXPECT_EQ(ReadFor("OK\r\n"), "\r\nOK\r\n");
@@ -326,6 +343,10 @@ TEST_F(ModemLineTest, XmodemBothWaysOverTelnet) {
   ASSERT_TRUE(server.Program()->Wait(kWaitMs));
   EXPECT_EQ(server.Program()->ExitCode(), 0) << server.Program()->Log();
   EXPECT_EQ(testing::ReadWholeFile(files.File("got.bin")), down);
+
+  EscapeCommFunction(port_, CLRDTR);
+  EXPECT_EQ(ReadFor("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
+  EXPECT_TRUE(server.WaitForClientGone(kWaitMs));
 }
 
 }  // namespace

@@ -23,6 +23,20 @@ StartedProgram::StartedProgram(const std::string& program,
   }
 }
 
+StartedProgram::StartedProgram(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) {
+    for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+}
+
 StartedProgram::StartedProgram(StartedProgram&& other) noexcept
     : pid_(other.pid_), status_(other.status_) {
   other.pid_ = -1;

@@ -14,6 +14,9 @@ class StartedProgram {
  public:
   // Starts `program` with `environment` ("NAME=value" entries) added to the test's own.
   StartedProgram(const std::string& program, const std::vector<std::string>& environment);
+  // The same with `arguments` after the program's name.
+  StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment);
   ~StartedProgram();  // kills the program if it still runs
   StartedProgram(StartedProgram&&) noexcept;
   StartedProgram& operator=(StartedProgram&&) = delete;

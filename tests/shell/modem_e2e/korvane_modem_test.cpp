@@ -1,0 +1,236 @@
+// Starts the demo system (demo/demo_system.py) on this machine and the real korvane program on
+// an X display (Xvfb) in a demo home made by korvane_demo_home, with COM1 mapped to the
+// built-in modem and no serial device at all, and works the program from the outside: the
+// dial, the login, a capture of the news pages, an XMODEM download from the demo system and
+// the hang-up, then "&Beenden". The demo system notes each event of its session in a log, which
+// is how the test follows the far end.
+//
+// The call is made in one of two ways, chosen by `CallDemo`: by hand ("&Wählen" > "&Wähle"
+// with the entry's number, then the test types the login and works the capture menu), or from
+// the phone directory with the entry's login script doing the same.
+//
+// Usage: korvane_modem_test <korvane> <korvane_demo_home> <demo_system.py> <offered file>
+//                           [leak suppressions]                          (with DISPLAY set)
+// The demo's texts before Xlib, whose macros (Status, Bool, None) would break their headers.
+#include "demo/demo_login.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/e2e/checklist.h"
+#include "support/e2e/started_program.h"
+#include "support/e2e/transfer_menu.h"
+#include "support/e2e/x_desktop.h"
+#include "support/temp_directory.h"
+
+namespace {
+
+namespace e2e = korvane::testing::e2e;
+namespace demo = korvane::demo;
+using e2e::FindWindow;
+using e2e::Focus;
+using e2e::Sleep;
+using e2e::StartedProgram;
+using e2e::WaitFor;
+using e2e::XTest;
+
+constexpr int kSessionMs = 30000;
+
+e2e::Checklist g_checks;
+
+void Check(bool ok, const std::string& what) { g_checks.Check(ok, what); }
+
+std::string ReadFile(const std::string& path) {
+  return korvane::testing::TempDirectory::ReadAll(path);
+}
+
+void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
+  e2e::Tap(d, xtest, sym, modifier);
+  Sleep(150);
+}
+
+// Types a line into the terminal window: the text and the Enter key.
+void TypeLine(Display* d, const XTest& xtest, Window window, std::string_view text) {
+  Focus(d, xtest, window);
+  e2e::TypeText(d, xtest, std::string(text));
+  TapAndSettle(d, xtest, XK_Return);
+}
+
+// The demo system's log of events, waited on line by line.
+class DemoLog {
+ public:
+  explicit DemoLog(std::string path) : path_(std::move(path)) {}
+  // Waits until the log holds the line `event`.
+  bool Saw(const std::string& event, int ms) const {
+    return WaitFor([&] { return ReadFile(path_).find(event + "\n") != std::string::npos; }, ms,
+                   100);
+  }
+  std::string Text() const { return ReadFile(path_); }
+
+ private:
+  std::string path_;
+};
+
+// Opens "&Einstellungen" in `window` and chooses `item`.
+void SettingsItem(Display* d, const XTest& xtest, Window window, KeySym item) {
+  Focus(d, xtest, window);
+  TapAndSettle(d, xtest, XK_e, XK_Alt_L);
+  Sleep(200);
+  TapAndSettle(d, xtest, item);
+}
+
+enum class CallWay { ByHand, FromDirectory };
+
+// Dials the demo system and logs in, with the capture of the news pages into `capture`;
+// returns once the news have been read and the capture has stopped.
+bool CallDemo(CallWay way, Display* d, const XTest& xtest, Window window, const DemoLog& log,
+              const std::string& capture) {
+  if (way == CallWay::FromDirectory) {
+    // "&Datei" > "&Verzeichnis", the entry "Demo", dial: the login script does the rest.
+    return false;  // the directory dialogs are not part of this program yet
+  }
+  // The capture file chosen and switched on, as the script's STARTLOG would.
+  SettingsItem(d, xtest, window, XK_d);  // "Protokoll-&Datei"
+  Window dialog = 0;
+  WaitFor([&] { return (dialog = FindWindow(d, "Dateiwahl")) != 0; }, 10000);
+  Check(dialog != 0, "\"Protokoll-Datei\" asks for the file");
+  if (dialog == 0) return false;
+  Focus(d, xtest, dialog);
+  TapAndSettle(d, xtest, XK_a, XK_Control_L);
+  e2e::TypeText(d, xtest, capture);
+  TapAndSettle(d, xtest, XK_Return);
+  WaitFor([&] { return FindWindow(d, "Dateiwahl") == 0; }, 5000);
+  SettingsItem(d, xtest, window, XK_p);  // "&Protokollieren"
+
+  Focus(d, xtest, window);
+  TapAndSettle(d, xtest, XK_w, XK_Alt_L);  // "&Wählen"
+  Sleep(300);
+  TapAndSettle(d, xtest, XK_w);  // "&Wähle"
+  Window dial = 0;
+  WaitFor([&] { return (dial = FindWindow(d, "W\xC3\xA4hle")) != 0; }, 10000);
+  Check(dial != 0, "\"&Wähle\" opens its dialog");
+  if (dial == 0) return false;
+  Focus(d, xtest, dial);
+  e2e::TypeText(d, xtest, std::string(demo::kDemoNumber));
+  TapAndSettle(d, xtest, XK_Return);
+  Check(log.Saw("connected", kSessionMs), "the modem connects to the demo system");
+
+  // What the login script sends, typed.
+  Sleep(1000);
+  TypeLine(d, xtest, window, demo::kDemoUser);
+  TypeLine(d, xtest, window, demo::kDemoPassword);
+  Check(log.Saw("login gast", kSessionMs), "the login is taken");
+  TypeLine(d, xtest, window, demo::kNewsChoice);
+  for (int i = 0; i < demo::kNewsPrompts; ++i) TypeLine(d, xtest, window, "");
+  Check(log.Saw("news", kSessionMs), "the news pages are read");
+  Sleep(1000);  // the last page and the menu reach the screen and the capture
+  SettingsItem(d, xtest, window, XK_p);  // "&Protokollieren" off
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr,
+                 "usage: %s <korvane> <korvane_demo_home> <demo_system.py> <offered file> "
+                 "[leak suppressions]\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string program = argv[1], makeHome = argv[2], demoSystem = argv[3],
+                    offered = argv[4];
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  Display* display = XOpenDisplay(nullptr);
+  XSetErrorHandler(&e2e::IgnoreXError);
+  XTest xtest;
+  if (display == nullptr || !xtest.Load()) {
+    std::fprintf(stderr, "no X display with XTest\n");
+    return 2;
+  }
+
+  char folderTemplate[] = "/tmp/korvane-modem-XXXXXX";
+  if (mkdtemp(folderTemplate) == nullptr) return 2;
+  const std::string folder = std::string(folderTemplate) + "/";
+  const std::string home = folder + "home/";
+  const std::string runtime = folder + "run";
+  mkdir(home.c_str(), 0700);
+  mkdir(runtime.c_str(), 0700);
+
+  // The far end: the demo system on a free port.
+  const std::string portFile = folder + "port";
+  const DemoLog log(folder + "demo.log");
+  StartedProgram server("/usr/bin/env",
+                        {"python3", demoSystem, "--file", offered, "--port-file", portFile,
+                         "--log", folder + "demo.log"},
+                        {});
+  std::string port;
+  WaitFor([&] { return !(port = ReadFile(portFile)).empty(); }, 15000);
+  Check(!port.empty(), "the demo system listens");
+  if (port.empty()) return 1;
+  while (!port.empty() && (port.back() == '\n')) port.pop_back();
+
+  // The home, as run.sh --demo makes it.
+  StartedProgram prepare(makeHome, {home, port}, {});
+  Check(prepare.Exited(15000) && prepare.ExitedWithZero(), "korvane_demo_home prepares the home");
+
+  // No KORVANE_COM1: the port comes from the home's KORVANE.INI.
+  std::vector<std::string> environment = {"KORVANE_HOME=" + home, "XDG_RUNTIME_DIR=" + runtime,
+                                          "QT_QPA_PLATFORM=xcb"};
+  unsetenv("KORVANE_COM1");
+  if (argc == 6) environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + argv[5]);
+  StartedProgram korvane(program, environment);
+  Window window = 0;
+  WaitFor([&] { return (window = FindWindow(display, "Korvane")) != 0; }, 15000);
+  Check(window != 0, "the program runs");
+  if (window == 0) return 1;
+  Sleep(1000);
+  Check(FindWindow(display, "Fehler") == 0, "COM1 opens: the built-in modem, no serial device");
+
+  const std::string capture = home + std::string(demo::kDemoCaptureName);
+  if (CallDemo(CallWay::ByHand, display, xtest, window, log, capture)) {
+    const std::string captured = ReadFile(capture);
+    Check(captured.find("Neuigkeiten, Seite 3 von 3\r\n") != std::string::npos &&
+              captured.find("Hauptmen\xFC") != std::string::npos,
+          "the capture holds the news pages, in the program's character set (" +
+              std::to_string(captured.size()) + " bytes)");
+  }
+
+  // The download: "D" at the demo system's menu, then "XModem/CRC empfangen".
+  TypeLine(display, xtest, window, "D");
+  Check(log.Saw("download offered", kSessionMs), "the demo system offers its file");
+  const std::string received = home + "DEMODATEI.TXT";
+  Check(e2e::RunTransferMenuCommand(display, xtest, window, e2e::kXmodemReceiveItem, received),
+        "\"XModem/CRC empfangen\" takes the name");
+  Check(log.Saw("download ok", 60000), "the demo system sent the whole file");
+  Sleep(500);
+  Check(!ReadFile(offered).empty() && ReadFile(received) == ReadFile(offered),
+        "the file arrived exactly (" + std::to_string(ReadFile(received).size()) + " bytes)");
+
+  // The hang-up (Alt+h): DTR dropped, the demo system sees the line go.
+  Sleep(1000);
+  Focus(display, xtest, window);
+  TapAndSettle(display, xtest, XK_h, XK_Alt_L);
+  Check(log.Saw("closed", 10000), "the hang-up ends the connection");
+
+  Focus(display, xtest, window);
+  TapAndSettle(display, xtest, XK_d, XK_Alt_L);
+  Sleep(300);
+  TapAndSettle(display, xtest, XK_b);
+  const bool ended = korvane.Exited(15000);
+  Check(ended && korvane.ExitedWithZero(), "\"&Beenden\" ends the program (" +
+                                               korvane.Describe() + ")");
+  std::printf("demo system's log:\n%s", log.Text().c_str());
+  XCloseDisplay(display);
+  server.Kill();
+  std::filesystem::remove_all(folder);
+  return g_checks.Finish();
+}
