@@ -8,7 +8,9 @@ constexpr uint8_t kCr = '\r';
 constexpr uint8_t kNul = 0;
 
 void Put(std::vector<uint8_t>& out, uint8_t verb, uint8_t option) {
-  out.insert(out.end(), {TelnetCodec::kIac, verb, option});
+  out.push_back(TelnetCodec::kIac);
+  out.push_back(verb);
+  out.push_back(option);
 }
 }  // namespace
 
