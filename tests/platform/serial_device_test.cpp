@@ -448,7 +448,7 @@ TEST_F(SerialPort, SetCommStateAppliesRateAndStopBits) {
   };
   for (Case c : {Case{300, B300, 0, false}, Case{2400, B2400, 2, true}, Case{9600, B9600, 1, true},
                  Case{110, B110, 0, false}, Case{19200, B19200, 0, false},
-                 Case{57600, B57600, 2, true}}) {
+                 Case{57600, B57600, 2, true}, Case{DCB_RATE_115200, B115200, 0, false}}) {
     DeviceBlock dcb{};
     ASSERT_EQ(GetCommState(id_, &dcb), 0);
     dcb.BaudRate = c.rate;
