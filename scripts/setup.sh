@@ -11,6 +11,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libvterm-dev
   lrzsz xvfb xauth libxtst6 fonts-dejavu-core openbox
 )
 
