@@ -212,6 +212,15 @@ void KorvaneWindow::SetUp() {
   transfer_commands_->Register(commands_);
   new SendingJobKeys(*terminal_, session_, state_);
 
+  // The terminal's display, ANSI or lines, as the profile said; the item switches it.
+  commands_.Add(Command::AnsiDisplay, [this] {
+    state_.AnsiDisplay = !state_.AnsiDisplay;
+    terminal_->SetAnsiDisplay(state_.AnsiDisplay);
+    SetChecked(Command::AnsiDisplay, state_.AnsiDisplay);
+  });
+  terminal_->SetAnsiDisplay(state_.AnsiDisplay);
+  SetChecked(Command::AnsiDisplay, state_.AnsiDisplay);
+
   Post(Notice::ShowHook);
   SendInitString(session_, terminal_->Port(), state_.InitString);
   ApplyLocalEchoCheck(*this, session_.LocalEcho);

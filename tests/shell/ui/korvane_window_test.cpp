@@ -237,7 +237,7 @@ TEST_F(KorvaneWindowTest, FilesWrittenAtTheEnd) {
   EXPECT_EQ(stm.size(), 8u);
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.PRM")).size(), 29u);
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
-            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\n");
+            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n");
   EXPECT_FALSE(session.PortOpened);
 }
 
@@ -571,6 +571,31 @@ TEST_F(KorvaneWindowTest, CaptureAndEchoCommandsFromTheMenu) {
   window->Action(Command::LocalEcho)->trigger();
   EXPECT_FALSE(session.LocalEcho);
   EXPECT_FALSE(window->Action(Command::LocalEcho)->isChecked());
+}
+
+TEST_F(KorvaneWindowTest, TheAnsiDisplayItemSwitchesTheTerminalAndIsKeptInTheProfile) {
+  {
+    auto window = MakeWindow(home.File("no-such-tty"));
+    QAction* item = window->Action(Command::AnsiDisplay);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(item->isChecked()) << "the line display is the default";
+    EXPECT_FALSE(window->Terminal()->AnsiDisplay());
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(window->Terminal()->AnsiDisplay());
+  }
+  EXPECT_NE(TempDirectory::ReadAll(home.File("KORVANE.INI")).find("Terminal=ANSI\n"),
+            std::string::npos);
+  {
+    auto window = MakeWindow(home.File("no-such-tty"));
+    EXPECT_TRUE(window->Action(Command::AnsiDisplay)->isChecked());
+    EXPECT_TRUE(window->Terminal()->AnsiDisplay());
+    window->Action(Command::AnsiDisplay)->trigger();
+    EXPECT_FALSE(window->Terminal()->AnsiDisplay());
+  }
+  EXPECT_NE(TempDirectory::ReadAll(home.File("KORVANE.INI")).find("Terminal=TTY\n"),
+            std::string::npos);
 }
 
 TEST_F(KorvaneWindowTest, TheAboutDialogOpensAndOkClosesIt) {
