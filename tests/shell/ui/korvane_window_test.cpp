@@ -16,6 +16,7 @@
 #include "support/pseudo_terminal.h"
 #include "support/qt_app.h"
 #include "script/script.h"
+#include "script/script_file.h"
 #include "session/session_state.h"
 #include "shell/main_layout.h"
 #include "shell/ui/indicator_column.h"
@@ -596,6 +597,35 @@ TEST_F(KorvaneWindowTest, TheAnsiDisplayItemSwitchesTheTerminalAndIsKeptInThePro
   }
   EXPECT_NE(TempDirectory::ReadAll(home.File("KORVANE.INI")).find("Terminal=TTY\n"),
             std::string::npos);
+}
+
+TEST_F(KorvaneWindowTest, ADialledScriptWaitsForAWordInsideAColouredAnsiMenu) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  TempDirectory::WriteAll(home.File("KORVANE.INI"), "[Korvane]\nTerminal=ANSI\n");
+  auto window = MakeWindow(modem.Device());
+  ShowWithClientSize(*window, 640, 400);
+  ASSERT_TRUE(window->Terminal()->AnsiDisplay());
+  ASSERT_EQ(modem.ReadFor("ATE\r", 2000, Pump), "ATE\r");
+
+  Script script;
+  script.Append(std::make_unique<ScriptStatement>(StatementKind::WAITFOR, 0, "Hauptmen\xFC"));
+  script.Append(std::make_unique<ScriptStatement>(StatementKind::PUTSTR, 0, "1"));
+  ASSERT_TRUE(SaveScript(script, home.File("BOX.SCR")));
+  session.SetScriptToRun("BOX");
+  session.SetNumberToDial("0123");
+  window->Send(Notice::DialNumber);
+  ASSERT_EQ(modem.ReadFor("ATE\rATDP0123\r", 2000, Pump), "ATE\rATDP0123\r");
+
+  // The remote system: a menu in colours whose title changes colour inside the word, and
+  // the question for the cursor's place.
+  modem.Write("CONNECT 2400\r\n\x1b[2J\x1b[H\x1b[1;37;44m\xC9\xCD\xCD\xCD\xBB\x1b[2;3H"
+              "\x1b[33mHaupt\x1b[31mmen\x81\x1b[0m\x1b[6n\r\n");
+  const std::string wanted = "ATE\rATDP0123\r\x1b[2;12R1\r";
+  EXPECT_EQ(modem.ReadFor(wanted, 5000, Pump), wanted)
+      << "the cursor report, then the script's answer";
+  EXPECT_TRUE(session.Connected);
+  EXPECT_EQ(window->Terminal()->Ansi().Screen().RowText(1, 0, 20), "  Hauptmenü");
 }
 
 TEST_F(KorvaneWindowTest, TheAboutDialogOpensAndOkClosesIt) {
