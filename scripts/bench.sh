@@ -7,7 +7,7 @@
 #   scripts/bench.sh transfer [TRANSFER_OPTIONS...]                 transfer_bench alone
 #
 # flood_bench:    --size MB --idle S --timeout S --program PATH --no-reference --flow-control
-#                 --display :N
+#                 --ansi --display :N
 # transfer_bench: --size KB --runs N --only WAY
 # With transfer_bench comes program_transfer_bench (a transfer from the running program against
 # the library alone), on a virtual X display of its own.
