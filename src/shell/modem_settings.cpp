@@ -33,7 +33,8 @@ bool IsAnsi(const std::string& value) {
   if (value.size() != 4) return false;
   for (size_t i = 0; i < 4; ++i) {
     const char c = value[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != kAnsiValue[i]) return false;
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (upper != kAnsiValue[i]) return false;
   }
   return true;
 }

@@ -266,16 +266,36 @@ void AnsiScreen::SendKey(AnsiKey key, KeyModifiers modifiers) {
   if (modifiers.alt) mod |= VTERM_MOD_ALT;
   VTermKey code = VTERM_KEY_NONE;
   switch (key) {
-    case AnsiKey::Up: code = VTERM_KEY_UP; break;
-    case AnsiKey::Down: code = VTERM_KEY_DOWN; break;
-    case AnsiKey::Left: code = VTERM_KEY_LEFT; break;
-    case AnsiKey::Right: code = VTERM_KEY_RIGHT; break;
-    case AnsiKey::Home: code = VTERM_KEY_HOME; break;
-    case AnsiKey::End: code = VTERM_KEY_END; break;
-    case AnsiKey::Insert: code = VTERM_KEY_INS; break;
-    case AnsiKey::Delete: code = VTERM_KEY_DEL; break;
-    case AnsiKey::PageUp: code = VTERM_KEY_PAGEUP; break;
-    case AnsiKey::PageDown: code = VTERM_KEY_PAGEDOWN; break;
+    case AnsiKey::Up:
+      code = VTERM_KEY_UP;
+      break;
+    case AnsiKey::Down:
+      code = VTERM_KEY_DOWN;
+      break;
+    case AnsiKey::Left:
+      code = VTERM_KEY_LEFT;
+      break;
+    case AnsiKey::Right:
+      code = VTERM_KEY_RIGHT;
+      break;
+    case AnsiKey::Home:
+      code = VTERM_KEY_HOME;
+      break;
+    case AnsiKey::End:
+      code = VTERM_KEY_END;
+      break;
+    case AnsiKey::Insert:
+      code = VTERM_KEY_INS;
+      break;
+    case AnsiKey::Delete:
+      code = VTERM_KEY_DEL;
+      break;
+    case AnsiKey::PageUp:
+      code = VTERM_KEY_PAGEUP;
+      break;
+    case AnsiKey::PageDown:
+      code = VTERM_KEY_PAGEDOWN;
+      break;
     default: {
       const int number = static_cast<int>(key) - static_cast<int>(AnsiKey::F1) + 1;
       code = static_cast<VTermKey>(VTERM_KEY_FUNCTION(number));

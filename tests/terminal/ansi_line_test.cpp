@@ -76,10 +76,9 @@ struct AnsiLine {
   testing::ManualClock clock;
   testing::RecordingScriptRunner runner;
   LineBuffer lines{LineBuffer::kTerminalLines, 8};
-  SerialLink link{{session, view, questions, menu, clock, std::string(),
-                   [this](const char*, uint16_t, uint16_t) {
-                     return ScriptedCommDevice::Attach(device);
-                   }}};
+  SerialLink link{
+      {session, view, questions, menu, clock, std::string(),
+       [this](const char*, uint16_t, uint16_t) { return ScriptedCommDevice::Attach(device); }}};
   ReceivedCharPipeline pipeline{session, lines, view, notices, link};
   AnsiScreen screen;
   AnsiFeed feed{screen};
@@ -97,9 +96,16 @@ TEST(AnsiLineTest, TheLinesGetTheTextWithoutSequencesWhereverTheStreamIsCut) {
       {"private and odd parameters", "\x1b[?25l\x1b[=7hA\x1b[0;1;2;3;4;5;6;7mB", "AB", 0},
       {"a title ended by BEL, which does not beep", "\x1b]0;Titel\x07Text", "Text", 0},
       {"a control string ended by ESC \\", "\x1bP1;2|xyz\x1b\\Ende", "Ende", 0},
-      {"save, restore, charset", "\x1b" "7\x1b(BAB\x1b" "8\x1b[s\x1b[uC", "ABC", 0},
+      {"save, restore, charset",
+       "\x1b"
+       "7\x1b(BAB\x1b"
+       "8\x1b[s\x1b[uC",
+       "ABC", 0},
       {"box drawing is text", "\xC9\xCD\xBB\r\n", "\x2B-\x2B|", 0},
-      {"a bell outside a sequence beeps", "A\x07" "B", "AB", 1},
+      {"a bell outside a sequence beeps",
+       "A\x07"
+       "B",
+       "AB", 1},
       {"other controls stay with the screen", "\x0E\x0F\x0CX\x01Y", "XY", 0},
       {"CAN ends a sequence", "\x1b[12\x18Z", "Z", 0},
       {"a carriage return inside a sequence still ends the line", "A\x1b[3\rB", "A|", 0},

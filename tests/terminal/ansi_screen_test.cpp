@@ -32,7 +32,10 @@ TEST_F(ScreenTest, ABulletinBoardMenuLandsOnTheGridInItsColours) {
   // cursor move, a save (both forms), a move away and a restore.
   screen.Feed("garbage\x1b[2J\x1b[H");
   screen.Feed("\x1b[1;37;44m\xC9\xCD\xCD\xCD\xBB\r\n\xBA   \xBA\r\n\xC8\xCD\xCD\xCD\xBC");
-  screen.Feed("\x1b[2;2H\x1b[0;31mA\x1b[s\x1b[20;70HX\x1b[uB\x1b" "7\x1b[25;1H\x1b" "8C");
+  screen.Feed(
+      "\x1b[2;2H\x1b[0;31mA\x1b[s\x1b[20;70HX\x1b[uB\x1b"
+      "7\x1b[25;1H\x1b"
+      "8C");
   screen.Feed("\x1b[10;5H\xDB\xDB\xB0\xB1\xB2");
 
   EXPECT_EQ(Row(0), "╔═══╗");
@@ -48,9 +51,9 @@ TEST_F(ScreenTest, ABulletinBoardMenuLandsOnTheGridInItsColours) {
     char32_t glyph;
     Rgb fg, bg;
   } cells[] = {
-      {0, 0, U'╔', kWhite, kBlue},  {0, 4, U'╗', kWhite, kBlue}, {1, 1, U'A', kRed, kBlack},
-      {1, 3, U'C', kRed, kBlack},   {1, 4, U'║', kWhite, kBlue}, {2, 2, U'═', kWhite, kBlue},
-      {0, 5, U' ', kGrey, kBlack},  {9, 4, U'█', kRed, kBlack},
+      {0, 0, U'╔', kWhite, kBlue}, {0, 4, U'╗', kWhite, kBlue}, {1, 1, U'A', kRed, kBlack},
+      {1, 3, U'C', kRed, kBlack},  {1, 4, U'║', kWhite, kBlue}, {2, 2, U'═', kWhite, kBlue},
+      {0, 5, U' ', kGrey, kBlack}, {9, 4, U'█', kRed, kBlack},
   };
   for (const auto& c : cells) {
     const AnsiCell cell = screen.Cell(c.row, c.column);
@@ -65,11 +68,11 @@ TEST_F(ScreenTest, BoldBrightensTheForegroundBlinkTheBackgroundReverseSwapsThem)
     const char* sgr;
     Rgb fg, bg;
   } cases[] = {
-      {"0", kGrey, kBlack},           {"1", kWhite, kBlack},
-      {"31", kRed, kBlack},           {"1;31", kBrightRed, kBlack},
-      {"5;44", kGrey, kBrightBlue},   {"1;5;33;44", kYellow, kBrightBlue},
-      {"7;31;44", kBlue, kRed},       {"94", kBrightBlue, kBlack},
-      {"31;1;22", kRed, kBlack},      {"1;31;39", kWhite, kBlack},
+      {"0", kGrey, kBlack},         {"1", kWhite, kBlack},
+      {"31", kRed, kBlack},         {"1;31", kBrightRed, kBlack},
+      {"5;44", kGrey, kBrightBlue}, {"1;5;33;44", kYellow, kBrightBlue},
+      {"7;31;44", kBlue, kRed},     {"94", kBrightBlue, kBlack},
+      {"31;1;22", kRed, kBlack},    {"1;31;39", kWhite, kBlack},
   };
   for (const auto& c : cases) {
     screen.Feed(std::string("\x1b[0m\x1b[H\x1b[") + c.sgr + "mQ");
@@ -80,8 +83,9 @@ TEST_F(ScreenTest, BoldBrightensTheForegroundBlinkTheBackgroundReverseSwapsThem)
 }
 
 TEST_F(ScreenTest, ScrollRegionsInsertedAndDeletedLinesAndEraseStayInTheirRows) {
-  for (int r = 1; r <= 6; ++r) screen.Feed("\x1b[" + std::to_string(r) + ";1HLine" + std::to_string(r));
-  screen.Feed("\x1b[2;4r\x1b[4;1H\n");   // scrolls rows 2 to 4 only
+  for (int r = 1; r <= 6; ++r)
+    screen.Feed("\x1b[" + std::to_string(r) + ";1HLine" + std::to_string(r));
+  screen.Feed("\x1b[2;4r\x1b[4;1H\n");  // scrolls rows 2 to 4 only
   EXPECT_EQ(Row(0), "Line1");
   EXPECT_EQ(Row(1), "Line3");
   EXPECT_EQ(Row(2), "Line4");
@@ -91,7 +95,7 @@ TEST_F(ScreenTest, ScrollRegionsInsertedAndDeletedLinesAndEraseStayInTheirRows) 
   screen.Feed("\x1b[r\x1b[2;1H\x1b[L");  // inserts a line at row 2
   EXPECT_EQ(Row(1), "");
   EXPECT_EQ(Row(2), "Line3");
-  screen.Feed("\x1b[1;1H\x1b[2M");       // deletes rows 1 and 2
+  screen.Feed("\x1b[1;1H\x1b[2M");  // deletes rows 1 and 2
   EXPECT_EQ(Row(0), "Line3");
   screen.Feed("\x1b[1;3H\x1b[K");
   EXPECT_EQ(Row(0), "Li");
@@ -131,11 +135,11 @@ TEST_F(ScreenTest, KeysSendTheSequencesOfTheTerminalType) {
     AnsiKey key;
     const char* sent;
   } cases[] = {
-      {AnsiKey::Up, "\x1b[A"},       {AnsiKey::Down, "\x1b[B"},     {AnsiKey::Right, "\x1b[C"},
-      {AnsiKey::Left, "\x1b[D"},     {AnsiKey::Home, "\x1b[H"},     {AnsiKey::End, "\x1b[F"},
-      {AnsiKey::Insert, "\x1b[2~"},  {AnsiKey::Delete, "\x1b[3~"},  {AnsiKey::PageUp, "\x1b[5~"},
+      {AnsiKey::Up, "\x1b[A"},        {AnsiKey::Down, "\x1b[B"},    {AnsiKey::Right, "\x1b[C"},
+      {AnsiKey::Left, "\x1b[D"},      {AnsiKey::Home, "\x1b[H"},    {AnsiKey::End, "\x1b[F"},
+      {AnsiKey::Insert, "\x1b[2~"},   {AnsiKey::Delete, "\x1b[3~"}, {AnsiKey::PageUp, "\x1b[5~"},
       {AnsiKey::PageDown, "\x1b[6~"}, {AnsiKey::F1, "\x1bOP"},      {AnsiKey::F4, "\x1bOS"},
-      {AnsiKey::F5, "\x1b[15~"},     {AnsiKey::F12, "\x1b[24~"},
+      {AnsiKey::F5, "\x1b[15~"},      {AnsiKey::F12, "\x1b[24~"},
   };
   for (const auto& c : cases) {
     answers.clear();

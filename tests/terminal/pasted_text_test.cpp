@@ -17,7 +17,9 @@ TEST(PastedKeysTest, LineEndsBecomeOneCarriageReturnAndTextTheLinesCharacters) {
       {"a\rb", "a\rb"},
       {"a\n\nb", "a\r\rb"},
       {"a\n\r\nb", "a\r\rb"},
-      {"Grüße", "Gr\xFC\xDF" "e"},
+      {"Grüße",
+       "Gr\xFC\xDF"
+       "e"},
       {"\xE2\x95\x94x", "?x"},  // a box-drawing character has no ANSI place
       {"", ""},
   };
@@ -27,7 +29,11 @@ TEST(PastedKeysTest, LineEndsBecomeOneCarriageReturnAndTextTheLinesCharacters) {
 TEST(PastedKeysTest, UmlautsGoOutInTheOemSetOfTheLine) {
   std::string line;
   for (char c : PastedKeys("Äpfel übers Öl\n")) line.push_back(AnsiToOem(c));
-  EXPECT_EQ(line, "\x8E" "pfel \x81" "bers \x99" "l\r");
+  EXPECT_EQ(line,
+            "\x8E"
+            "pfel \x81"
+            "bers \x99"
+            "l\r");
 }
 
 }  // namespace

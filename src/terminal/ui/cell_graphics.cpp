@@ -59,9 +59,9 @@ QColor Mix(const QColor& a, const QColor& b, int aQuarters) {
 
 // Fills the pixels from x0 to x1 and y0 to y1, both ends included, whichever way round.
 void Span(QPainter& p, int x0, int y0, int x1, int y1, const QColor& c) {
-  p.fillRect(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
-                   QPoint(std::max(x0, x1), std::max(y0, y1))),
-             c);
+  p.fillRect(
+      QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1))),
+      c);
 }
 
 void DrawBox(QPainter& p, const Arms& a, const QRect& r, const QColor& c) {

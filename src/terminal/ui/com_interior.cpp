@@ -331,11 +331,13 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
   const bool shift = modifiers & Qt::ShiftModifier;
   const bool control = modifiers & Qt::ControlModifier;
-  if ((control && shift && key == Qt::Key_C) || (modifiers == Qt::ControlModifier && key == Qt::Key_Insert)) {
+  if ((control && shift && key == Qt::Key_C) ||
+      (modifiers == Qt::ControlModifier && key == Qt::Key_Insert)) {
     CopySelection();
     return;
   }
-  if ((control && shift && key == Qt::Key_V) || (modifiers == Qt::ShiftModifier && key == Qt::Key_Insert)) {
+  if ((control && shift && key == Qt::Key_V) ||
+      (modifiers == Qt::ShiftModifier && key == Qt::Key_Insert)) {
     Paste(QClipboard::Clipboard);
     return;
   }

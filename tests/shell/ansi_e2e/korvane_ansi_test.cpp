@@ -121,13 +121,18 @@ int main(int argc, char** argv) {
         "the cursor report is answered with the cursor's row and column");
 
   std::map<unsigned long, int> colours;
-  WaitFor([&] {
-    colours = Colours(display, main);
-    return colours[kBlue] > 2000 && colours[kYellow] > 10 && colours[kRed] > 500;
-  }, 5000, 100);
-  Check(colours[kBlue] > 2000, "the box shows its blue (" + std::to_string(colours[kBlue]) + " pixels)");
-  Check(colours[kYellow] > 10, "the title shows in yellow (" + std::to_string(colours[kYellow]) + ")");
-  Check(colours[kRed] > 500, "the bar of blocks shows in red (" + std::to_string(colours[kRed]) + ")");
+  WaitFor(
+      [&] {
+        colours = Colours(display, main);
+        return colours[kBlue] > 2000 && colours[kYellow] > 10 && colours[kRed] > 500;
+      },
+      5000, 100);
+  Check(colours[kBlue] > 2000,
+        "the box shows its blue (" + std::to_string(colours[kBlue]) + " pixels)");
+  Check(colours[kYellow] > 10,
+        "the title shows in yellow (" + std::to_string(colours[kYellow]) + ")");
+  Check(colours[kRed] > 500,
+        "the bar of blocks shows in red (" + std::to_string(colours[kRed]) + ")");
 
   e2e::Focus(display, xtest, main);
   Sleep(200);

@@ -479,7 +479,8 @@ TEST_F(TerminalWindowTest, ADragSelectsTextThatTheCopyKeysPutOnTheClipboard) {
     device_->QueueRead(ansi ? "\x1b[2J\x1b[Herste Zeile\r\nzweite Zeile\r\n"
                             : "erste Zeile\r\nzweite Zeile\r\n");
     QTest::qWait(100);
-    const int w = ansi ? terminal_->Ansi().CellWidth() : QFontMetrics(terminal_->TerminalFont()).horizontalAdvance('M');
+    const int w = ansi ? terminal_->Ansi().CellWidth()
+                       : QFontMetrics(terminal_->TerminalFont()).horizontalAdvance('M');
     const int h = ansi ? terminal_->Ansi().CellHeight() : terminal_->RowHeight();
     const int top = ansi ? 0 : (terminal_->Lines().Count() - 3) * h;
     QTest::mousePress(terminal_, Qt::LeftButton, {}, QPoint(6 * w + 1, top + h / 2));
