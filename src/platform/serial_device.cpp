@@ -37,6 +37,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -230,6 +231,7 @@ class SerialDevice final : public CommDevice {
       return IE_BAUDRATE;
     }
     block_ = dcb;
+    speed_before_drop_.reset();  // the new speed raised a dropped DTR
     UpdateLineSettings();
     return 0;
   }
@@ -253,8 +255,29 @@ class SerialDevice final : public CommDevice {
       default: return -1;
     }
     if (ioctl(fd_, change.request, &change.bits) == 0) return 0;
-    // A pseudo-terminal has no modem lines.
-    return (errno == ENOTTY || errno == EINVAL) ? 0 : -1;
+    if (errno != ENOTTY && errno != EINVAL) return -1;
+    // A pseudo-terminal has no modem lines. DTR goes low there as termios takes it down on a
+    // real line, with the output speed 0 until it is raised again, so the far end of the
+    // pseudo-terminal sees the hang-up in the line's settings.
+    if (fn == CLRDTR || fn == SETDTR) HoldSpeedAtZero(fn == CLRDTR);
+    return 0;
+  }
+
+  // Sets the output speed to 0 (hold) or back to what it was before (release). Runs with the
+  // mutex held.
+  void HoldSpeedAtZero(bool hold) {
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) return;
+    if (hold) {
+      if (speed_before_drop_ || cfgetospeed(&t) == B0) return;
+      speed_before_drop_ = cfgetospeed(&t);
+      cfsetospeed(&t, B0);
+    } else {
+      if (!speed_before_drop_) return;
+      cfsetospeed(&t, *speed_before_drop_);
+      speed_before_drop_.reset();
+    }
+    tcsetattr(fd_, TCSANOW, &t);
   }
 
   bool WaitForInput(int32_t microseconds) override {
@@ -435,6 +458,7 @@ class SerialDevice final : public CommDevice {
   serial_icounter_struct last_count_{};
   bool closing_ = false;
   bool lost_ = false;  // the tty hung up, vanished or refused a write
+  std::optional<speed_t> speed_before_drop_;  // DTR of a pseudo-terminal is low (HoldSpeedAtZero)
   SteadyTime close_deadline_{};
   SteadyTime reader_seen_{};   // the last Read or WaitForInput
   SteadyTime aside_until_{};   // until then the driver thread leaves arriving bytes to the reader
