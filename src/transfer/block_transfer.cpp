@@ -80,6 +80,7 @@ BlockTransfer::BlockTransfer(Key, bool send, uint8_t port, int fd,
       frame_(std::make_unique<uint8_t[]>(kBufferCapacity + 1)),
       fd_(fd),
       replacement_(std::move(replacement)),
+      source_(send ? std::make_unique<ReadAhead>(fd) : nullptr),
       port_(port) {
   frame_[0] = SOH;
 }
@@ -98,7 +99,7 @@ bool BlockTransfer::BuildBlock() {
   uint8_t* b = Buffer();
   b[kNumberOffset] = static_cast<uint8_t>(blockNumber_ & 0xFF);
   b[kComplementOffset] = static_cast<uint8_t>(255 - b[kNumberOffset]);
-  const IoTransfer read = ReadFully(fd_, b + kDataStart, kDataSize);
+  const IoTransfer read = source_->Read(b + kDataStart, kDataSize);
   if (read.error != 0) {
     ioError_ = Code(IoResult::DiskReadError);
     return false;

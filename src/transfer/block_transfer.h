@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "transfer/read_ahead.h"
 
 namespace korvane {
 
@@ -93,6 +94,7 @@ class BlockTransfer {
   std::unique_ptr<uint8_t[]> frame_;  // SOH, then the body that Buffer() points at
   int fd_;                  // the data file, -1 once closed or when it is a replacement
   std::unique_ptr<AtomicFile> replacement_;  // a received file that replaces an existing one
+  std::unique_ptr<ReadAhead> source_;        // sender: the file's bytes, read in large pieces
   bool crcMode_ = true;     // the handshake sets the real mode
   uint8_t port_;
   int16_t ioError_ = 0;
