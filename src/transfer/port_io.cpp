@@ -13,13 +13,20 @@ constexpr int kAbortNaks = 4;
 
 void PumpMessages() { PumpPendingMessages(); }
 
+void PumpWhenDue() {
+  // Per thread: two transfers on two threads pace their pumps apart.
+  thread_local int32_t emptyPolls = 0;
+  if (++emptyPolls < kPollsPerPump) return;
+  emptyPolls = 0;
+  PumpMessages();
+}
+
 int32_t CountDown(int32_t& counter) { return --counter; }
 
 int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total, PollBudget& budget) {
   int16_t count = 0;
   int32_t patience = kReadPatience;
   while (budget.Spend()) {
-    PumpMessages();
     int16_t n = ReadComm(port, buffer + count, static_cast<int16_t>(total - count));
     if (n < 0) return n;
     if (n > 0) {
@@ -28,8 +35,12 @@ int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total, PollBudget& budg
     }
     if (count >= total) return count;
     // Pacing: an empty poll waits a little for input instead of spinning; a byte that
-    // arrives ends the wait at once, so data is never held up.
-    if (n == 0) WaitCommInput(port, kIdlePollMicroseconds);
+    // arrives ends the wait at once, so data is never held up. The window system gets its
+    // turn here, where nothing has arrived to be answered.
+    if (n == 0) {
+      PumpWhenDue();
+      WaitCommInput(port, kIdlePollMicroseconds);
+    }
     if (CountDown(patience) <= 0) return count;
   }
   return count;
@@ -47,7 +58,6 @@ bool WaitForByte(int32_t patience, ByteSet awaited, uint8_t port, uint8_t& recei
   PollBudget budget(patience * kReadPatience);
   bool answered = false;
   for (;;) {
-    PumpMessages();
     uint8_t byte = 0;
     if (ReadBytes(port, &byte, 1, budget) != 1) return false;
     if (awaited.Contains(byte)) {

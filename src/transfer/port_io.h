@@ -1,6 +1,8 @@
 // The engine's dealings with the serial port: polling reads with a counted time-out, the wait
-// for one of a set of bytes, and the abort sequence. Every poll first lets the window system
-// handle one pending event, so the caller's windows stay alive during a transfer.
+// for one of a set of bytes, and the abort sequence. While a read waits for the line, every
+// kPollsPerPump-th empty poll first lets the window system handle its pending events, so the
+// caller's windows stay alive during a transfer; a poll that finds bytes never pumps, so bytes
+// that have arrived are answered without the window system's delay.
 //
 // Every read and wait is bounded by a number of polls, empty or not: a peer that keeps sending
 // stray bytes (or a trickle of them) cannot keep a transfer alive beyond it.
@@ -19,6 +21,10 @@ constexpr int32_t kIdlePollMicroseconds = 500;
 // A read of a block's body: at most this many times kReadPatience polls in all, however the
 // bytes trickle in.
 constexpr int32_t kBlockReadAllowance = 2;
+// Empty polls from one pump to the next. Each waits kIdlePollMicroseconds at most, so a waiting
+// transfer pumps at least every 10 ms; a fast one, whose waits for an answer take one empty
+// poll each, pumps once in this many blocks instead of at every turn.
+constexpr int32_t kPollsPerPump = 20;
 
 // A set of awaited bytes.
 class ByteSet {
@@ -51,6 +57,11 @@ enum class StrayAnswer {
 
 // Lets the window system handle pending events (through the platform's pump hook).
 void PumpMessages();
+
+// Counts one empty poll of the calling thread and pumps when it is the kPollsPerPump-th since
+// the last pump. The count goes on from one read to the next, so that reads with a single
+// empty poll each still pump in turn.
+void PumpWhenDue();
 
 // Decreases the counter by one and returns the new value.
 int32_t CountDown(int32_t& counter);

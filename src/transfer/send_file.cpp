@@ -58,7 +58,6 @@ int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callbac
   }
 
   for (int32_t tries = kEndAttempts; tries > 0; CountDown(tries)) {
-    PumpMessages();
     if (!WriteByte(port, EOT)) return timedOut;
     if (WaitForByte(kEndAnswerPatience, {ACK, NAK}, port, byte, StrayAnswer::Once) && byte == ACK)
       return Code(TransferResult::Success);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/message_pump.h"
 #include "transfer/fake_port.h"
 
@@ -38,7 +40,7 @@ class PacedPort final : public CommDevice {
   }
 };
 
-TEST(ReadBytes, TimesOutAfter20000EmptyPollsEachPumpingOnce) {
+TEST(ReadBytes, TimesOutAfter20000EmptyPollsPumpingOnEveryTwentieth) {
   AttachedFakePort fake;
   pumped = 0;
   MessagePumpHook old = SetMessagePumpHook(CountPump);
@@ -46,11 +48,55 @@ TEST(ReadBytes, TimesOutAfter20000EmptyPollsEachPumpingOnce) {
   fake.port().Queue({1, 2});
   EXPECT_EQ(ReadBytes(fake.id(), buf, 4), 2);
   SetMessagePumpHook(old);
-  // One poll brought the two bytes and reset the patience; then 19999 empty polls.
+  // One poll brought the two bytes and reset the patience; then 19999 empty polls. Where the
+  // thread's count of empty polls stood before decides whether the last twentieth is reached.
   EXPECT_EQ(fake.port().emptyReads, 19999);
-  EXPECT_EQ(pumped, 20000);
+  EXPECT_GE(pumped, 19999 / kPollsPerPump);
+  EXPECT_LE(pumped, 19999 / kPollsPerPump + 1);
   EXPECT_EQ(buf[0], 1);
   EXPECT_EQ(buf[1], 2);
+}
+
+// A line on which the bytes are there already, a few per poll.
+class BusyPort final : public CommDevice {
+ public:
+  explicit BusyPort(size_t bytes) : left_(bytes) {}
+  int16_t Read(uint8_t* buf, int16_t n) override {
+    const auto k = static_cast<int16_t>(std::min<size_t>({left_, static_cast<size_t>(n), 10}));
+    std::fill_n(buf, k, uint8_t{0x06});
+    left_ -= static_cast<size_t>(k);
+    return k;
+  }
+  int16_t Write(const uint8_t*, int16_t n) override { return n; }
+  int16_t TakeError(ComStat*) override { return 0; }
+  int16_t GetState(DeviceBlock*) override { return 0; }
+  int16_t SetState(const DeviceBlock&) override { return 0; }
+  int32_t Escape(int16_t) override { return 0; }
+  bool WaitForInput(int32_t) override { return left_ > 0; }
+
+ private:
+  size_t left_;
+};
+
+TEST(ReadBytes, BytesThatHaveArrivedAreTakenWithoutPumping) {
+  // A block's body and an answer that are there already are taken with no pump in between,
+  // however far the thread's count of empty polls has gone.
+  auto body = std::make_unique<BusyPort>(132);
+  auto answer = std::make_unique<BusyPort>(1);
+  const int16_t bodyId = AttachCommDevice(std::move(body));
+  const int16_t answerId = AttachCommDevice(std::move(answer));
+  ASSERT_GE(bodyId, 0);
+  ASSERT_GE(answerId, 0);
+  pumped = 0;
+  MessagePumpHook old = SetMessagePumpHook(CountPump);
+  uint8_t buf[132];
+  EXPECT_EQ(ReadBytes(static_cast<uint8_t>(bodyId), buf, 132), 132);
+  uint8_t got = 0;
+  EXPECT_TRUE(WaitForByte(5, {0x06}, static_cast<uint8_t>(answerId), got));
+  SetMessagePumpHook(old);
+  EXPECT_EQ(pumped, 0);
+  CloseComm(bodyId);
+  CloseComm(answerId);
 }
 
 TEST(ReadBytes, PortErrorEndsAtOnce) {
