@@ -59,27 +59,6 @@ int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback call
       bodyFollows = WaitForByte(kBlockStartPatience, {SOH}, port, byte);
     }
     if (!good) return timedOut;
-    if (!transfer.WriteBlock()) return Code(TransferResult::BlockNotWritten);
-    if (!callback(BlockProgress(transfer.BlocksDone()))) return SendAbort(port);
-    if (!WriteByte(port, ACK)) return timedOut;
-    if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, port, byte)) return timedOut;
-      continue;
-    }
-    endAnnounced = false;
-    bool good = false;
-    bool bodyFollows = true;
-    for (int32_t reads = kBlockReads;;) {
-      if (bodyFollows && transfer.ReceiveBuffer() == transfer.BufferSize() && transfer.CheckBlock()) {
-        good = true;
-        break;
-      }
-      if (CountDown(reads) <= 0) break;
-      if (!WriteByte(port, NAK)) return timedOut;
-      // The sender repeats the whole block, SOH first: take the SOH the same way as before
-      // the first block, so the next read starts at the body.
-      bodyFollows = WaitForByte(kBlockStartPatience, {SOH}, port, byte);
-    }
-    if (!good) return timedOut;
     // A stop at this block gets no ACK; the block is kept all the same.
     if (!callback(BlockProgress(transfer.BlocksDone()))) {
       if (!transfer.WriteBlock()) return Code(TransferResult::BlockNotWritten);
