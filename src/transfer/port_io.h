@@ -28,12 +28,13 @@ constexpr int32_t kIdlePollMicroseconds = 500;
 // A read of a block's body: at most this many times kReadPatience polls in all, however the
 // bytes trickle in.
 constexpr int32_t kBlockReadAllowance = 2;
-// The most polls one wait for input stands for: 10 ms, longer than the system's timer tick.
-constexpr int32_t kPollsPerWait = 20;
-// Polls' worth of waiting from one pump to the next: a waiting transfer pumps about every
-// 10 ms; a fast one, whose waits for an answer take one poll each, pumps once in this many
-// blocks instead of at every turn.
-constexpr int32_t kPollsPerPump = 20;
+// The most polls one wait for input stands for: 5 ms, longer than the system's timer tick.
+constexpr int32_t kPollsPerWait = 10;
+// Polls' worth of waiting after which the next wait pumps first. With waits of at most
+// kPollsPerWait, a waiting transfer pumps at least every 10 ms of waiting; a fast one, whose
+// waits for an answer take one poll each, pumps once in this many blocks instead of at every
+// turn.
+constexpr int32_t kPollsPerPump = 10;
 
 // A set of awaited bytes.
 class ByteSet {

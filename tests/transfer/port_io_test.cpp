@@ -42,7 +42,7 @@ class PacedPort final : public CommDevice {
   }
 };
 
-TEST(ReadBytes, TimesOutAfter20000PollsOfWaitingPumpingEveryTwenty) {
+TEST(ReadBytes, TimesOutAfter20000PollsOfWaitingPumpingAtEachWait) {
   AttachedFakePort fake;
   pumped = 0;
   MessagePumpHook old = SetMessagePumpHook(CountPump);
@@ -51,11 +51,12 @@ TEST(ReadBytes, TimesOutAfter20000PollsOfWaitingPumpingEveryTwenty) {
   EXPECT_EQ(ReadBytes(fake.id(), buf, 4), 2);
   SetMessagePumpHook(old);
   // One poll brought the two bytes and reset the patience; the 19999 polls left went in empty
-  // reads each followed by a wait of 20 polls that brought nothing, the last one shorter.
-  // Each wait after the first pumps; whether the first does depends on the waiting before.
-  EXPECT_EQ(fake.port().emptyReads, (19999 + kPollsPerWait - 1) / kPollsPerWait);
-  EXPECT_GE(pumped, 19999 / kPollsPerPump);
-  EXPECT_LE(pumped, 19999 / kPollsPerPump + 1);
+  // reads each followed by a whole wait that brought nothing, the last one shorter. Each wait
+  // after the first pumps; whether the first does depends on the waiting before.
+  const int waits = (19999 + kPollsPerWait - 1) / kPollsPerWait;
+  EXPECT_EQ(fake.port().emptyReads, waits);
+  EXPECT_GE(pumped, waits - 1);
+  EXPECT_LE(pumped, waits);
   EXPECT_EQ(buf[0], 1);
   EXPECT_EQ(buf[1], 2);
 }
@@ -110,7 +111,7 @@ TEST(ReadBytes, PortErrorEndsAtOnce) {
   EXPECT_EQ(ReadBytes(250, buf, 1), IE_BADID);  // no such port
 }
 
-TEST(ReadBytes, OnlyEmptyPollsWaitAndAReadGivesUpAfterTenSecondsInTenMillisecondSteps) {
+TEST(ReadBytes, OnlyEmptyPollsWaitAndAReadGivesUpAfterTenSecondsInFiveMillisecondSteps) {
   auto device = std::make_unique<PacedPort>();
   PacedPort* port = device.get();
   int16_t id = AttachCommDevice(std::move(device));
@@ -123,8 +124,8 @@ TEST(ReadBytes, OnlyEmptyPollsWaitAndAReadGivesUpAfterTenSecondsInTenMillisecond
   int64_t waited = 0;
   for (int32_t w : port->waits) waited += w;
   EXPECT_EQ(waited, 10'000'000);
-  EXPECT_EQ(port->waits.front(), 10'000);
-  EXPECT_EQ(port->waits.size(), 1000u);
+  EXPECT_EQ(port->waits.front(), 5'000);
+  EXPECT_EQ(port->waits.size(), 2000u);
   CloseComm(id);
 }
 
