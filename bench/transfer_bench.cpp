@@ -49,27 +49,33 @@ int main(int argc, char** argv) {
   for (size_t w = 0; w < all.size(); ++w)
     if (only < 0 || w == 0 || static_cast<int>(w) == only) ways.push_back(all[w]);
 
-  std::printf("%zu KB over a pseudo-terminal line, %d runs each, the ways taking turns: median\n"
-              "and best rate, the ratios to sx -> rx, median CPU time per MB: of the engine\n"
-              "(the threads that ran TRANSFER; for the line ceiling its two ends), of the\n"
-              "library's process (engine and comm driver, less the relay that plays the line,\n"
-              "with the bench's own waiting) and of the lrzsz programs\n\n",
-              kilobytes, runs);
+  std::printf("%zu KB over a pseudo-terminal line, %d runs each, the ways taking turns. Rates in\n"
+              "KB/s, each with its ratio to sx -> rx: the median of all runs, the median of the\n"
+              "steady runs (those without a stall: a pause of %.2f s or more on the line, a block\n"
+              "or an answer lost and timed out) and the best run. Median CPU time in ms per MB:\n"
+              "of the engine (the threads that ran TRANSFER; for the line ceiling its two ends),\n"
+              "of the library's process (engine and comm driver, less the relay that plays the\n"
+              "line, with the bench's own waiting) and of the lrzsz programs\n\n",
+              kilobytes, runs, kStallSeconds);
   std::vector<Figures> figures(ways.size());
   const LibrarySide plain;
   for (int r = 0; r < runs; ++r)
     for (size_t w = 0; w < ways.size(); ++w) figures[w].Add(ways[w].run(content, plain), kilobytes);
 
-  std::printf("%-20s %9s %6s %9s %6s %10s %11s %10s %s\n", "way", "KB/s", "ratio", "best KB/s",
-              "ratio", "engine ms", "process ms", "lrzsz ms", "");
-  const double reference = figures[0].MedianRate(), bestReference = figures[0].BestRate();
+  std::printf("%-18s %7s %5s %7s %5s %7s %5s %8s %8s %8s %s\n", "way", "KB/s", "ratio",
+              "steady", "ratio", "best", "ratio", "engine", "process", "lrzsz", "");
+  const Figures& base = figures[0];
+  auto ratio = [](double value, double reference) {
+    return reference > 0 ? value / reference : 0.0;
+  };
   int failures = 0;
   for (size_t w = 0; w < ways.size(); ++w) {
     const Figures& f = figures[w];
     failures += f.failed;
-    std::printf("%-20s %9.1f %6.2f %9.1f %6.2f %10.1f %11.1f %10.1f %s\n", ways[w].name,
-                f.MedianRate(), reference > 0 ? f.MedianRate() / reference : 0.0, f.BestRate(),
-                bestReference > 0 ? f.BestRate() / bestReference : 0.0, Median(f.engineMsPerMb),
+    std::printf("%-18s %7.1f %5.2f %7.1f %5.2f %7.1f %5.2f %8.1f %8.1f %8.1f %s\n",
+                ways[w].name, f.MedianRate(), ratio(f.MedianRate(), base.MedianRate()),
+                f.SteadyRate(), ratio(f.SteadyRate(), base.SteadyRate()), f.BestRate(),
+                ratio(f.BestRate(), base.BestRate()), Median(f.engineMsPerMb),
                 Median(f.processMsPerMb), Median(f.peerMsPerMb), FailureNote(f).c_str());
   }
   return failures ? 1 : 0;

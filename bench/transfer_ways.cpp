@@ -41,6 +41,7 @@ Run Measure(LineLink& link, const std::function<bool(double&)>& body) {
                    static_cast<double>(link.RelayCpuNanos() - relay0) / 1e9;
   run.peerCpu = CpuSeconds(RUSAGE_CHILDREN) - children0;
   run.seconds = static_cast<double>(link.LastByteNanos() - link.FirstByteNanos()) / 1e9;
+  run.longestPause = static_cast<double>(link.LongestPauseNanos()) / 1e9;
   return run;
 }
 
@@ -138,12 +139,18 @@ void Figures::Add(const Run& run, size_t kilobytes) {
   }
   const double megabytes = static_cast<double>(kilobytes) * 1024.0 / kBytesPerMegabyte;
   rates.push_back(static_cast<double>(kilobytes) / run.seconds);
+  if (run.longestPause >= kStallSeconds)
+    ++stalled;
+  else
+    steadyRates.push_back(rates.back());
   engineMsPerMb.push_back(run.engineCpu * 1000 / megabytes);
   processMsPerMb.push_back(run.libraryCpu * 1000 / megabytes);
   peerMsPerMb.push_back(run.peerCpu * 1000 / megabytes);
 }
 
 double Figures::MedianRate() const { return Median(rates); }
+
+double Figures::SteadyRate() const { return Median(steadyRates); }
 
 double Figures::BestRate() const {
   return rates.empty() ? 0 : *std::max_element(rates.begin(), rates.end());
@@ -155,7 +162,10 @@ double Median(std::vector<double> v) {
 }
 
 std::string FailureNote(const Figures& f) {
-  return f.failed ? std::to_string(f.failed) + " failed" : std::string();
+  std::string note;
+  if (f.stalled) note = std::to_string(f.stalled) + " stalled";
+  if (f.failed) note += (note.empty() ? "" : ", ") + std::to_string(f.failed) + " failed";
+  return note;
 }
 
 }  // namespace korvane::bench

@@ -21,8 +21,13 @@ struct Run {
   double engineCpu = 0;   // seconds, the threads that ran TRANSFER (or the ping-pong's ends)
   double libraryCpu = 0;  // seconds, the process less the relay
   double peerCpu = 0;     // seconds, lrzsz processes
+  double longestPause = 0;  // seconds, the longest time the line carried nothing
   bool ok = false;
 };
+
+// A pause on the line this long means a lost block or answer and a time-out: rx -c clears its
+// input after each ACK, and a block that arrives before it does is lost to it.
+constexpr double kStallSeconds = 0.25;
 
 // The library's side of a way: the progress callback TRANSFER gets (null: none).
 struct LibrarySide {
@@ -43,18 +48,21 @@ struct Way {
 
 // The figures of one way over its runs.
 struct Figures {
-  std::vector<double> rates;  // KB/s of each good run
+  std::vector<double> rates;        // KB/s of each good run
+  std::vector<double> steadyRates;  // KB/s of the good runs without a stall
   std::vector<double> engineMsPerMb, processMsPerMb, peerMsPerMb;
   int failed = 0;
+  int stalled = 0;
 
   void Add(const Run& run, size_t kilobytes);
   double MedianRate() const;
+  double SteadyRate() const;
   double BestRate() const;
 };
 
 double Median(std::vector<double> v);
 
-// The "N failed" note of a row, empty when none failed.
+// The "N stalled, N failed" note of a row, empty when no run stalled or failed.
 std::string FailureNote(const Figures& f);
 
 }  // namespace korvane::bench
