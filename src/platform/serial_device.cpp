@@ -154,8 +154,9 @@ class SerialDevice final : public CommDevice {
     // While somebody reads, the reader itself takes what the tty holds (the driver thread
     // stays out of its way, see Run): at once when the queue did not have enough, so a waiting
     // reader gets its bytes without a hand-over between threads, and otherwise whenever a whole
-    // chunk fits, so a busy line is read in large pieces rather than one small read per call.
-    // Both read under the lock, so the order is kept.
+    // chunk fits, so a busy line is read in large pieces rather than one small read per call
+    // (but not again right after a read found the tty empty). Both read under the lock, so the
+    // order is kept.
     if (count < wanted ||
         (rx_.Room() >= kReadChunk + 1 && reader_seen_ - found_empty_ >= kFoundEmptyLately))
       ReceiveLocked();
