@@ -118,23 +118,31 @@ int main(int argc, char** argv) {
 
   std::printf("%zu KB over a pseudo-terminal line, %d runs of each, taking turns: the library\n"
               "plain (no pump hook, no callback) and as in the program (the hook runs Qt's\n"
-              "processEvents with a %d ms timer going, the callback posts an event per block);\n"
-              "median rates, their ratio, median CPU time per MB of the engine, the pumps per\n"
-              "second and the longest time without a pump during a transfer (median of runs)\n\n",
-              kilobytes, runs, kTimerMilliseconds);
-  std::printf("%-16s %10s %10s %6s %10s %10s %8s %8s %s\n", "way", "plain KB/s", "pump KB/s",
-              "ratio", "plain ms", "pump ms", "pumps/s", "gap ms", "");
+              "processEvents with a %d ms timer going, the callback posts an event per block).\n"
+              "Median rates in KB/s of all runs and of the steady runs (no pause of %.2f s or\n"
+              "more on the line), each with the ratio pumped / plain; median CPU time per MB of\n"
+              "the engine; the pumps per second and the longest time without a pump during a\n"
+              "transfer (median of the runs)\n\n",
+              kilobytes, runs, kTimerMilliseconds, kStallSeconds);
+  std::printf("%-14s %7s %7s %5s %7s %7s %5s %7s %7s %7s %6s %s\n", "way", "plain", "pumped",
+              "ratio", "steady", "pumped", "ratio", "ms/MB", "pumped", "pumps/s", "gap ms", "");
+  auto ratio = [](double value, double reference) {
+    return reference > 0 ? value / reference : 0.0;
+  };
   int failures = 0;
   for (int w = 0; w < 2; ++w) {
     const Figures& p = plain[w].figures;
     const Figures& q = pumped[w].figures;
     failures += p.failed + q.failed;
-    const std::string note = FailureNote(p) + (q.failed ? " pumped " + FailureNote(q) : "");
-    std::printf("%-16s %10.1f %10.1f %6.2f %10.1f %10.1f %8.0f %8.1f %s\n", ways[w].name,
-                p.MedianRate(), q.MedianRate(),
-                p.MedianRate() > 0 ? q.MedianRate() / p.MedianRate() : 0.0,
-                Median(p.engineMsPerMb), Median(q.engineMsPerMb),
-                Median(pumped[w].pumpsPerSecond), Median(pumped[w].longestGapMs), note.c_str());
+    std::string note;
+    if (!FailureNote(p).empty()) note += "plain " + FailureNote(p);
+    if (!FailureNote(q).empty()) note += (note.empty() ? "" : "; ") + ("pumped " + FailureNote(q));
+    std::printf("%-14s %7.1f %7.1f %5.2f %7.1f %7.1f %5.2f %7.1f %7.1f %7.0f %6.1f %s\n",
+                ways[w].name, p.MedianRate(), q.MedianRate(),
+                ratio(q.MedianRate(), p.MedianRate()), p.SteadyRate(), q.SteadyRate(),
+                ratio(q.SteadyRate(), p.SteadyRate()), Median(p.engineMsPerMb),
+                Median(q.engineMsPerMb), Median(pumped[w].pumpsPerSecond),
+                Median(pumped[w].longestGapMs), note.c_str());
   }
   std::printf("\ntimer ticks %d, progress events delivered %d\n", ticks, progressSink.delivered);
   return failures ? 1 : 0;
