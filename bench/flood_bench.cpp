@@ -70,7 +70,7 @@
 #include <vector>
 
 #include "flood_parameters.h"
-#include "support/x11/x_desktop.h"
+#include "support/e2e/x_desktop.h"
 
 #ifndef KORVANE_PROGRAM_PATH
 #define KORVANE_PROGRAM_PATH ""
@@ -78,14 +78,14 @@
 
 namespace {
 
-namespace x11 = korvane::testing::x11;
-using x11::FindWindow;
-using x11::Focus;
-using x11::IgnoreXError;
-using x11::Sleep;
-using x11::Tap;
-using x11::WaitFor;
-using x11::XTest;
+namespace e2e = korvane::testing::e2e;
+using e2e::FindWindow;
+using e2e::Focus;
+using e2e::IgnoreXError;
+using e2e::Sleep;
+using e2e::Tap;
+using e2e::WaitFor;
+using e2e::XTest;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 

@@ -107,8 +107,8 @@ bool ScriptRunner::FetchStatement() {
     links_.monitor.CloseScriptMonitor();
     s.ScriptToRun.clear();
   } else {
-    // The monitor points at the statement after the one now running.
-    links_.monitor.PointScriptMonitorAt(s.ScriptIndex);
+    // The monitor's hand points at the statement now running.
+    links_.monitor.PointScriptMonitorAt(static_cast<int16_t>(s.ScriptIndex - 1));
   }
   return true;
 }

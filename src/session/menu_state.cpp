@@ -1,5 +1,7 @@
 #include "session/menu_state.h"
 
+#include <initializer_list>
+
 namespace korvane {
 
 void ApplyInitialMenuState(MenuItems& menu) {
@@ -10,6 +12,12 @@ void ApplyInitialMenuState(MenuItems& menu) {
 void ApplyPortMenuState(MenuItems& menu, bool portUsable) {
   menu.SetEnabled(Command::Directory, portUsable);
   menu.SetEnabled(Command::Dial, portUsable);
+}
+
+void ApplySendingJobMenuState(MenuItems& menu, bool jobRunning) {
+  for (Command command : {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive}) {
+    menu.SetEnabled(command, !jobRunning);
+  }
 }
 
 void ApplyLocalEchoCheck(MenuItems& menu, bool localEcho) {

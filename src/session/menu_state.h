@@ -13,6 +13,10 @@ void ApplyInitialMenuState(MenuItems& menu);
 // window cannot open it at start, enabled again when the port settings open it.
 void ApplyPortMenuState(MenuItems& menu, bool portUsable);
 
+// One sending job at a time: while a text upload or a file transfer runs, "&Textdatei senden",
+// "XModem/CRC &senden" and "XModem/CRC &empfangen" are greyed; they come back when it ends.
+void ApplySendingJobMenuState(MenuItems& menu, bool jobRunning);
+
 // "&Lokales Echo" is checked while local echo is on.
 void ApplyLocalEchoCheck(MenuItems& menu, bool localEcho);
 

@@ -13,6 +13,7 @@ namespace korvane {
 enum MessageBoxFlags : uint16_t {
   MB_OK = 0x00,
   MB_YESNOCANCEL = 0x03,
+  MB_YESNO = 0x04,
   MB_ICONHAND = 0x10,         // stop sign: errors, caption "Fehler"
   MB_ICONQUESTION = 0x20,     // question mark
   MB_ICONEXCLAMATION = 0x30,  // warnings, caption "Achtung"

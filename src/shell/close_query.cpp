@@ -2,8 +2,8 @@
 
 namespace korvane {
 
-bool MayCloseMainWindow(bool uploadRunning, bool connected, UserQuestions& questions) {
-  if (!uploadRunning && !connected) return true;
+bool MayCloseMainWindow(bool sendingJob, bool connected, UserQuestions& questions) {
+  if (!sendingJob && !connected) return true;
   questions.MessageBox(kCloseRefusedText, "Achtung", MB_OK | MB_ICONASTERISK, true);
   return false;
 }

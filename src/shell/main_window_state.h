@@ -1,5 +1,6 @@
 // What the main window keeps for the program's whole run besides its windows: the phone
-// directory, the two modem strings, the capture and the upload and cancel flags. It is read
+// directory, the two modem strings, the capture, the text upload's name and flag, and the
+// cancel flag of a transfer. It is read
 // when the main window is built (the profile KORVANE.INI, with local echo going into the
 // session, and KORVANE.STM from the program directory) and written when it goes.
 #pragma once
@@ -20,9 +21,17 @@ struct MainWindowState {
   std::string InitString;                          // ANSI, at most 79 characters
   std::string DialPrefix;                          // ANSI, at most 9 characters
   CaptureState Capture;
+  std::string UploadFileName;    // ANSI, the file of the last text upload, kept after its end
   bool UploadRunning = false;    // a text upload runs; Escape clears it, which stops it
   bool CancelRequested = false;  // Escape was pressed; a running transfer stops on it
 };
+
+// Escape in the main window: a running text upload ends before its next character, a running
+// transfer at its next progress point.
+inline void StopSendingJobs(MainWindowState& state) {
+  state.UploadRunning = false;
+  state.CancelRequested = true;
+}
 
 // Where the main window's files are: the program directory (KORVANE.STM, ending with a slash)
 // and the profile (the full path of KORVANE.INI).

@@ -33,6 +33,7 @@ enum {
 /* Result codes of TRANSFER. */
 enum {
   PAKETO_SUCCESS = 0,            /* file transferred and EOT acknowledged */
+  PAKETO_FILE_NOT_OPEN = 103,    /* the file to send could not be opened (an I/O result) */
   /* 1..255: I/O result of the data file: 103 a file to send could not be opened, 3 path
      not found, 4 too many open files, 5 access denied, 100 read error of the file being
      sent, 101 the received file could not be finished (cut or close failed), ... */

@@ -229,7 +229,7 @@ TEST_F(ScriptRunnerTest, LastFetchEmptiesScriptToRun) {
   Connect();
   IdlePoll();
   EXPECT_EQ(session_.ScriptToRun, "ZWEI");
-  EXPECT_EQ(monitor_.top_indexes, std::vector<int16_t>{1});
+  EXPECT_EQ(monitor_.top_indexes, std::vector<int16_t>{0}) << "the hand at the running statement";
   IdlePoll();
   EXPECT_EQ(session_.ScriptToRun, "");
   EXPECT_EQ(SentAfterDial(), "a\rb\r");

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "pictures.h"
-#include "terminal/ui/workspace_colour.h"
+#include "toolkit/workspace_colour.h"
 
 namespace korvane {
 

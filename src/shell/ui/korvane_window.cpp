@@ -20,10 +20,11 @@
 #include "shell/main_menu.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/indicator_column.h"
+#include "shell/ui/sending_job_keys.h"
 #include "shell/ui/status_strip.h"
 #include "terminal/ui/com_interior.h"
 #include "terminal/ui/terminal_scroll_bar.h"
-#include "terminal/ui/workspace_colour.h"
+#include "toolkit/workspace_colour.h"
 
 namespace korvane {
 
@@ -68,6 +69,7 @@ KorvaneWindow::KorvaneWindow(Links links)
       clock_(links.clock),
       files_(std::move(links.files)),
       opener_(std::move(links.opener)),
+      transfer_(std::move(links.transfer)),
       questions_(links.questions),
       monitor_(*this, std::move(links.monitor)),
       editor_command_(*this, *this, std::move(links.editor)) {
@@ -114,6 +116,9 @@ KorvaneWindow::~KorvaneWindow() {
   // The runner goes before the terminal window that offers it lines.
   if (terminal_ != nullptr) terminal_->SetScriptStepRunner(nullptr);
   port_settings_.reset();
+  transfer_commands_.reset();
+  text_upload_.reset();
+  typing_queue_.reset();
   line_dialogs_.reset();
   line_commands_.reset();
   runner_.reset();
@@ -196,6 +201,17 @@ void KorvaneWindow::SetUp() {
       *this, *client_, terminal_->Link(), PortSettingsLinks{session_, *this, *this});
   port_settings_->Register(commands_);
 
+  // The sending jobs: the text upload types into the terminal window, the transfers use its
+  // port; keys typed into the terminal window meanwhile are watched.
+  typing_queue_ = std::make_unique<TerminalTypingQueue>(*terminal_);
+  text_upload_ = std::make_unique<TextUpload>(
+      TextUploadLinks{session_, state_, *this, *questions_, *typing_queue_, clock_});
+  text_upload_->Register(commands_);
+  transfer_commands_ = std::make_unique<TransferCommands>(TransferCommandLinks{
+      session_, state_, *this, *this, *questions_, [this] { terminal_->setFocus(); }, transfer_});
+  transfer_commands_->Register(commands_);
+  new SendingJobKeys(*terminal_, session_, state_);
+
   Post(Notice::ShowHook);
   SendInitString(session_, terminal_->Port(), state_.InitString);
   ApplyLocalEchoCheck(*this, session_.LocalEcho);
@@ -265,10 +281,13 @@ void KorvaneWindow::OnHookClicked() {
 // --- Ending ------------------------------------------------------------------------------------
 
 bool KorvaneWindow::MayClose() {
-  return MayCloseMainWindow(state_.UploadRunning, session_.Connected, *questions_);
+  return MayCloseMainWindow(state_.UploadRunning || session_.TransferActive, session_.Connected,
+                            *questions_);
 }
 
 void KorvaneWindow::CloseWithoutQuery() {
+  // A sending job stops first: the program ends once the command running it has returned.
+  StopSendingJobs(state_);
   closing_without_query_ = true;
   close();
 }
@@ -287,8 +306,7 @@ void KorvaneWindow::closeEvent(QCloseEvent* event) {
 
 void KorvaneWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    state_.UploadRunning = false;
-    state_.CancelRequested = true;
+    StopSendingJobs(state_);
     event->accept();
     return;
   }

@@ -7,7 +7,7 @@
 // Life: construction reads the profile and the phone directory (MainWindowState); SetUp()
 // (once the window exists) creates the terminal window, which opens the port, the script
 // runner and the commands, and sends the modem init string; the close query refuses while a
-// connection or an upload runs; the destructor writes the profile and the phone directory and
+// connection, an upload or a transfer runs; the destructor writes the profile and the phone directory and
 // closes the capture file before the child windows go.
 #pragma once
 
@@ -25,12 +25,15 @@
 #include "shell/commands/capture_commands.h"
 #include "shell/commands/command_table.h"
 #include "shell/commands/line_commands.h"
+#include "shell/commands/text_upload.h"
+#include "shell/commands/transfer_commands.h"
 #include "shell/main_layout.h"
 #include "shell/main_window_state.h"
 #include "shell/ui/commands/about_command.h"
 #include "shell/ui/commands/line_dialog_commands.h"
 #include "shell/ui/commands/port_settings_command.h"
 #include "shell/ui/commands/script_editor_command.h"
+#include "shell/ui/commands/terminal_typing_queue.h"
 #include "shell/ui/script_monitor_slot.h"
 #include "terminal/serial_link.h"
 
@@ -58,8 +61,11 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
     MainWindowFiles files;                // the program directory and the profile
     UserQuestions* questions = nullptr;   // null: the program's own dialogs, owned by the window
     SerialLink::PortOpener opener = &OpenComm;  // how the terminal window opens its port
-    ScriptEditorCommand::Factory editor = {};   // command 1's window; empty: none yet
-    ScriptMonitorSlot::Factory monitor = {};    // the running script's window; empty: none yet
+    // Command 1's window and the running script's window (shell/ui/script_windows.h makes
+    // the real ones); empty: none.
+    ScriptEditorCommand::Factory editor = {};
+    ScriptMonitorSlot::Factory monitor = {};
+    TransferCall transfer = CallTransferLibrary;  // how commands 14 and 15 transfer a file
   };
 
   explicit KorvaneWindow(Links links);
@@ -122,6 +128,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
   Clock& clock_;
   const MainWindowFiles files_;
   const SerialLink::PortOpener opener_;
+  const TransferCall transfer_;
   std::unique_ptr<UserQuestions> own_questions_;
   UserQuestions* questions_;
   MainWindowState state_;
@@ -143,6 +150,9 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
   std::unique_ptr<PortSettingsCommand> port_settings_;
   std::unique_ptr<CaptureCommands> capture_commands_;
   std::unique_ptr<AboutCommand> about_;
+  std::unique_ptr<TerminalTypingQueue> typing_queue_;
+  std::unique_ptr<TextUpload> text_upload_;
+  std::unique_ptr<TransferCommands> transfer_commands_;
   ScriptEditorCommand editor_command_;
   bool closing_without_query_ = false;
 };

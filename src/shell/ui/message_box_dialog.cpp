@@ -44,7 +44,7 @@ std::vector<MessageBoxDialog::ButtonChoice> MessageBoxDialog::ButtonsFor(uint16_
       return {{"Abbruch", kIdAbort}, {"Wiederholen", kIdRetry}, {"Ignorieren", kIdIgnore}};
     case MB_YESNOCANCEL:
       return {{"Ja", IDYES}, {"Nein", IDNO}, {"Abbrechen", IDCANCEL}};
-    case 0x04:
+    case MB_YESNO:
       return {{"Ja", IDYES}, {"Nein", IDNO}};
     case 0x05:
       return {{"Wiederholen", kIdRetry}, {"Abbrechen", IDCANCEL}};

@@ -13,6 +13,7 @@
 #include "shell/single_instance.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/korvane_window.h"
+#include "shell/ui/script_windows.h"
 #include "shell/ui/signal_ending.h"
 #include "shell/ui/transfer_library.h"
 #include "terminal/port_exit_procedure.h"
@@ -73,7 +74,10 @@ int RunKorvane(int argc, char** argv) {
   PortExitProcedure exitProcedure(session);
 
   {
-    auto window = std::make_unique<KorvaneWindow>(KorvaneWindow::Links{session, clock, files});
+    KorvaneWindow::Links links{session, clock, files};
+    links.editor = ScriptEditorFactory();
+    links.monitor = ScriptMonitorFactory();
+    auto window = std::make_unique<KorvaneWindow>(std::move(links));
     KorvaneWindow* main = window.get();
     // An end asked for while the set-up still runs (its port message may be open) leaves
     // the event loop unstarted; the window is then destroyed in order as at every end.

@@ -7,7 +7,7 @@
 #include "platform/charset.h"
 #include "shell/main_layout.h"
 #include "shell/status_text.h"
-#include "terminal/ui/workspace_colour.h"
+#include "toolkit/workspace_colour.h"
 
 namespace korvane {
 
@@ -49,13 +49,21 @@ StatusStrip::StatusStrip(const SessionState& session, const CaptureState& captur
   setObjectName(QStringLiteral("StatusStrip"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
+  progress_frame_.setSingleShot(true);
+  progress_frame_.setInterval(kProgressFrameInterval);
+  connect(&progress_frame_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void StatusStrip::ShowTexts(Notice cause, uint16_t wParam, intptr_t lParam) {
   cause_ = cause;
-  progress_ = cause == Notice::XferInfo ? wParam : 0;
-  const char* result = cause == Notice::ShowResult ? reinterpret_cast<const char*>(lParam) : nullptr;
-  result_ = result != nullptr ? result : "";
+  if (cause == Notice::XferInfo || cause == Notice::ShowResult) {
+    transfer_status_ = StatusFieldText(session_, cause, wParam, lParam);
+  }
+  if (cause == Notice::XferInfo) {
+    if (!progress_frame_.isActive()) progress_frame_.start();
+    return;
+  }
+  progress_frame_.stop();
   update();
 }
 
@@ -72,8 +80,8 @@ StatusStrip::Fields StatusStrip::CurrentFields() const {
   }
   if (layout.scriptFieldShown) fields.script = FromAnsi(ScriptFieldText(session_, measure));
   if (layout.statusFieldShown) {
-    fields.status = FromAnsi(StatusFieldText(session_, cause_, progress_,
-                                             reinterpret_cast<intptr_t>(result_.c_str())));
+    const bool fromTransfer = cause_ == Notice::XferInfo || cause_ == Notice::ShowResult;
+    fields.status = FromAnsi(fromTransfer ? transfer_status_ : StatusFieldText(session_, cause_, 0, 0));
   }
   return fields;
 }

@@ -3,12 +3,17 @@
 // stretched, its five right columns), the two separators "BITMAP_1" and the three text fields:
 // the capture file, the running script, and the modem result or the progress of a transfer.
 // The fields are drawn from the session as it is when they are painted, so a field never shows
-// a state that has ended; the notice that asked for the redraw only decides what a transfer's
-// status field says (its progress value, or the result text it carried).
+// a state that has ended. The one exception is a transfer's status field: what a transfer's
+// notice (its progress, or the result text it carried) put there is taken when the notice
+// comes and stays until the next notice, so the result is still shown once the transfer is
+// over, as it is on a strip that draws at the notice. A transfer's progress comes with every
+// block, many hundreds a second: the text is taken at once, but drawn at most once a frame,
+// which the eye cannot tell from drawing every value and which leaves the line its time.
 #pragma once
 
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -27,6 +32,9 @@ class StatusStrip final : public QWidget {
  public:
   // The session and the capture are read at every paint; both must outlive the strip.
   StatusStrip(const SessionState& session, const CaptureState& capture, QWidget* parent);
+
+  // How often a transfer's progress is drawn at the most, in milliseconds (one frame).
+  static constexpr int kProgressFrameInterval = 16;
 
   // Redraws the text fields for a redraw caused by `cause` with its parameters (ShowHint,
   // XferInfo with the progress value, ShowResult with a pointer to the result text, which is
@@ -51,10 +59,10 @@ class StatusStrip final : public QWidget {
   QPixmap source_;
   QPixmap separator_;
   QPixmap background_;
-  // The last redraw's cause, and what it carried.
+  // The last redraw's cause, and the status field a transfer's notice left.
   Notice cause_ = Notice::ShowHint;
-  uint16_t progress_ = 0;
-  std::string result_;
+  std::string transfer_status_;
+  QTimer progress_frame_;  // runs while a progress value waits for its frame
 };
 
 }  // namespace korvane

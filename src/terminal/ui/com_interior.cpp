@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/charset.h"
-#include "terminal/ui/workspace_colour.h"
+#include "toolkit/workspace_colour.h"
 
 namespace korvane {
 

@@ -33,30 +33,33 @@
 #include <thread>
 #include <vector>
 
-#include "support/x11/x_desktop.h"
+#include "support/e2e/checklist.h"
+#include "support/e2e/started_program.h"
+#include "support/e2e/x_desktop.h"
+#include "support/temp_directory.h"
 
 namespace {
 
-namespace x11 = korvane::testing::x11;
-using x11::FindWindow;
-using x11::Focus;
-using x11::IgnoreXError;
-using x11::IsSplash;
-using x11::Sleep;
-using x11::WaitFor;
-using x11::WindowName;
-using x11::XTest;
+namespace e2e = korvane::testing::e2e;
+using e2e::FindWindow;
+using e2e::Focus;
+using e2e::IgnoreXError;
+using e2e::IsSplash;
+using e2e::PtyLine;
+using e2e::Sleep;
+using e2e::StartedProgram;
+using e2e::WaitFor;
+using e2e::WindowName;
+using e2e::XTest;
 
-int g_failures = 0;
+e2e::Checklist g_checks;
 
 void Check(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  if (!ok) ++g_failures;
+  g_checks.Check(ok, what);
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return korvane::testing::TempDirectory::ReadAll(path);
 }
 
 // The client windows a window manager keeps, from bottom to top (_NET_CLIENT_LIST_STACKING).
@@ -99,81 +102,8 @@ int DarkPixels(Display* d, Window w) {
 
 // A key pressed and released, and a moment for the program to act on it.
 void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
-  x11::Tap(d, xtest, sym, modifier);
+  e2e::Tap(d, xtest, sym, modifier);
   Sleep(150);
-}
-
-// A raw pseudo-terminal pair: the master for the test, the device path for the program.
-struct Line {
-  int master = -1;
-  std::string device;
-  bool Open() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    device = ptsname(master);
-    return true;
-  }
-  // What the program sent, read until `wanted` came or `ms` passed.
-  std::string ReadFor(const std::string& wanted, int ms) {
-    WaitFor(
-        [&] {
-          pollfd p{master, POLLIN, 0};
-          if (poll(&p, 1, 0) > 0) {
-            char buf[256];
-            const ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0) received.append(buf, static_cast<size_t>(n));
-          }
-          return received.find(wanted) != std::string::npos;
-        },
-        ms);
-    return received;
-  }
-  std::string received;
-};
-
-struct Program {
-  pid_t pid = -1;
-  int status = -1;
-  bool Exited(int ms) {
-    return WaitFor(
-        [&] {
-          if (pid < 0) return true;
-          if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return true;
-          }
-          return false;
-        },
-        ms);
-  }
-  void Kill() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      pid = -1;
-    }
-  }
-  bool ExitedWithZero() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-  std::string Describe() const {
-    if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-    return "still running";
-  }
-};
-
-Program Start(const std::string& program, const std::vector<std::string>& environment) {
-  Program p;
-  p.pid = fork();
-  if (p.pid == 0) {
-    for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return p;
 }
 
 }  // namespace
@@ -201,33 +131,19 @@ int main(int argc, char** argv) {
   const std::string files = home + "files/";
   mkdir(files.c_str(), 0700);
 
-  const int modem = posix_openpt(O_RDWR | O_NOCTTY);
-  if (modem < 0 || grantpt(modem) != 0 || unlockpt(modem) != 0) return 2;
-  termios raw{};
-  tcgetattr(modem, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(modem, TCSANOW, &raw);
-  const std::string device = ptsname(modem);
+  PtyLine modemLine;
+  if (!modemLine.Ok()) return 2;
+  const int modem = modemLine.Master();
+  const std::string device = modemLine.Device();
 
   std::vector<std::string> environment = {"KORVANE_HOME=" + files, "KORVANE_COM1=" + device,
                                           "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=xcb"};
   if (argc == 3) environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + argv[2]);
 
-  Program first = Start(program, environment);
+  StartedProgram first(program, environment);
 
   // The init string reaches the modem.
-  std::string received;
-  WaitFor(
-      [&] {
-        pollfd p{modem, POLLIN, 0};
-        if (poll(&p, 1, 0) > 0) {
-          char buf[256];
-          const ssize_t n = read(modem, buf, sizeof buf);
-          if (n > 0) received.append(buf, static_cast<size_t>(n));
-        }
-        return received.find("ATE\r") != std::string::npos;
-      },
-      15000);
+  const std::string received = modemLine.ReadFor("ATE\r", 15000);
   Check(received == "ATE\r", "the modem received \"ATE\" and a carriage return");
 
   Window window = 0;
@@ -251,7 +167,7 @@ int main(int argc, char** argv) {
                                   " dark pixels)");
 
   // A second copy is refused and touches nothing.
-  Program second = Start(program, environment);
+  StartedProgram second(program, environment);
   Window refusal = 0;
   WaitFor([&] { return (refusal = FindWindow(display, "Achtung")) != 0; }, 10000);
   Check(refusal != 0, "a second copy shows its message box \"Achtung\"");
@@ -285,12 +201,12 @@ int main(int argc, char** argv) {
   // SIGTERM ends a second run in order, without asking: the files are written again.
   std::filesystem::remove(files + "KORVANE.INI");
   std::filesystem::remove(files + "KORVANE.STM");
-  Program again = Start(program, environment);
+  StartedProgram again(program, environment);
   Window second_window = 0;
   WaitFor([&] { return (second_window = FindWindow(display, "Korvane")) != 0; }, 15000);
   Check(second_window != 0, "the program starts again after it ended");
   Sleep(300);
-  if (again.pid > 0) kill(again.pid, SIGTERM);
+  if (again.Pid() > 0) kill(again.Pid(), SIGTERM);
   const bool terminated = again.Exited(15000);
   Check(terminated && again.ExitedWithZero(),
         "SIGTERM ends the program in order (" + again.Describe() + ")");
@@ -302,7 +218,7 @@ int main(int argc, char** argv) {
   // Without a serial device: the port message, then a local screen for typed text.
   std::vector<std::string> noDevice = environment;
   noDevice[1] = "KORVANE_COM1=" + home + "no-such-device";
-  Program local = Start(program, noDevice);
+  StartedProgram local(program, noDevice);
   Window portMessage = 0;
   WaitFor([&] { return (portMessage = FindWindow(display, "Fehler")) != 0; }, 15000);
   Check(portMessage != 0, "without a serial device the port message \"Fehler\" is shown");
@@ -338,12 +254,12 @@ int main(int argc, char** argv) {
 
   // The way back from a port that cannot be opened: COM1 is missing, COM2 a line. The port
   // settings choose "COM 2"; then the session runs there and "&Wähle" dials on it.
-  Line com2;
-  Check(com2.Open(), "a second line for COM2");
+  PtyLine com2;
+  Check(com2.Ok(), "a second line for COM2");
   std::filesystem::remove(files + "KORVANE.PRM");
   std::vector<std::string> secondPort = noDevice;
-  secondPort.push_back("KORVANE_COM2=" + com2.device);
-  Program settings = Start(program, secondPort);
+  secondPort.push_back("KORVANE_COM2=" + com2.Device());
+  StartedProgram settings(program, secondPort);
   Window firstMessage = 0;
   WaitFor([&] { return (firstMessage = FindWindow(display, "Fehler")) != 0; }, 15000);
   Check(firstMessage != 0, "COM1 missing: the port message");
@@ -399,15 +315,14 @@ int main(int argc, char** argv) {
   const std::string parameters = ReadFile(files + "KORVANE.PRM");
   Check(parameters.size() == 29 && parameters.substr(27) == std::string("\x01\x00", 2),
         "KORVANE.PRM names COM2 for the next start");
-  close(com2.master);
 
   // SIGTERM while the port message of the start is still open ends the program in order too.
   std::filesystem::remove(files + "KORVANE.INI");
-  Program waiting = Start(program, noDevice);
+  StartedProgram waiting(program, noDevice);
   Window waitingMessage = 0;
   WaitFor([&] { return (waitingMessage = FindWindow(display, "Fehler")) != 0; }, 15000);
   Check(waitingMessage != 0, "the port message is shown again");
-  if (waiting.pid > 0) kill(waiting.pid, SIGTERM);
+  if (waiting.Pid() > 0) kill(waiting.Pid(), SIGTERM);
   const bool waitingEnded = waiting.Exited(15000);
   Check(waitingEnded && waiting.ExitedWithZero(),
         "SIGTERM during the port message ends the program (" + waiting.Describe() + ")");
@@ -427,7 +342,7 @@ int main(int argc, char** argv) {
   const bool managerRuns = waitpid(manager, &managerStatus, WNOHANG) == 0;
   Check(managerRuns, "a window manager (openbox) runs for the stacking check");
   if (managerRuns) {
-    Program stacked = Start(program, noDevice);
+    StartedProgram stacked(program, noDevice);
     int messageAt = -1, pictureAt = -1;
     WaitFor(
         [&] {
@@ -443,15 +358,13 @@ int main(int argc, char** argv) {
     Check(messageAt > pictureAt && pictureAt >= 0,
           "the port message is stacked above the start-up picture (" + std::to_string(messageAt) +
               " over " + std::to_string(pictureAt) + ")");
-    if (stacked.pid > 0) kill(stacked.pid, SIGTERM);
+    if (stacked.Pid() > 0) kill(stacked.Pid(), SIGTERM);
     if (!stacked.Exited(15000)) stacked.Kill();
     kill(manager, SIGTERM);
     waitpid(manager, &managerStatus, 0);
   }
 
-  close(modem);
   XCloseDisplay(display);
   std::filesystem::remove_all(folder);
-  std::printf("%s\n", g_failures == 0 ? "all passed" : "FAILED");
-  return g_failures == 0 ? 0 : 1;
+  return g_checks.Finish();
 }

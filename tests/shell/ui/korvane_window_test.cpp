@@ -434,9 +434,6 @@ TEST_F(KorvaneWindowTest, ScriptEditorCommandGreysItsItemUntilTheEditorGoes) {
   KorvaneWindow::Links links = Links();
   links.editor = [&](QWidget& parent) {
     editor = new QWidget(&parent, Qt::Window);
-    auto* main = static_cast<KorvaneWindow*>(&parent);
-    QObject::connect(editor, &QObject::destroyed, main,
-                     [main] { main->SetEnabled(Command::ScriptEditor, true); });
     return editor.data();
   };
   auto window = MakeWindow(home.File("no-such-tty"), std::move(links));
@@ -446,7 +443,7 @@ TEST_F(KorvaneWindowTest, ScriptEditorCommandGreysItsItemUntilTheEditorGoes) {
   EXPECT_EQ(editor->size(), QSize(320, 350));
   EXPECT_TRUE(editor->isVisible());
   EXPECT_FALSE(window->Action(Command::ScriptEditor)->isEnabled());
-  delete editor.data();
+  delete editor.data();  // the command enables its item again
   EXPECT_TRUE(window->Action(Command::ScriptEditor)->isEnabled());
 }
 
@@ -585,6 +582,61 @@ TEST_F(KorvaneWindowTest, TheAboutDialogOpensAndOkClosesIt) {
   });
   window->Action(Command::About)->trigger();
   EXPECT_TRUE(shown);
+}
+
+TEST_F(KorvaneWindowTest, TheTextUploadTypesTheFileIntoTheTerminal) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  auto window = MakeWindow(modem.Device());
+  ASSERT_EQ(modem.ReadFor("ATE\r", 2000, Pump), "ATE\r");
+  home.WriteFile("text.txt", {'a', 'b', '\r', '\n', 'c', 'd', '\r', '\n'});
+  questions.QueueFile(home.File("text.txt"));
+  window->Action(Command::SendTextFile)->trigger();
+  EXPECT_EQ(questions.FileMasks().back(), "*.*");
+  EXPECT_FALSE(window->State().UploadRunning);
+  EXPECT_TRUE(window->Action(Command::SendTextFile)->isEnabled());
+  // What was still queued goes out when the event loop comes back.
+  EXPECT_EQ(modem.ReadFor("ATE\rab\rcd\r", 2000, Pump), "ATE\rab\rcd\r");
+}
+
+TEST_F(KorvaneWindowTest, DuringATransferTheMenuIsGreyedAndKeysInTheTerminalDoNotReachTheLine) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  std::vector<bool> enabledDuring;
+  bool mayCloseDuring = true;
+  std::unique_ptr<KorvaneWindow> window;
+  KorvaneWindow::Links links = Links();
+  links.transfer = [&](const std::string&, uint8_t, bool, TransferCallback callback) -> int16_t {
+    for (Command c : {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive}) {
+      enabledDuring.push_back(window->Action(c)->isEnabled());
+    }
+    mayCloseDuring = window->close();
+    // A key typed into the terminal window goes nowhere; Escape there stops the transfer.
+    QTest::keyClick(window->Terminal(), Qt::Key_X);
+    if (!callback(PAKETO_PROGRESS_SYNCHRONISING)) return PAKETO_STOPPED;
+    QTest::keyClick(window->Terminal(), Qt::Key_Escape);
+    return callback(PAKETO_PROGRESS_SYNCHRONISING) ? PAKETO_SUCCESS : PAKETO_STOPPED;
+  };
+  window = MakeWindow(modem.Device(), std::move(links));
+  ShowWithClientSize(*window, 640, 300);
+  ASSERT_EQ(modem.ReadFor("ATE\r", 2000, Pump), "ATE\r");
+  questions.Clear();
+  questions.QueueFile(home.File("out.bin"));
+  window->Action(Command::XmodemSend)->trigger();
+
+  EXPECT_EQ(enabledDuring, (std::vector<bool>{false, false, false}));
+  EXPECT_FALSE(mayCloseDuring);
+  EXPECT_FALSE(session.TransferActive);
+  EXPECT_TRUE(window->Action(Command::XmodemSend)->isEnabled());
+  // The result stays in the strip after the transfer has ended.
+  EXPECT_EQ(window->Strip()->CurrentFields().status, "Status: Unterbrochen durch Benutzer");
+  EXPECT_EQ(QApplication::focusWidget(), window->Terminal());
+  EXPECT_EQ(modem.ReadFor("x", 300, Pump), "ATE\r");
+
+  // Outside a transfer the terminal types again, Escape included.
+  QTest::keyClick(window->Terminal(), Qt::Key_X);
+  QTest::keyClick(window->Terminal(), Qt::Key_Escape);
+  EXPECT_EQ(modem.ReadFor("x\x1B", 2000, Pump), "ATE\rx\x1B");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
 #include "session/session_state.h"
-#include "terminal/ui/workspace_colour.h"
+#include "toolkit/workspace_colour.h"
 
 namespace korvane {
 namespace {

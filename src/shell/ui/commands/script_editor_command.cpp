@@ -22,6 +22,9 @@ void ScriptEditorCommand::Run() {
   editor->resize(kEditorSize);
   editor->show();
   menu_.SetEnabled(Command::ScriptEditor, false);
+  // As the editor goes, the item is enabled again.
+  QObject::connect(editor, &QObject::destroyed, &main_window_,
+                   [this] { menu_.SetEnabled(Command::ScriptEditor, true); });
 }
 
 }  // namespace korvane

@@ -1,7 +1,8 @@
 // Command 1, "&Skript-Editor": opens the script editor, a window of its own beside the main
-// window with the title "Skript-Editor", 320 x 350, and greys the menu item while it exists
-// (the editor enables it again as it goes). The editor window comes from a factory (the script
-// windows make it); without one the command does nothing.
+// window with the title "Skript-Editor", 320 x 350, and greys the menu item while it exists;
+// the item is enabled again when the editor window is destroyed. The editor window comes from
+// a factory (shell/ui/script_windows.h makes the real one); without one the command does
+// nothing.
 #pragma once
 
 #include <QWidget>

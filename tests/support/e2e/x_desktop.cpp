@@ -1,12 +1,13 @@
 #include "x_desktop.h"
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
 
 #include <chrono>
 #include <thread>
 
-namespace korvane::testing::x11 {
+namespace korvane::testing::e2e {
 
 int IgnoreXError(Display*, XErrorEvent*) {
   return 0;
@@ -17,7 +18,8 @@ bool XTest::Load() {
   if (lib == nullptr) return false;
   key = reinterpret_cast<FakeKeyFn>(dlsym(lib, "XTestFakeKeyEvent"));
   motion = reinterpret_cast<FakeMotionFn>(dlsym(lib, "XTestFakeMotionEvent"));
-  return key != nullptr && motion != nullptr;
+  button = reinterpret_cast<FakeButtonFn>(dlsym(lib, "XTestFakeButtonEvent"));
+  return key != nullptr && motion != nullptr && button != nullptr;
 }
 
 std::string WindowName(Display* d, Window w) {
@@ -102,6 +104,39 @@ void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier) {
   if (modifier != NoSymbol) Key(d, xtest, modifier, false);
 }
 
+bool TypeText(Display* d, const XTest& xtest, const std::string& text) {
+  for (char c : text) {
+    KeySym sym = NoSymbol, modifier = NoSymbol;
+    if (c >= 'a' && c <= 'z') sym = XK_a + (c - 'a');
+    if (c >= 'A' && c <= 'Z') sym = XK_a + (c - 'A'), modifier = XK_Shift_L;
+    if (c >= '0' && c <= '9') sym = XK_0 + (c - '0');
+    if (c == ' ') sym = XK_space;
+    if (c == '/') sym = XK_slash;
+    if (c == '.') sym = XK_period;
+    if (c == '-') sym = XK_minus;
+    if (c == '_') sym = XK_minus, modifier = XK_Shift_L;
+    if (c == ':') sym = XK_semicolon, modifier = XK_Shift_L;
+    if (sym == NoSymbol) return false;
+    Tap(d, xtest, sym, modifier);
+  }
+  return true;
+}
+
+void MoveMouse(Display* d, const XTest& xtest, int x, int y) {
+  xtest.motion(d, -1, x, y, CurrentTime);
+  XSync(d, False);
+}
+
+void LeftButton(Display* d, const XTest& xtest, bool press) {
+  xtest.button(d, Button1, press ? True : False, CurrentTime);
+  XSync(d, False);
+}
+
+void ToScreen(Display* d, Window w, int x, int y, int& screenX, int& screenY) {
+  Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &screenX, &screenY, &child);
+}
+
 void Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -115,4 +150,4 @@ bool WaitFor(const std::function<bool()>& done, int ms, int stepMs) {
   return done();
 }
 
-}  // namespace korvane::testing::x11
+}  // namespace korvane::testing::e2e

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace korvane::testing::x11 {
+namespace korvane::testing::e2e {
 
 // An X error (a window that went away, an image of a window not yet mapped) is an answer to
 // look at, not a reason for Xlib to end the program: install with XSetErrorHandler.
@@ -18,9 +18,11 @@ int IgnoreXError(Display*, XErrorEvent*);
 struct XTest {
   using FakeKeyFn = int (*)(Display*, unsigned int, Bool, unsigned long);
   using FakeMotionFn = int (*)(Display*, int, int, int, unsigned long);
+  using FakeButtonFn = int (*)(Display*, unsigned int, Bool, unsigned long);
 
   FakeKeyFn key = nullptr;
   FakeMotionFn motion = nullptr;
+  FakeButtonFn button = nullptr;
   // False when the extension's library or its functions are missing.
   bool Load();
 };
@@ -39,8 +41,18 @@ void Key(Display* d, const XTest& xtest, KeySym sym, bool press);
 // Presses and releases a key, with a modifier held around it when one is given.
 void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol);
 
+// Types `text` key by key: letters (capitals with Shift), digits, space and "/.-_:" only, which
+// is what the tests' paths and names hold. False when it meets any other character.
+bool TypeText(Display* d, const XTest& xtest, const std::string& text);
+
+// Moves the mouse to the screen point; presses or releases its left button there.
+void MoveMouse(Display* d, const XTest& xtest, int x, int y);
+void LeftButton(Display* d, const XTest& xtest, bool press);
+// Where a point of the window lies on the screen.
+void ToScreen(Display* d, Window w, int x, int y, int& screenX, int& screenY);
+
 void Sleep(int ms);
 // Asks `done` every `stepMs` until it holds or `ms` have passed; its last answer.
 bool WaitFor(const std::function<bool()>& done, int ms, int stepMs = 20);
 
-}  // namespace korvane::testing::x11
+}  // namespace korvane::testing::e2e

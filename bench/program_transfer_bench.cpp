@@ -1,0 +1,240 @@
+// Whether a transfer started from the korvane program is as fast as the transfer library on
+// its own: the program handles its window events while the library waits (the terminal's
+// timer, the status strip redrawn for every block), and that may not cost the rate.
+//
+//   program_transfer_bench [--size KB] [--runs N]     (with DISPLAY set, e.g. under xvfb-run)
+//
+// Each way runs --runs times in turns, over a pseudo-terminal line with lrzsz on its far end
+// (through a socket, see LrzszOnLine): the library alone in this process (TRANSFER with no
+// event pump), and the running program driven through its "&Übertragung" menu. The rate is
+// taken on the line, from the first byte the transferring side sent to the last byte either
+// way; the median of the runs is printed with the ratio program / library and the CPU time
+// per MB of each (this process's thread for the library, the whole program for the program).
+// The figures are figures, not a verdict: the exit code is 0 whenever the bench ran.
+// The comm driver's header before Xlib's, whose macro Status would break it.
+#include "platform/comm.h"
+#include "terminal/serial_link.h"
+#include "transfer/paketo.h"
+
+#include <X11/Xlib.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/e2e/lrzsz_on_line.h"
+#include "support/e2e/started_program.h"
+#include "support/e2e/transfer_menu.h"
+#include "support/e2e/x_desktop.h"
+#include "transfer/lrzsz.h"
+
+#ifndef KORVANE_PROGRAM_PATH
+#define KORVANE_PROGRAM_PATH ""
+#endif
+
+namespace {
+
+namespace e2e = korvane::testing::e2e;
+using e2e::LrzszOnLine;
+
+constexpr int kTransferMs = 120000;
+
+struct Run {
+  bool ok = false;
+  double seconds = 0;  // on the line
+  double cpu = 0;      // seconds
+};
+
+double ThreadCpu() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of a process (all its threads), from /proc/PID/stat.
+double ProcessCpu(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : stat.substr(close + 2)) {
+    if (c == ' ') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  if (fields.size() < 13) return 0;
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;  // utime, stime
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The far end's command for one way: rx -c receiving what is sent, or sx sending `name`.
+std::vector<std::string> Peer(bool send, const std::string& name) {
+  return send ? std::vector<std::string>{"rx", "-c", name} : std::vector<std::string>{"sx", name};
+}
+
+// The library alone on a line of its own.
+Run LibraryWay(bool send, const std::string& folder, const std::string& content) {
+  e2e::PtyLine line;
+  if (!line.Ok()) return {};
+  setenv("KORVANE_COM2", line.Device().c_str(), 1);
+  const int16_t port =
+      OpenComm("COM2", korvane::SerialLink::kReceiveQueue, korvane::SerialLink::kTransmitQueue);
+  if (port < 0) return {};
+  std::filesystem::remove(folder + "peer.bin");
+  std::filesystem::remove(folder + "mine.bin");
+  if (!send) std::ofstream(folder + "peer.bin", std::ios::binary) << content;
+  if (send) std::ofstream(folder + "mine.bin", std::ios::binary) << content;
+  Run run;
+  {
+    LrzszOnLine peer(line.Master(), Peer(send, "peer.bin"), folder);
+    const double cpu0 = ThreadCpu();
+    const int16_t result =
+        TRANSFER((folder + "mine.bin").c_str(), static_cast<uint8_t>(port), send ? 1 : 0, 0,
+                 nullptr);
+    run.cpu = ThreadCpu() - cpu0;
+    run.ok = peer.EndedWell(kTransferMs) && result == PAKETO_SUCCESS;
+    run.seconds = peer.LineSeconds();
+  }
+  CloseComm(port);
+  run.ok = run.ok && ReadFile(folder + (send ? "peer.bin" : "mine.bin")) == content;
+  return run;
+}
+
+// The running program, through its menu.
+Run ProgramWay(bool send, const std::string& folder, const std::string& content, int line,
+               Display* display, const e2e::XTest& xtest, Window window, pid_t pid) {
+  std::filesystem::remove(folder + "peer.bin");
+  std::filesystem::remove(folder + "mine.bin");
+  if (!send) std::ofstream(folder + "peer.bin", std::ios::binary) << content;
+  if (send) std::ofstream(folder + "mine.bin", std::ios::binary) << content;
+  Run run;
+  std::unique_ptr<LrzszOnLine> peer;
+  const double cpu0 = ProcessCpu(pid);
+  const bool chosen = e2e::RunTransferMenuCommand(
+      display, xtest, window, send ? e2e::kXmodemSendItem : e2e::kXmodemReceiveItem,
+      folder + "mine.bin",
+      [&] { peer = std::make_unique<LrzszOnLine>(line, Peer(send, "peer.bin"), folder); });
+  run.ok = chosen && peer && peer->EndedWell(kTransferMs);
+  e2e::Sleep(300);  // the program's own end of the transfer
+  run.cpu = ProcessCpu(pid) - cpu0;
+  if (peer) run.seconds = peer->LineSeconds();
+  peer.reset();
+  run.ok = run.ok && ReadFile(folder + (send ? "peer.bin" : "mine.bin")) == content;
+  return run;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t kilobytes = 300;
+  int runs = 3;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+      kilobytes = std::strtoul(argv[++i], nullptr, 10);
+    } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: %s [--size KB] [--runs N]   (with DISPLAY set)\n", argv[0]);
+      return 2;
+    }
+  }
+  Display* display = XOpenDisplay(nullptr);
+  XSetErrorHandler(&e2e::IgnoreXError);
+  e2e::XTest xtest;
+  if (display == nullptr || !xtest.Load() || !korvane::testing::LrzszInstalled()) {
+    std::fprintf(stderr, "program_transfer_bench: needs an X display with XTest, sx and rx\n");
+    return 2;
+  }
+
+  char folderTemplate[] = "/tmp/korvane-transfer-bench-XXXXXX";
+  if (mkdtemp(folderTemplate) == nullptr) return 2;
+  const std::string folder = std::string(folderTemplate) + "/";
+  mkdir((folder + "files").c_str(), 0700);
+  mkdir((folder + "run").c_str(), 0700);
+  std::mt19937 random(7);
+  std::string content(kilobytes * 1024 / 128 * 128, '\0');
+  for (char& b : content) b = static_cast<char>(random() & 0xFF);
+
+  e2e::PtyLine programLine;
+  e2e::StartedProgram korvane(
+      KORVANE_PROGRAM_PATH,
+      {"KORVANE_HOME=" + folder + "files/", "KORVANE_COM1=" + programLine.Device(),
+       "XDG_RUNTIME_DIR=" + folder + "run", "QT_QPA_PLATFORM=xcb"});
+  Window window = 0;
+  e2e::WaitFor([&] { return (window = e2e::FindWindow(display, "Korvane")) != 0; }, 20000);
+  if (window == 0 || !programLine.Ok()) {
+    std::fprintf(stderr, "program_transfer_bench: the program did not start\n");
+    return 2;
+  }
+  programLine.ReadFor("ATE\r", 5000);  // its init string, out of the way
+  e2e::Sleep(500);
+
+  std::printf("%zu KB over a pseudo-terminal line to and from lrzsz, %d runs each (median)\n\n",
+              content.size() / 1024, runs);
+  std::printf("%-22s %12s %12s %8s %16s %16s\n", "way", "library KB/s", "program KB/s",
+              "ratio", "library CPU s/MB", "program CPU s/MB");
+  for (const bool send : {true, false}) {
+    std::vector<double> libraryRate, programRate, libraryCpu, programCpu;
+    int failures = 0;
+    for (int r = 0; r < runs; ++r) {
+      const Run library = LibraryWay(send, folder, content);
+      const Run program = ProgramWay(send, folder, content, programLine.Master(), display, xtest,
+                                     window, korvane.Pid());
+      const double megabytes = static_cast<double>(content.size()) / (1024.0 * 1024.0);
+      for (const auto& [run, rate, cpu] :
+           {std::tuple{&library, &libraryRate, &libraryCpu},
+            std::tuple{&program, &programRate, &programCpu}}) {
+        if (!run->ok || run->seconds <= 0) {
+          ++failures;
+          continue;
+        }
+        rate->push_back(static_cast<double>(content.size()) / 1024.0 / run->seconds);
+        cpu->push_back(run->cpu / megabytes);
+      }
+    }
+    const double lib = Median(libraryRate), prog = Median(programRate);
+    std::printf("%-22s %12.1f %12.1f %8.3f %16.3f %16.3f%s\n",
+                send ? "send to rx -c" : "receive from sx", lib, prog, lib > 0 ? prog / lib : 0,
+                Median(libraryCpu), Median(programCpu),
+                failures > 0 ? ("   (" + std::to_string(failures) + " failed runs)").c_str() : "");
+  }
+  std::printf("\ngoal: ratio >= 0.9 (the event pump costs at most 10 %% of the rate)\n");
+
+  e2e::Focus(display, xtest, window);
+  e2e::Tap(display, xtest, XK_d, XK_Alt_L);
+  e2e::Sleep(300);
+  e2e::Tap(display, xtest, XK_b);
+  if (!korvane.Exited(15000)) korvane.Kill();
+  XCloseDisplay(display);
+  std::filesystem::remove_all(folder);
+  return 0;
+}

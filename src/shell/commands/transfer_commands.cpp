@@ -1,0 +1,93 @@
+#include "shell/commands/transfer_commands.h"
+
+#include <sys/stat.h>
+
+#include "platform/charset.h"
+#include "session/menu_state.h"
+#include "shell/commands/transfer_progress_route.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* kTransferMask = "*.*";
+constexpr const char* kQuestionCaption = "Achtung";
+constexpr uint8_t kPortByteMask = 0xFF;
+
+bool IsExistingFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+int16_t CallTransferLibrary(const std::string& path, uint8_t port, bool send,
+                            TransferCallback callback) {
+  return TRANSFER(path.c_str(), port, send ? 1 : 0, 0, callback);
+}
+
+const char* TransferResultText(int16_t result) {
+  switch (result) {
+    case PAKETO_SUCCESS:
+      return "Erfolgreich übertragen";
+    case PAKETO_TIMED_OUT:
+      return "Zeitüberschreitung";
+    case PAKETO_STOPPED:
+      return "Unterbrochen durch Benutzer";
+    case PAKETO_FILE_NOT_OPEN:
+      return "Fehler beim Zugriff auf Datei";
+    default:
+      return nullptr;
+  }
+}
+
+std::string OverwriteQuestionText(const std::string& name) {
+  return "Die Datei " + AnsiToUtf8(name) +
+         " ist schon vorhanden.\rSoll sie mit der empfangenen Datei überschrieben werden?";
+}
+
+void TransferCommands::Register(CommandTable& table) {
+  table.Add(Command::XmodemSend, [this] { RunTransfer(true); });
+  table.Add(Command::XmodemReceive, [this] { RunTransfer(false); });
+}
+
+void TransferCommands::RunTransfer(bool send) {
+  SessionState& session = links_.session;
+  if (session.TransferActive || links_.state.UploadRunning) return;
+  session.TransferActive = true;
+  links_.state.CancelRequested = false;
+  ApplySendingJobMenuState(links_.menu, true);
+  if (const std::optional<std::string> chosen = links_.questions.ChooseFile(kTransferMask)) {
+    if (Transfer(*chosen, send)) links_.focusTerminal();
+  }
+  session.TransferActive = false;
+  ApplySendingJobMenuState(links_.menu, false);
+}
+
+bool TransferCommands::Transfer(const std::string& chosen, bool send) {
+  const std::string path = AnsiToUtf8(chosen);
+  if (!send && IsExistingFile(path) &&
+      links_.questions.MessageBox(OverwriteQuestionText(chosen), kQuestionCaption,
+                                  MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    return false;
+  }
+  const auto port = static_cast<uint8_t>(links_.session.CommId & kPortByteMask);
+  int16_t result = 0;
+  {
+    TransferProgressRoute route([this](int16_t value) { return Progress(value); });
+    result = links_.transfer(path, port, send, &TransferProgressRoute::Report);
+  }
+  // Shown while TransferActive still holds, so the strip takes it for the transfer's word.
+  if (const char* text = TransferResultText(result)) {
+    const std::string ansi = Utf8ToAnsi(text);
+    links_.notices.Send(Notice::ShowResult, 0, reinterpret_cast<intptr_t>(ansi.c_str()));
+  }
+  return true;
+}
+
+bool TransferCommands::Progress(int16_t value) {
+  links_.notices.Send(Notice::XferInfo, static_cast<uint16_t>(value));
+  return !links_.state.CancelRequested;
+}
+
+}  // namespace korvane

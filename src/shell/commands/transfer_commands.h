@@ -1,0 +1,72 @@
+// Commands 14 and 15, "XModem/CRC &senden" and "XModem/CRC &empfangen": one XMODEM/CRC file
+// transfer through the transfer library on the terminal's port. While the command runs,
+// TransferActive keeps the terminal's poll off the port and the status strip shows the
+// transfer; the library's progress reaches the strip at once (XferInfo) and Escape (which sets
+// CancelRequested) stops the transfer at its next progress point. The result with a text of
+// its own is shown as "Status: " and the text; then the keyboard focus goes back to the
+// terminal window.
+//
+// Receiving into a file that exists asks first ("Nein" ends the command without a transfer).
+// One sending job runs at a time: while it runs, the upload and both transfer commands are
+// greyed, and a command that arrives anyway does nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "session/menu_items.h"
+#include "session/notices.h"
+#include "session/session_state.h"
+#include "session/user_questions.h"
+#include "shell/commands/command_table.h"
+#include "shell/main_window_state.h"
+#include "transfer/paketo.h"
+
+namespace korvane {
+
+// One transfer as TRANSFER runs it: the file (a path in the file system's encoding), the low
+// byte of the port id, the direction and the progress callback; returns TRANSFER's result.
+using TransferCall =
+    std::function<int16_t(const std::string& path, uint8_t port, bool send, TransferCallback)>;
+
+// The transfer library's TRANSFER.
+int16_t CallTransferLibrary(const std::string& path, uint8_t port, bool send,
+                            TransferCallback callback);
+
+// The status text of a transfer's result (UTF-8), or null for a result that has none.
+const char* TransferResultText(int16_t result);
+
+// The question before receiving over the existing file `name` (ANSI).
+std::string OverwriteQuestionText(const std::string& name);
+
+struct TransferCommandLinks {
+  SessionState& session;   // TransferActive, the port id
+  MainWindowState& state;  // CancelRequested; a running upload keeps a transfer away
+  MenuItems& menu;
+  MainWindowNotices& notices;          // XferInfo and ShowResult, sent at once
+  UserQuestions& questions;            // the file dialog and the overwrite question
+  std::function<void()> focusTerminal;  // gives the keyboard focus to the terminal window
+  TransferCall transfer = CallTransferLibrary;
+};
+
+class TransferCommands {
+ public:
+  explicit TransferCommands(TransferCommandLinks links) : links_(std::move(links)) {}
+
+  // Enters commands 14 and 15.
+  void Register(CommandTable& table);
+
+  // Command 14 (send) or 15 (receive).
+  void RunTransfer(bool send);
+
+ private:
+  // Transfers the chosen file; false when the user declined to overwrite it.
+  bool Transfer(const std::string& path, bool send);
+  // The progress callback's work: the status strip, and whether to go on.
+  bool Progress(int16_t value);
+
+  TransferCommandLinks links_;
+};
+
+}  // namespace korvane

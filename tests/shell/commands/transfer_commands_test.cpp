@@ -1,0 +1,232 @@
+#include "shell/commands/transfer_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/charset.h"
+#include "shell/commands/transfer_progress_route.h"
+#include "support/recording_menu_items.h"
+#include "support/recording_notices.h"
+#include "support/scripted_questions.h"
+#include "support/temp_directory.h"
+
+namespace korvane {
+namespace {
+
+using testing::TempDirectory;
+using Message = testing::ScriptedQuestions::Message;
+
+// Commands 14 and 15 with a stand-in for the library: it records each call, reports the
+// progress values it is given through the callback (as the library would, stopping when the
+// callback says so) and returns the result it is given.
+class TransferCommandsTest : public ::testing::Test {
+ protected:
+  struct Call {
+    std::string path;
+    uint8_t port;
+    bool send;
+    bool activeDuring;
+    std::optional<bool> uploadItemDuring;
+  };
+
+  TransferCommandsTest() {
+    // The result text lives only while its notice is handled: taken then, as the strip does.
+    notices.OnSend([this](Notice notice) {
+      if (notice != Notice::ShowResult) return;
+      activeAtResult = session.TransferActive;
+      results.push_back(AnsiToUtf8(reinterpret_cast<const char*>(notices.Entries().back().lParam)));
+    });
+  }
+
+  int16_t Library(const std::string& path, uint8_t port, bool send, TransferCallback callback) {
+    calls.push_back({path, port, send, session.TransferActive,
+                     menu.Enabled(Command::SendTextFile)});
+    for (int16_t value : progress) {
+      if (onProgress) onProgress(value);
+      if (!callback(value)) return PAKETO_STOPPED;
+    }
+    return result;
+  }
+
+  // The results the strip was shown, as UTF-8 texts.
+  const std::vector<std::string>& Results() const { return results; }
+  std::vector<uint16_t> ProgressShown() const {
+    std::vector<uint16_t> values;
+    for (const auto& e : notices.Entries()) {
+      if (e.notice == Notice::XferInfo) values.push_back(e.wParam);
+    }
+    return values;
+  }
+
+  TempDirectory dir;
+  SessionState session;
+  MainWindowState state;
+  testing::RecordingMenuItems menu;
+  testing::RecordingNotices notices;
+  testing::ScriptedQuestions questions;
+  int focused = 0;
+  std::vector<Call> calls;
+  std::vector<int16_t> progress;
+  std::function<void(int16_t)> onProgress;
+  int16_t result = PAKETO_SUCCESS;
+  std::optional<bool> activeAtResult;
+  std::vector<std::string> results;
+  TransferCommands commands{TransferCommandLinks{
+      session, state, menu, notices, questions, [this] { ++focused; },
+      [this](const std::string& path, uint8_t port, bool send, TransferCallback callback) {
+        return Library(path, port, send, callback);
+      }}};
+};
+
+TEST_F(TransferCommandsTest, ASendRunsOneTransferOnThePortAndShowsItsProgressAndResult) {
+  session.CommId = 0x0102;
+  state.CancelRequested = true;  // left over from an earlier Escape: cleared at the start
+  progress = {PAKETO_PROGRESS_SYNCHRONISING, PAKETO_PROGRESS_CRC, 1, 2};
+  questions.QueueFile(dir.File("out.bin"));
+  commands.RunTransfer(true);
+
+  EXPECT_EQ(questions.FileMasks(), std::vector<std::string>{"*.*"});
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].path, dir.File("out.bin"));
+  EXPECT_EQ(calls[0].port, 2);  // the low byte of the port id
+  EXPECT_TRUE(calls[0].send);
+  EXPECT_TRUE(calls[0].activeDuring);
+  EXPECT_EQ(calls[0].uploadItemDuring, false);
+  EXPECT_EQ(ProgressShown(), (std::vector<uint16_t>{0xFFFF, 0xFFFE, 1, 2}));
+  EXPECT_EQ(Results(), std::vector<std::string>{"Erfolgreich übertragen"});
+  EXPECT_EQ(activeAtResult, true);
+  EXPECT_EQ(focused, 1);
+  EXPECT_FALSE(session.TransferActive);
+  for (Command c : {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive}) {
+    EXPECT_EQ(menu.Enabled(c), true);
+  }
+}
+
+TEST_F(TransferCommandsTest, TheResultsWithATextShowIt) {
+  const struct {
+    int16_t result;
+    const char* text;  // null: nothing is shown
+  } cases[] = {
+      {PAKETO_SUCCESS, "Erfolgreich übertragen"},
+      {PAKETO_TIMED_OUT, "Zeitüberschreitung"},
+      {PAKETO_STOPPED, "Unterbrochen durch Benutzer"},
+      {PAKETO_FILE_NOT_OPEN, "Fehler beim Zugriff auf Datei"},
+      {PAKETO_ABORT_NOT_SENT, nullptr},
+      {PAKETO_BLOCK_NOT_WRITTEN, nullptr},
+      {PAKETO_NOT_ACKNOWLEDGED, nullptr},
+      {3, nullptr},
+      {5, nullptr},
+  };
+  for (const auto& c : cases) {
+    results.clear();
+    focused = 0;
+    result = c.result;
+    questions.QueueFile(dir.File("x.bin"));
+    commands.RunTransfer(true);
+    EXPECT_EQ(Results(), c.text ? std::vector<std::string>{c.text} : std::vector<std::string>{})
+        << c.result;
+    EXPECT_EQ(focused, 1) << c.result;
+  }
+}
+
+TEST_F(TransferCommandsTest, EscapeStopsTheTransferAtItsNextProgressPoint) {
+  progress = {PAKETO_PROGRESS_SYNCHRONISING, PAKETO_PROGRESS_SYNCHRONISING, PAKETO_PROGRESS_CRC};
+  onProgress = [this](int16_t) {
+    if (ProgressShown().size() == 1) StopSendingJobs(state);
+  };
+  questions.QueueFile(dir.File("in.bin"));
+  commands.RunTransfer(false);
+  EXPECT_EQ(ProgressShown().size(), 2u);
+  EXPECT_EQ(Results(), std::vector<std::string>{"Unterbrochen durch Benutzer"});
+}
+
+TEST_F(TransferCommandsTest, ReceivingOverAnExistingFileAsksFirst) {
+  dir.WriteFile("old.bin", {1, 2, 3});
+  const std::string chosen = dir.File("old.bin");
+  const Message question{OverwriteQuestionText(chosen), "Achtung", MB_YESNO | MB_ICONQUESTION};
+  EXPECT_NE(question.text.find(chosen), std::string::npos);
+
+  questions.QueueFile(chosen);
+  questions.QueueAnswer(IDNO);
+  commands.RunTransfer(false);
+  EXPECT_EQ(questions.Messages(), std::vector<Message>{question});
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(focused, 0);
+  EXPECT_FALSE(session.TransferActive);
+
+  questions.Clear();
+  questions.QueueFile(chosen);
+  questions.QueueAnswer(IDYES);
+  commands.RunTransfer(false);
+  EXPECT_EQ(questions.Messages(), std::vector<Message>{question});
+  EXPECT_EQ(calls.size(), 1u);
+
+  // Sending it, or receiving into a new file, asks nothing.
+  questions.Clear();
+  questions.QueueFile(chosen);
+  commands.RunTransfer(true);
+  questions.QueueFile(dir.File("new.bin"));
+  commands.RunTransfer(false);
+  EXPECT_TRUE(questions.Messages().empty());
+  EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(TransferCommandsTest, ACancelledDialogChangesNothing) {
+  commands.RunTransfer(true);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(notices.Entries().empty());
+  EXPECT_EQ(focused, 0);
+  EXPECT_FALSE(session.TransferActive);
+  EXPECT_EQ(menu.Enabled(Command::XmodemSend), true);
+}
+
+TEST_F(TransferCommandsTest, ARunningJobKeepsASecondTransferAway) {
+  // A transfer chosen again from inside a running one (the library handles events meanwhile).
+  progress = {PAKETO_PROGRESS_SYNCHRONISING};
+  onProgress = [this](int16_t) { commands.RunTransfer(false); };
+  questions.QueueFile(dir.File("a.bin"));
+  questions.QueueFile(dir.File("b.bin"));
+  commands.RunTransfer(true);
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(questions.FileMasks().size(), 1u);
+
+  // And an upload running keeps every transfer away.
+  state.UploadRunning = true;
+  commands.RunTransfer(true);
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(TransferCommandsTest, TheChosenNameReachesTheLibraryInTheFileSystemsEncoding) {
+  questions.QueueFile(Utf8ToAnsi(dir.File("Ärger.bin")));
+  commands.RunTransfer(false);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].path, dir.File("Ärger.bin"));
+}
+
+TEST(TransferProgressRouteTest, TheCallbackReachesOnlyTheRouteThatLives) {
+  EXPECT_FALSE(TransferProgressRoute::Report(1));
+  std::vector<int16_t> outer, inner;
+  {
+    TransferProgressRoute a([&](int16_t v) {
+      outer.push_back(v);
+      return true;
+    });
+    EXPECT_TRUE(TransferProgressRoute::Report(1));
+    {
+      TransferProgressRoute b([&](int16_t v) {
+        inner.push_back(v);
+        return false;
+      });
+      EXPECT_FALSE(TransferProgressRoute::Report(2));
+    }
+    EXPECT_TRUE(TransferProgressRoute::Report(3));
+  }
+  EXPECT_FALSE(TransferProgressRoute::Report(4));
+  EXPECT_EQ(outer, (std::vector<int16_t>{1, 3}));
+  EXPECT_EQ(inner, (std::vector<int16_t>{2}));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,351 @@
+// Starts the real korvane program on an X display (Xvfb) with one end of a pseudo-terminal
+// line as COM1 and lrzsz on the other end, and works the "&Übertragung" menu from the
+// outside: "XModem/CRC &senden" to rx -c, "XModem/CRC &empfangen" from sx, Escape during the
+// handshake of a receive, and "&Textdatei senden". The files must arrive exactly, the upload's
+// bytes in order with the pause of each line feed before its carriage return, and the status
+// strip must show the result of each transfer: the test reads the strip by
+// drawing each status text it may show with the same font and finding the best match.
+//
+// Usage: korvane_transfer_test <path of korvane> [leak suppressions]   (with DISPLAY set)
+// Qt before Xlib, whose macros (Bool, Status, None) would break Qt's headers.
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "shell/main_layout.h"
+#include "toolkit/workspace_colour.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/e2e/checklist.h"
+#include "support/e2e/lrzsz_on_line.h"
+#include "support/e2e/started_program.h"
+#include "support/e2e/transfer_menu.h"
+#include "support/e2e/x_desktop.h"
+#include "support/temp_directory.h"
+#include "transfer/lrzsz.h"
+
+namespace {
+
+namespace e2e = korvane::testing::e2e;
+using e2e::FindWindow;
+using e2e::LrzszOnLine;
+using e2e::PtyLine;
+using e2e::Focus;
+using e2e::Sleep;
+using e2e::StartedProgram;
+using e2e::WaitFor;
+using e2e::XTest;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTransferMs = 60000;
+
+e2e::Checklist g_checks;
+
+void Check(bool ok, const std::string& what) {
+  g_checks.Check(ok, what);
+}
+
+std::string ReadFile(const std::string& path) {
+  return korvane::testing::TempDirectory::ReadAll(path);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  korvane::testing::TempDirectory::WriteAll(path, bytes);
+}
+
+// Sample bytes, a whole number of blocks so that XMODEM's padding adds nothing.
+std::string SampleFile(size_t blocks, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(blocks * 128, '\0');
+  for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
+  e2e::Tap(d, xtest, sym, modifier);
+  Sleep(150);
+}
+
+// One byte the program wrote to the line, and when the test read it.
+struct Arrival {
+  char byte;
+  Clock::time_point at;
+};
+
+// Takes what the line's far end holds now, waiting up to `ms` for the first byte.
+std::vector<Arrival> Drain(int fd, int ms) {
+  std::vector<Arrival> got;
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, got.empty() ? ms : 50) > 0) {
+    char buf[512];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) got.push_back({buf[i], Clock::now()});
+  }
+  return got;
+}
+
+// The status strip read back: each text the status field may show is drawn as the strip
+// draws it (black on the window grey, the program's font), and the one that matches the
+// bottom of the window best is the answer ("" when none matches well).
+class StripReader {
+ public:
+  StripReader() {
+    for (const char* text :
+         {"Status: Erfolgreich übertragen", "Status: Zeitüberschreitung",
+          "Status: Unterbrochen durch Benutzer", "Status: Fehler beim Zugriff auf Datei",
+          "Status: Synchronisieren...", "Status: XModem CRC"}) {
+      Shape shape = DarkPixels(Render(QString::fromUtf8(text)));
+      candidates_.push_back({text, std::move(shape.dark), shape.width});
+    }
+  }
+
+  std::string Read(Display* d, Window w) const {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, w, &attributes)) return {};
+    const int width = attributes.width, height = korvane::kStripHeight;
+    XImage* image = XGetImage(d, w, 0, attributes.height - height, width, height, AllPlanes,
+                              ZPixmap);
+    if (image == nullptr) return {};
+    std::vector<bool> dark(static_cast<size_t>(width * height));
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) dark[y * width + x] = IsDark(XGetPixel(image, x, y));
+    }
+    XDestroyImage(image);
+
+    std::string best;
+    double bestScore = kMatchNeeded;
+    for (const Candidate& c : candidates_) {
+      const double score = BestScore(c, dark, width, height);
+      if (score > bestScore) bestScore = score, best = c.text;
+    }
+    return best;
+  }
+
+ private:
+  static constexpr double kMatchNeeded = 0.8;
+  struct Candidate {
+    std::string text;
+    std::vector<QPoint> dark;
+    int width = 0;
+  };
+  struct Shape {
+    std::vector<QPoint> dark;
+    int width = 0;
+  };
+
+  static bool IsDark(unsigned long pixel) {
+    return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 96;
+  }
+  static QImage Render(const QString& text) {
+    const QFont font = QGuiApplication::font();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    QImage image(width, korvane::kStatusTextHeight, QImage::Format_RGB32);
+    image.fill(QColor(korvane::kWorkspaceColour));
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    return image;
+  }
+  static Shape DarkPixels(const QImage& image) {
+    Shape shape;
+    shape.width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (IsDark(image.pixel(x, y) & 0xFFFFFF)) shape.dark.push_back({x, y});
+      }
+    }
+    return shape;
+  }
+  // The share of the text's dark pixels found at the best place, less the dark pixels in its
+  // box that the text does not have.
+  static double BestScore(const Candidate& c, const std::vector<bool>& dark, int width,
+                          int height) {
+    if (c.dark.empty()) return 0;
+    std::vector<bool> mine(static_cast<size_t>(c.width * korvane::kStatusTextHeight));
+    for (const QPoint& p : c.dark) mine[p.y() * c.width + p.x()] = true;
+    double best = 0;
+    for (int oy = 0; oy + korvane::kStatusTextHeight <= height; ++oy) {
+      for (int ox = 0; ox + c.width <= width; ++ox) {
+        int hits = 0;
+        for (const QPoint& p : c.dark) hits += dark[(oy + p.y()) * width + ox + p.x()];
+        if (hits < static_cast<int>(c.dark.size()) * kMatchNeeded) continue;
+        int extra = 0;
+        for (int y = 0; y < korvane::kStatusTextHeight; ++y) {
+          for (int x = 0; x < c.width; ++x) {
+            extra += dark[(oy + y) * width + ox + x] && !mine[y * c.width + x];
+          }
+        }
+        best = std::max(best, static_cast<double>(hits - extra) / c.dark.size());
+      }
+    }
+    return best;
+  }
+
+  std::vector<Candidate> candidates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <korvane> [leak suppressions]\n", argv[0]);
+    return 2;
+  }
+  const std::string program = argv[1];
+  if (!korvane::testing::LrzszInstalled()) {
+    std::fprintf(stderr, "sx and rx are needed\n");
+    return 2;
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QGuiApplication app(argc, argv);  // the fonts the program draws with, on the same display
+  Display* display = XOpenDisplay(nullptr);
+  XSetErrorHandler(&e2e::IgnoreXError);
+  XTest xtest;
+  if (display == nullptr || !xtest.Load()) {
+    std::fprintf(stderr, "no X display with XTest\n");
+    return 2;
+  }
+
+  char folderTemplate[] = "/tmp/korvane-transfer-XXXXXX";
+  if (mkdtemp(folderTemplate) == nullptr) return 2;
+  const std::string folder = std::string(folderTemplate) + "/";
+  const std::string files = folder + "files/";
+  const std::string runtime = folder + "run";
+  mkdir(files.c_str(), 0700);
+  mkdir(runtime.c_str(), 0700);
+
+  PtyLine line;
+  if (!line.Ok()) return 2;
+  const int far = line.Master();
+  std::vector<std::string> environment = {
+      "KORVANE_HOME=" + files, "KORVANE_COM1=" + line.Device(),
+      "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=xcb"};
+  if (argc == 3) environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + argv[2]);
+  StartedProgram korvane(program, environment);
+
+  std::string init;
+  WaitFor([&] {
+    for (const Arrival& a : Drain(far, 100)) init += a.byte;
+    return init.find("ATE\r") != std::string::npos;
+  }, 15000);
+  Window window = 0;
+  WaitFor([&] { return (window = FindWindow(display, "Korvane")) != 0; }, 15000);
+  Check(window != 0 && init == "ATE\r", "the program runs on the line");
+  if (window == 0) return 1;
+  Sleep(500);
+  const StripReader strip;
+
+  const auto runCommand = [&](KeySym item, const std::string& path,
+                              const std::function<void()>& whileAsked = {}) {
+    return e2e::RunTransferMenuCommand(display, xtest, window, item, path, whileAsked);
+  };
+  const auto stripSays = [&](const std::string& text, int ms) {
+    std::string seen;
+    WaitFor([&] { return (seen = strip.Read(display, window)) == text; }, ms, 200);
+    return seen;
+  };
+
+  // "XModem/CRC senden" to rx -c.
+  {
+    const std::string content = SampleFile(40, 1);
+    WriteFile(folder + "out.bin", content);
+    std::unique_ptr<LrzszOnLine> rx;
+    Check(runCommand(e2e::kXmodemSendItem, folder + "out.bin",
+                     [&] {
+                       rx = std::make_unique<LrzszOnLine>(
+                           far, std::vector<std::string>{"rx", "-c", "got.bin"}, folder);
+                     }),
+          "\"XModem/CRC senden\" takes the file");
+    Check(rx && rx->EndedWell(kTransferMs), "rx -c ends well");
+    Check(ReadFile(folder + "got.bin") == content, "rx -c received the file exactly");
+    const std::string seen = stripSays("Status: Erfolgreich übertragen", 5000);
+    Check(seen == "Status: Erfolgreich übertragen", "the strip says so (read: \"" + seen + "\")");
+  }
+
+  // "XModem/CRC empfangen" from sx.
+  {
+    const std::string content = SampleFile(33, 2);
+    WriteFile(folder + "source.bin", content);
+    LrzszOnLine sx(far, {"sx", "source.bin"}, folder);
+    Check(runCommand(e2e::kXmodemReceiveItem, folder + "in.bin"), "\"XModem/CRC empfangen\" takes the name");
+    Check(sx.EndedWell(kTransferMs), "sx ends well");
+    const std::string seen = stripSays("Status: Erfolgreich übertragen", 5000);
+    Check(seen == "Status: Erfolgreich übertragen", "the strip says so (read: \"" + seen + "\")");
+    Check(ReadFile(folder + "in.bin") == content, "the file from sx arrived exactly");
+  }
+
+  // Escape during the handshake of a receive nobody answers.
+  {
+    Drain(far, 100);
+    Check(runCommand(e2e::kXmodemReceiveItem, folder + "nobody.bin"), "a receive waits for a sender");
+    Sleep(1500);
+    Focus(display, xtest, window);
+    TapAndSettle(display, xtest, XK_Escape);
+    const std::string seen = stripSays("Status: Unterbrochen durch Benutzer", 20000);
+    Check(seen == "Status: Unterbrochen durch Benutzer",
+          "Escape stops it and the strip says so (read: \"" + seen + "\")");
+    Sleep(500);
+    Drain(far, 200);
+  }
+
+  // "Textdatei senden": the bytes in order, each line feed a pause before the carriage return.
+  {
+    WriteFile(folder + "text.txt", "ab\r\ncd\r\n");
+    // The far end is read all along, so each byte's time is the time it came.
+    std::vector<Arrival> got;  // the reader's until it is joined
+    std::thread reader([&] {
+      const auto end = Clock::now() + std::chrono::seconds(15);
+      while (got.size() < 6 && Clock::now() < end) {
+        for (const Arrival& a : Drain(far, 20)) got.push_back(a);
+      }
+    });
+    Check(runCommand(e2e::kSendTextFileItem, folder + "text.txt"), "\"Textdatei senden\" takes the file");
+    reader.join();
+    std::string bytes;
+    for (const Arrival& a : got) bytes += a.byte;
+    Check(bytes == "ab\rcd\r", "the upload sends \"ab CR cd CR\" (got " +
+                                   std::to_string(bytes.size()) + " bytes)");
+    if (got.size() >= 6) {
+      const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(got[2].at -
+                                                                                got[1].at);
+      Check(pause.count() >= 90, "a line's carriage return comes after the pause (" +
+                                     std::to_string(pause.count()) + " ms)");
+    }
+  }
+
+  // The end.
+  Focus(display, xtest, window);
+  TapAndSettle(display, xtest, XK_d, XK_Alt_L);
+  Sleep(300);
+  TapAndSettle(display, xtest, XK_b);
+  const bool ended = korvane.Exited(15000);
+  Check(ended && korvane.ExitedWithZero(), "\"&Beenden\" ends the program (" +
+                                               korvane.Describe() + ")");
+
+  XCloseDisplay(display);
+  std::filesystem::remove_all(folder);
+  return g_checks.Finish();
+}

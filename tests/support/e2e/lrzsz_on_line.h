@@ -1,0 +1,50 @@
+// An lrzsz program (sx, rx) on the far end of a pseudo-terminal line, through a socket that a
+// thread joins to the line's master while the program runs. On a terminal of its own, rx
+// throws its last ACK away as it exits (it flushes the terminal, and a pseudo-terminal loses
+// what the other side has not read yet), so a sender would never hear that the file arrived;
+// a socket has nothing to flush. The thread also notes when the line's side sent its first byte
+// and when the last byte went either way, for rates taken on the line.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "transfer/lrzsz.h"
+
+namespace korvane::testing::e2e {
+
+class LrzszOnLine {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Starts `argv` in `folder` with the line's master `line` joined to it.
+  LrzszOnLine(int line, const std::vector<std::string>& argv, const std::string& folder);
+  ~LrzszOnLine();  // ends the program if it still runs and lets go of the line
+  LrzszOnLine(const LrzszOnLine&) = delete;
+  LrzszOnLine& operator=(const LrzszOnLine&) = delete;
+
+  // Waits for the program's end; true when it ended with exit code 0.
+  bool EndedWell(int ms);
+  std::string Log() const { return process_ ? process_->Log() : std::string(); }
+
+  // Seconds from the first byte the line's side sent to the last byte either way: with the
+  // peer started before the transfer, the time of the transfer itself.
+  double LineSeconds() const;
+
+ private:
+  void Bridge();
+
+  int line_;
+  int sockets_[2] = {-1, -1};
+  std::atomic<bool> stop_{false};
+  std::atomic<int64_t> first_{0};
+  std::atomic<int64_t> last_{0};
+  std::thread bridge_;
+  std::unique_ptr<LrzszProcess> process_;
+};
+
+}  // namespace korvane::testing::e2e

@@ -1,0 +1,32 @@
+#include "transfer_menu.h"
+
+namespace korvane::testing::e2e {
+
+namespace {
+// A key pressed and released, and a moment for the program to act on it.
+void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
+  Tap(d, xtest, sym, modifier);
+  Sleep(150);
+}
+}  // namespace
+
+bool RunTransferMenuCommand(Display* d, const XTest& xtest, Window window, KeySym item,
+                            const std::string& path, const std::function<void()>& whileAsked) {
+  Focus(d, xtest, window);
+  TapAndSettle(d, xtest, XK_e, XK_Alt_L);
+  Sleep(200);
+  TapAndSettle(d, xtest, XK_Right);
+  Sleep(200);
+  TapAndSettle(d, xtest, item);
+  Window dialog = 0;
+  WaitFor([&] { return (dialog = FindWindow(d, "Dateiwahl")) != 0; }, 10000);
+  if (dialog == 0) return false;
+  if (whileAsked) whileAsked();
+  Focus(d, xtest, dialog);
+  TapAndSettle(d, xtest, XK_a, XK_Control_L);
+  if (!TypeText(d, xtest, path)) return false;
+  TapAndSettle(d, xtest, XK_Return);
+  return WaitFor([&] { return FindWindow(d, "Dateiwahl") == 0; }, 5000);
+}
+
+}  // namespace korvane::testing::e2e
