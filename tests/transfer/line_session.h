@@ -42,6 +42,8 @@ class LineSession {
 
   LineLink& link() { return *link_; }
   bool Ready() const { return port_ >= 0; }
+  // The port TRANSFER uses, for a test that drives the peer itself.
+  int16_t Port() const { return port_; }
 
  private:
   std::unique_ptr<LineLink> link_;
