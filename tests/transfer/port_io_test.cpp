@@ -8,6 +8,7 @@
 
 #include "platform/message_pump.h"
 #include "transfer/fake_port.h"
+#include "support/idle_comm_device.h"
 
 namespace korvane {
 namespace {
@@ -19,7 +20,7 @@ int pumped = 0;
 void CountPump() { ++pumped; }
 
 // A port that records how long each empty poll asked to wait.
-class PacedPort final : public CommDevice {
+class PacedPort final : public testing::IdleCommDevice {
  public:
   std::vector<int32_t> waits;
   Bytes incoming;
@@ -31,11 +32,6 @@ class PacedPort final : public CommDevice {
     }
     return k;
   }
-  int16_t Write(const uint8_t*, int16_t n) override { return n; }
-  int16_t TakeError(ComStat*) override { return 0; }
-  int16_t GetState(DeviceBlock*) override { return 0; }
-  int16_t SetState(const DeviceBlock&) override { return 0; }
-  int32_t Escape(int16_t) override { return 0; }
   bool WaitForInput(int32_t us) override {
     waits.push_back(us);
     return false;
@@ -62,7 +58,7 @@ TEST(ReadBytes, TimesOutAfter20000PollsOfWaitingPumpingAtEachWait) {
 }
 
 // A line on which the bytes are there already, a few per poll.
-class BusyPort final : public CommDevice {
+class BusyPort final : public testing::IdleCommDevice {
  public:
   explicit BusyPort(size_t bytes) : left_(bytes) {}
   int16_t Read(uint8_t* buf, int16_t n) override {
@@ -71,11 +67,6 @@ class BusyPort final : public CommDevice {
     left_ -= static_cast<size_t>(k);
     return k;
   }
-  int16_t Write(const uint8_t*, int16_t n) override { return n; }
-  int16_t TakeError(ComStat*) override { return 0; }
-  int16_t GetState(DeviceBlock*) override { return 0; }
-  int16_t SetState(const DeviceBlock&) override { return 0; }
-  int32_t Escape(int16_t) override { return 0; }
   bool WaitForInput(int32_t) override { return left_ > 0; }
 
  private:
@@ -131,16 +122,10 @@ TEST(ReadBytes, OnlyEmptyPollsWaitAndAReadGivesUpAfterTenSecondsInFiveMillisecon
 
 // A port that wakes its reader after `wakeMicroseconds` as though a byte had come, but has
 // nothing to read: the waits end early, and must still count for the time they took.
-class WakingPort final : public CommDevice {
+class WakingPort final : public testing::IdleCommDevice {
  public:
   explicit WakingPort(int32_t wakeMicroseconds) : wake_(wakeMicroseconds) {}
   int waits = 0;
-  int16_t Read(uint8_t*, int16_t) override { return 0; }
-  int16_t Write(const uint8_t*, int16_t n) override { return n; }
-  int16_t TakeError(ComStat*) override { return 0; }
-  int16_t GetState(DeviceBlock*) override { return 0; }
-  int16_t SetState(const DeviceBlock&) override { return 0; }
-  int32_t Escape(int16_t) override { return 0; }
   bool WaitForInput(int32_t) override {
     ++waits;
     std::this_thread::sleep_for(std::chrono::microseconds(wake_));
@@ -196,7 +181,7 @@ TEST(WaitForByte, FailsWhenTheNakIsNotAccepted) {
 
 // A line that brings one stray byte every `every` reads, for as long as the test runs; its
 // waits bring nothing and end at once, as though their time had passed.
-class TricklingPort final : public CommDevice {
+class TricklingPort final : public testing::IdleCommDevice {
  public:
   explicit TricklingPort(int every) : every_(every) {}
   int reads = 0;
@@ -206,11 +191,6 @@ class TricklingPort final : public CommDevice {
     buf[0] = 0x7E;
     return 1;
   }
-  int16_t Write(const uint8_t*, int16_t n) override { return n; }
-  int16_t TakeError(ComStat*) override { return 0; }
-  int16_t GetState(DeviceBlock*) override { return 0; }
-  int16_t SetState(const DeviceBlock&) override { return 0; }
-  int32_t Escape(int16_t) override { return 0; }
   bool WaitForInput(int32_t us) override {
     waited += us;
     return false;
