@@ -38,6 +38,7 @@
 #include "support/e2e/modem_emulator.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/strip_reader.h"
+#include "support/e2e/program_home.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 
@@ -186,21 +187,14 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   QGuiApplication app(argc, argv);  // the fonts the program draws with, on the same display
-  Display* display = XOpenDisplay(nullptr);
-  XSetErrorHandler(&e2e::IgnoreXError);
   XTest xtest;
-  if (display == nullptr || !xtest.Load()) {
-    std::fprintf(stderr, "no X display with XTest\n");
-    return 2;
-  }
+  Display* display = e2e::OpenTestDisplay(xtest);
+  if (display == nullptr) return 2;
 
-  TempDirectory folder;
-  const std::string home = folder.File("home/");
-  const std::string runtime = folder.File("run");
-  mkdir(home.c_str(), 0700);
-  mkdir(runtime.c_str(), 0700);
-  const std::string received = folder.File("received");
-  const std::string events = folder.File("events");
+  e2e::ProgramHome place;
+  const std::string home = place.Files();
+  const std::string received = place.Beside("received");
+  const std::string events = place.Beside("events");
   const std::string capture = home + "sitzung.log";
   Check(SaveLoginScript(home + "LOGIN.SCR"), "the login script is saved");
 
@@ -210,10 +204,8 @@ int main(int argc, char** argv) {
   Check(modem.Ok(), "the modem emulator runs");
   if (!modem.Ok()) return g_checks.Finish();
 
-  std::vector<std::string> environment = {"KORVANE_HOME=" + home, "KORVANE_COM1=" + modem.Device(),
-                                          "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=xcb"};
-  if (argc == 5) environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + argv[4]);
-  StartedProgram korvane(argv[1], environment);
+  StartedProgram korvane(argv[1],
+                         place.Environment(modem.Device(), argc == 5 ? argv[4] : nullptr));
 
   Window main = 0;
   WaitFor([&] { return (main = FindWindow(display, "Korvane")) != 0; }, 15000);

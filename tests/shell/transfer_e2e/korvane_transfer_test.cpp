@@ -35,6 +35,7 @@
 #include "support/e2e/started_program.h"
 #include "support/e2e/strip_reader.h"
 #include "support/e2e/transfer_menu.h"
+#include "support/e2e/program_home.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 #include "transfer/lrzsz.h"
@@ -116,30 +117,17 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   QGuiApplication app(argc, argv);  // the fonts the program draws with, on the same display
-  Display* display = XOpenDisplay(nullptr);
-  XSetErrorHandler(&e2e::IgnoreXError);
   XTest xtest;
-  if (display == nullptr || !xtest.Load()) {
-    std::fprintf(stderr, "no X display with XTest\n");
-    return 2;
-  }
+  Display* display = e2e::OpenTestDisplay(xtest);
+  if (display == nullptr) return 2;
 
-  char folderTemplate[] = "/tmp/korvane-transfer-XXXXXX";
-  if (mkdtemp(folderTemplate) == nullptr) return 2;
-  const std::string folder = std::string(folderTemplate) + "/";
-  const std::string files = folder + "files/";
-  const std::string runtime = folder + "run";
-  mkdir(files.c_str(), 0700);
-  mkdir(runtime.c_str(), 0700);
+  e2e::ProgramHome place;
+  const std::string folder = place.Folder();
 
   PtyLine line;
   if (!line.Ok()) return 2;
   const int far = line.Master();
-  std::vector<std::string> environment = {
-      "KORVANE_HOME=" + files, "KORVANE_COM1=" + line.Device(),
-      "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=xcb"};
-  if (argc == 3) environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + argv[2]);
-  StartedProgram korvane(program, environment);
+  StartedProgram korvane(program, place.Environment(line.Device(), argc == 3 ? argv[2] : nullptr));
 
   std::string init;
   WaitFor([&] {
@@ -244,6 +232,5 @@ int main(int argc, char** argv) {
                                                korvane.Describe() + ")");
 
   XCloseDisplay(display);
-  std::filesystem::remove_all(folder);
   return g_checks.Finish();
 }
