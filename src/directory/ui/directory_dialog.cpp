@@ -6,6 +6,7 @@
 #include "directory/entry_fields.h"
 #include "directory/ui/entry_dialog.h"
 #include "platform/charset.h"
+#include "toolkit/sans_serif_font.h"
 #include "toolkit/shade.h"
 
 namespace korvane {
@@ -17,13 +18,6 @@ constexpr int kWidth = 280, kHeight = 170;
 constexpr int kButtonY = 146, kButtonHeight = 20;
 // The font of "Editieren" and "Wählen": a plain sans-serif face 16 pixels high.
 constexpr int kButtonFontPixels = 16;
-
-QFont ButtonFont() {
-  QFont font(QStringLiteral("Helvetica"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(kButtonFontPixels);
-  return font;
-}
 
 QString FromAnsi(const std::string& text) {
   return QString::fromStdString(AnsiToUtf8(text));
@@ -55,7 +49,7 @@ DirectoryDialog::DirectoryDialog(DirectoryCollection& directory, SessionState& s
                 kButtonHeight, kDialId);
   connect(dial_, &QPushButton::clicked, this, [this] { DialEntry(); });
   AddCancelButton(224, kButtonY, 44, kButtonHeight);
-  for (QPushButton* button : {edit_, dial_}) button->setFont(ButtonFont());
+  for (QPushButton* button : {edit_, dial_}) button->setFont(SansSerifFont(kButtonFontPixels));
   ok->setDefault(false);
   dial_->setDefault(true);
 
