@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
-  lrzsz xvfb xauth libxtst6 fonts-dejavu-core openbox
+  lrzsz xvfb xauth libxtst6 fonts-dejavu-core openbox python3
 )
 
 # Installed only when asked for with --bench.

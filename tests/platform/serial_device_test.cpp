@@ -528,6 +528,20 @@ TEST_F(SerialPort, GetCommStateReportsTheFreshPortAndThenTheBlockAsApplied) {
 
 TEST_F(SerialPort, ModemLinesAndBadIds) {
   ASSERT_GE(Open(), 0);
+  // A pseudo-terminal has no DTR line: dropping it shows as the speed 0 on the far end, and
+  // raising it brings the speed back; a second drop or raise changes nothing.
+  const auto speed = [this] {
+    termios t = PeerTermios();
+    return cfgetospeed(&t);
+  };
+  const speed_t before = speed();
+  ASSERT_NE(before, static_cast<speed_t>(B0));
+  EXPECT_EQ(EscapeCommFunction(id_, CLRDTR), 0);
+  EXPECT_EQ(EscapeCommFunction(id_, CLRDTR), 0);
+  EXPECT_EQ(speed(), static_cast<speed_t>(B0));
+  EXPECT_EQ(EscapeCommFunction(id_, SETDTR), 0);
+  EXPECT_EQ(EscapeCommFunction(id_, SETDTR), 0);
+  EXPECT_EQ(speed(), before);
   for (int16_t fn : {SETDTR, CLRDTR, SETRTS, CLRRTS}) EXPECT_EQ(EscapeCommFunction(id_, fn), 0);
   EXPECT_LT(EscapeCommFunction(id_, 99), 0);
   uint8_t b = 0;

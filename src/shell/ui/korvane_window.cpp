@@ -101,6 +101,9 @@ KorvaneWindow::KorvaneWindow(Links links)
   capture_commands_->Register(commands_);
   about_ = std::make_unique<AboutCommand>(*this, *client_);
   about_->Register(commands_);
+  directory_command_ = std::make_unique<DirectoryCommand>(
+      DirectoryCommand::Links{*this, *client_, state_, session_, *this, *questions_});
+  directory_command_->Register(commands_);
   InstallAccelerators();
 
   // The desktop session's end asks the same question as the close box.

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -524,6 +525,40 @@ TEST_F(KorvaneWindowTest, TheDialDialogDialsTheNumberOnTheLine) {
   EXPECT_TRUE(session.Dialling);
   EXPECT_TRUE(session.OffHook);
   EXPECT_EQ(window->Indicators()->Icons()[0].name, "ICON_3");
+}
+
+TEST_F(KorvaneWindowTest, TheDirectoryDialsItsLineWholeOnceTheDialogHasClosed) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  auto window = MakeWindow(modem.Device());
+  modem.ReadFor("ATE\r", 2000, Pump);
+  modem.ClearReceived();
+  const std::string number = "0049301234567890123";  // longer than the dial dialog takes
+  window->State().Directory->Append(DirectoryEntry::Create("Box", number, std::nullopt));
+
+  bool dialogWasOpen = false;
+  AnswerNextDialog([&](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Verzeichnis");
+    dialogWasOpen = true;
+    dialog.findChild<QPushButton*>("201")->click();
+  });
+  window->Action(Command::Directory)->trigger();
+  ASSERT_TRUE(dialogWasOpen);
+  // The dial waits for the event loop; the dialog is gone by then.
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(session.Dialling);
+  EXPECT_EQ(session.NumberToDial, number);
+  EXPECT_EQ(modem.ReadFor("ATDP" + number + "\r", 2000, Pump), "ATDP" + number + "\r");
+  EXPECT_TRUE(session.Dialling);
+  EXPECT_EQ(window->Monitor().Window(), nullptr);  // no script, no monitor
+  ASSERT_EQ(window->State().Directory->Count(), 1);
+
+  // Confirmed with OK, nothing is dialled.
+  modem.ClearReceived();
+  AnswerNextDialog([](QDialog& dialog) { dialog.findChild<QPushButton*>("1")->click(); });
+  window->Action(Command::Directory)->trigger();
+  Pump();
+  EXPECT_EQ(modem.ReadFor("ATDP", 300, Pump), "");
 }
 
 TEST_F(KorvaneWindowTest, ThePortSettingsOpenTheOtherPortWhenTheFirstFailed) {
