@@ -2,12 +2,16 @@
 // reference terminal (xterm running picocom) measured in the same run on the same display.
 //
 //   flood_bench [--size MB] [--idle S] [--timeout S] [--program PATH] [--no-reference]
-//               [--flow-control] [--display :N]
+//               [--flow-control] [--ansi] [--display :N]
 //
 // The program starts with a fresh home folder, so its port has the settings of a first start
 // (no flow control: what its receive queue cannot hold is dropped and the port reports an
 // error). --flow-control gives it a parameter file with XON/XOFF input flow control instead,
 // so that it holds the line back while it is busy and takes the flood whole at its own pace.
+//
+// --ansi floods bulletin-board screens instead of plain lines (clears, colour changes, cursor
+// moves, boxes of code page 437 line characters, blocks and shades), and the program starts
+// with its ANSI display ("Terminal=ANSI" in its KORVANE.INI); xterm shows the same stream.
 //
 // Each terminal gets a fresh pseudo-terminal pair whose slave is its serial line. The bench
 // starts its own Xvfb (found on PATH), or with --display uses that display instead, for
@@ -396,6 +400,57 @@ std::string FloodText(size_t bytes) {
   return text;
 }
 
+// Bulletin-board screens, `bytes` long at most (one screen at least), cut after a whole piece
+// of a screen: each screen is cleared, framed with a double-lined box in one colour, filled
+// with rows of menu entries whose colours change inside the row, placed by cursor moves, with
+// a bar of blocks and shades at its foot and a status line written after a save of the cursor.
+std::string AnsiFloodText(size_t bytes) {
+  static const char* const kEntries[] = {
+      "Nachrichten lesen", "Dateien", "Bretter", "Benutzerliste", "Abmelden", "Chat",
+      "Neue Dateien",      "Umfrage", "Einstellungen", "Hilfe",      "Post",    "Spiele"};
+  static const char* const kColours[] = {"31", "32", "33", "34", "35", "36", "37"};
+  std::string text;
+  text.reserve(bytes);
+  uint32_t seed = 4711;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  auto put = [&text, bytes](const std::string& piece) {
+    if (text.size() + piece.size() > bytes && !text.empty()) return false;
+    text += piece;
+    return true;
+  };
+  for (int screen = 1;; ++screen) {
+    std::string frame = "\x1b[0m\x1b[2J\x1b[H\x1b[1;" + std::string(kColours[next(7)]) + ";4" +
+                        std::to_string(next(8)) + "m\xC9" + std::string(76, '\xCD') + "\xBB";
+    for (int row = 2; row <= 21; ++row) {
+      frame += "\x1b[" + std::to_string(row) + ";1H\xBA\x1b[" + std::to_string(row) + ";78H\xBA";
+    }
+    frame += "\x1b[22;1H\xC8" + std::string(76, '\xCD') + "\xBC";
+    if (!put(frame)) break;
+    bool full = false;
+    for (int row = 3; row <= 19 && !full; ++row) {
+      std::string line = "\x1b[" + std::to_string(row) + ";4H";
+      for (int column = 0; column < 3; ++column) {
+        line += "\x1b[1;" + std::string(kColours[next(7)]) + "m[" +
+                static_cast<char>('A' + next(26)) + "]\x1b[0;" + kColours[next(7)] + "m " +
+                kEntries[next(std::size(kEntries))] + "\x1b[" + std::to_string(row) + ";" +
+                std::to_string(4 + 25 * (column + 1)) + "H";
+      }
+      full = !put(line);
+    }
+    if (full) break;
+    const std::string foot = "\x1b[20;4H\x1b[0;31m" + std::string(30, '\xDB') +
+                             std::string(10, '\xB2') + std::string(10, '\xB1') +
+                             std::string(10, '\xB0') + "\x1b[s\x1b[24;1H\x1b[0;30;47m Bildschirm " +
+                             std::to_string(screen) + " \xB3 Zeit online: " +
+                             std::to_string(next(60)) + " min\x1b[K\x1b[u\x1b[0m";
+    if (!put(foot)) break;
+  }
+  return text;
+}
+
 struct Pty {
   int master = -1;
   int slave = -1;  // kept open by the bench only to look at the slave's input queue
@@ -548,6 +603,7 @@ struct Options {
   std::string program = KORVANE_PROGRAM_PATH;
   bool reference = true;
   bool flowControl = false;  // the program's port with XON/XOFF input flow control
+  bool ansi = false;         // bulletin-board screens, the program in its ANSI display
   std::string display;       // empty: start an Xvfb of our own
 };
 
@@ -602,11 +658,13 @@ std::string Tail(const std::string& text, size_t lines) {
 
 class Korvane : public Target {
  public:
-  Korvane(std::string program, std::string folder, std::string display, bool flowControl)
+  Korvane(std::string program, std::string folder, std::string display, bool flowControl,
+          bool ansi)
       : program_(std::move(program)),
         folder_(std::move(folder)),
         display_(std::move(display)),
-        flow_control_(flowControl) {}
+        flow_control_(flowControl),
+        ansi_(ansi) {}
   std::string Name() const override { return "korvane"; }
 
   bool Start(Pty& pty, LineReader& line, Display* d, std::string& why) override {
@@ -617,6 +675,14 @@ class Korvane : public Target {
     if (flow_control_ && !WriteFlowControlParameters(home)) {
       why = "its port parameters could not be written";
       return false;
+    }
+    if (ansi_) {
+      std::ofstream profile(home + "KORVANE.INI", std::ios::binary);
+      profile << "[Korvane]\nTerminal=ANSI\n";
+      if (!profile) {
+        why = "its profile could not be written";
+        return false;
+      }
     }
     log_ = folder_ + "/korvane.log";
     child_ = Spawn({program_},
@@ -647,6 +713,7 @@ class Korvane : public Target {
  private:
   const std::string program_, folder_, display_;
   const bool flow_control_;
+  const bool ansi_;
   std::string log_;
   Child child_;
   Window window_ = 0;
@@ -1003,7 +1070,7 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
 void Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--size MB] [--idle S] [--timeout S] [--program PATH] [--no-reference]\n"
-               "          [--flow-control] [--display :N]\n",
+               "          [--flow-control] [--ansi] [--display :N]\n",
                self);
 }
 
@@ -1026,6 +1093,8 @@ int main(int argc, char** argv) {
       options.program = argv[++i];
     } else if (arg == "--flow-control") {
       options.flowControl = true;
+    } else if (arg == "--ansi") {
+      options.ansi = true;
     } else if (arg == "--display" && hasValue) {
       options.display = argv[++i];
     } else {
@@ -1071,11 +1140,16 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const std::string text = FloodText(static_cast<size_t>(options.megabytes * kMegabyte));
+  const size_t size = static_cast<size_t>(options.megabytes * kMegabyte);
+  const std::string text = options.ansi ? AnsiFloodText(size) : FloodText(size);
+  const std::string what = options.ansi
+                               ? "bulletin-board screens in colours, with boxes and blocks"
+                               : std::to_string(text.size() / 80) +
+                                     " lines of 80 columns ended by CR LF";
   std::printf(
-      "Flood of %s MB (%zu lines of 80 columns ended by CR LF) into a pseudo-terminal\n"
+      "Flood of %s MB (%s) into a pseudo-terminal\n"
       "line, on display %s%s; idle figures over %.1f s; cut off after %.0f s.\n",
-      Figure(static_cast<double>(text.size()) / kMegabyte).c_str(), text.size() / 80,
+      Figure(static_cast<double>(text.size()) / kMegabyte).c_str(), what.c_str(),
       options.display.c_str(), server.child.pid > 0 ? " (Xvfb of its own)" : "",
       options.idleSeconds, options.timeoutSeconds);
   std::fflush(stdout);
@@ -1083,9 +1157,11 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, Figures>> results;
   bool couldNotRun = false;
   {
-    Korvane program(options.program, folder + "/korvane", options.display, options.flowControl);
-    std::printf("korvane: %s%s\n", options.program.c_str(),
-                options.flowControl ? " (port with XON/XOFF input flow control)" : "");
+    Korvane program(options.program, folder + "/korvane", options.display, options.flowControl,
+                    options.ansi);
+    std::printf("korvane: %s%s%s\n", options.program.c_str(),
+                options.flowControl ? " (port with XON/XOFF input flow control)" : "",
+                options.ansi ? " (ANSI display)" : "");
     std::fflush(stdout);
     results.emplace_back(program.Name(),
                          Measure(program, options, text, display, xtest, server.child.pid));

@@ -7,10 +7,11 @@
 #   scripts/bench.sh transfer [TRANSFER_OPTIONS...]                 transfer_bench alone
 #
 # flood_bench:    --size MB --idle S --timeout S --program PATH --no-reference --flow-control
-#                 --display :N
+#                 --ansi --display :N
 # transfer_bench: --size KB --runs N --only WAY
-# With transfer_bench comes program_transfer_bench (a transfer from the running program against
-# the library alone), on a virtual X display of its own.
+# With transfer_bench come pump_bench (the library with the program's event pump and progress
+# callback against the library plain) and program_transfer_bench (a transfer from the running
+# program against the library alone, on a virtual X display of its own).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-rel"
@@ -47,6 +48,8 @@ fi
 if [ "$which" != flood ]; then
   echo "== transfer_bench =="
   "$build/bench/transfer_bench" "${transfer_args[@]}" || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
+  echo "== pump_bench =="
+  "$build/bench/pump_bench" || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
   echo "== program_transfer_bench =="
   xvfb-run -a -s "-screen 0 1024x768x24" "$build/bench/program_transfer_bench" ||
     { rc=$?; [ "$status" -ne 0 ] || status=$rc; }

@@ -11,7 +11,8 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  lrzsz xvfb xauth libxtst6 fonts-dejavu-core openbox
+  libvterm-dev
+  lrzsz xvfb xauth libxtst6 fonts-dejavu-core openbox python3
 )
 
 # Installed only when asked for with --bench.

@@ -16,7 +16,7 @@ extern "C" {
 // The 25-byte device control block, packed and little-endian as stored in KORVANE.PRM.
 typedef struct DeviceBlock {
   uint8_t Id;           // port id
-  uint16_t BaudRate;    // bits per second
+  uint16_t BaudRate;    // bits per second, or DCB_RATE_115200
   uint8_t ByteSize;     // data bits, 5 to 8
   uint8_t Parity;       // 0 none, 1 odd, 2 even, 3 mark, 4 space
   uint8_t StopBits;     // 0 one, 1 one and a half, 2 two
@@ -43,6 +43,10 @@ typedef struct ComStat {
 } ComStat;
 
 #pragma pack(pop)
+
+// The 16-bit BaudRate field holds a rate in bits per second up to 57600; 115200 bit/s, which
+// does not fit, is held as this code (the high byte 0xFF marks a code, not a rate).
+enum { DCB_RATE_115200 = 0xFF1C };
 
 // Bits of ComStat.Status: why transmission waits, and the end-of-file and immediate states.
 enum {

@@ -33,6 +33,7 @@
 #include "platform/dial_string.h"
 #include "platform/event_fd.h"
 #include "platform/hayes_modem.h"
+#include "platform/line_rate.h"
 #include "platform/open_failure.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
@@ -92,7 +93,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
         tx_(txLimit_ + kReplyRoom),
         pace_(options.pace),
         block_(FreshBlock(inQueue)) {
-    modem_.SetRate(block_.BaudRate);
+    modem_.SetRate(BitsPerSecond(block_.BaudRate));
     thread_ = std::thread([this] { Run(); });
   }
 
@@ -170,7 +171,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
     if (dcb.ByteSize < 5 || dcb.ByteSize > 8) return IE_BYTESIZE;
     if (dcb.Parity > 4 || dcb.StopBits > 2) return IE_DEFAULT;
     block_ = dcb;
-    modem_.SetRate(dcb.BaudRate);
+    modem_.SetRate(BitsPerSecond(dcb.BaudRate));
     return 0;
   }
 
@@ -272,7 +273,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
 
   // How many received bytes pacing lets through now.
   size_t PacedAllowance(Millis now) {
-    const double rate = std::max<double>(1.0, block_.BaudRate / static_cast<double>(kBitsPerByte));
+    const double rate = std::max<double>(1.0, BitsPerSecond(block_.BaudRate) / static_cast<double>(kBitsPerByte));
     const double burst = std::max(1.0, rate / kPaceBurstPerSecond);
     if (lastPace_ == 0) lastPace_ = now;
     tokens_ = std::min(burst, tokens_ + static_cast<double>(now - lastPace_) * rate / 1000.0);
@@ -282,7 +283,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
 
   // When the next paced byte is due.
   Millis NextPacedByte(Millis now) const {
-    const double rate = std::max<double>(1.0, block_.BaudRate / static_cast<double>(kBitsPerByte));
+    const double rate = std::max<double>(1.0, BitsPerSecond(block_.BaudRate) / static_cast<double>(kBitsPerByte));
     const double wait = (1.0 - (tokens_ - std::floor(tokens_))) * 1000.0 / rate;
     return now + std::max<Millis>(1, static_cast<Millis>(std::ceil(wait)));
   }

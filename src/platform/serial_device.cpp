@@ -37,6 +37,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -67,6 +68,11 @@ constexpr size_t kReadChunk = 4096;
 // How long after a reader's last call bytes that arrive are left to it. The kernel holds them
 // meanwhile (a tty buffers far more than arrives in this time at any serial rate).
 constexpr milliseconds kReaderActive{20};
+// How long a tty that a read found empty is not read again for a call the receive queue has
+// already satisfied: what can have arrived since is a handful of bytes at any serial rate, and
+// the next call that wants them reads them. It spares a transfer an empty read of the tty
+// between a block's last byte and its answer.
+constexpr std::chrono::microseconds kFoundEmptyLately{1000};
 // The smallest receive queue: a mark cut by the end of a read always needs one byte of room
 // beyond the byte being read (see ParityMarkDecoder::InputFor).
 constexpr uint16_t kMinReceiveQueue = 2;
@@ -150,9 +156,12 @@ class SerialDevice final : public CommDevice {
     // While somebody reads, the reader itself takes what the tty holds (the driver thread
     // stays out of its way, see Run): at once when the queue did not have enough, so a waiting
     // reader gets its bytes without a hand-over between threads, and otherwise whenever a whole
-    // chunk fits, so a busy line is read in large pieces rather than one small read per call.
-    // Both read under the lock, so the order is kept.
-    if (count < wanted || rx_.Room() >= kReadChunk + 1) ReceiveLocked();
+    // chunk fits, so a busy line is read in large pieces rather than one small read per call
+    // (but not again right after a read found the tty empty). Both read under the lock, so the
+    // order is kept.
+    if (count < wanted ||
+        (rx_.Room() >= kReadChunk + 1 && reader_seen_ - found_empty_ >= kFoundEmptyLately))
+      ReceiveLocked();
     if (count < wanted) count += rx_.Pop(buf + count, wanted - count);
     input_signal_.SetQueued(!rx_.Empty());
     if (held && !InputHeld()) wake_.Raise();  // the driver thread may take input again
@@ -231,6 +240,7 @@ class SerialDevice final : public CommDevice {
       return IE_BAUDRATE;
     }
     block_ = dcb;
+    speed_before_drop_.reset();  // the new speed raised a dropped DTR
     UpdateLineSettings();
     return 0;
   }
@@ -254,8 +264,29 @@ class SerialDevice final : public CommDevice {
       default: return -1;
     }
     if (ioctl(fd_, change.request, &change.bits) == 0) return 0;
-    // A pseudo-terminal has no modem lines.
-    return (errno == ENOTTY || errno == EINVAL) ? 0 : -1;
+    if (errno != ENOTTY && errno != EINVAL) return -1;
+    // A pseudo-terminal has no modem lines. DTR goes low there as termios takes it down on a
+    // real line, with the output speed 0 until it is raised again, so the far end of the
+    // pseudo-terminal sees the hang-up in the line's settings.
+    if (fn == CLRDTR || fn == SETDTR) HoldSpeedAtZero(fn == CLRDTR);
+    return 0;
+  }
+
+  // Sets the output speed to 0 (hold) or back to what it was before (release). Runs with the
+  // mutex held.
+  void HoldSpeedAtZero(bool hold) {
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) return;
+    if (hold) {
+      if (speed_before_drop_ || cfgetospeed(&t) == B0) return;
+      speed_before_drop_ = cfgetospeed(&t);
+      cfsetospeed(&t, B0);
+    } else {
+      if (!speed_before_drop_) return;
+      cfsetospeed(&t, *speed_before_drop_);
+      speed_before_drop_.reset();
+    }
+    tcsetattr(fd_, TCSANOW, &t);
   }
 
   int16_t ModemStatus(uint16_t* status) override {
@@ -296,10 +327,12 @@ class SerialDevice final : public CommDevice {
       if (closing_) return false;
       if (!rx_.Empty()) return true;
       if (ready <= 0 || !watch_tty) continue;  // time-out, signal, or another caller's bytes
-      if (p[2].revents & (POLLHUP | POLLERR | POLLNVAL))
+      if (p[2].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         MarkLost();
-      else if (p[2].revents & POLLIN)
+      } else if (p[2].revents & POLLIN) {
+        found_empty_ = SteadyTime{};
         return true;  // ReadComm takes the bytes off the tty itself
+      }
     }
   }
 
@@ -375,6 +408,7 @@ class SerialDevice final : public CommDevice {
           // The reader takes these itself; waking for every arrival as well would only cost
           // a hand-over. Look again once it has had its time, in case it has stopped reading.
           aside_until_ = (pollers_ > 0 ? now : reader_seen_) + kReaderActive;
+          found_empty_ = SteadyTime{};
         } else {
           ReceiveLocked();
           input_signal_.SetQueued(!rx_.Empty());
@@ -393,8 +427,11 @@ class SerialDevice final : public CommDevice {
     ssize_t n = ::read(fd_, raw_.data(), limit);
     if (n < 0) {
       if (!Transient(errno)) MarkLost();
+      else found_empty_ = SteadyClock::now();
       return;
     }
+    // A read that took less than it could has emptied the tty.
+    if (static_cast<size_t>(n) < limit) found_empty_ = SteadyClock::now();
     if (n == 0) {  // a non-blocking raw tty reads nothing only once it has hung up
       MarkLost();
       return;
@@ -448,9 +485,11 @@ class SerialDevice final : public CommDevice {
   serial_icounter_struct last_count_{};
   bool closing_ = false;
   bool lost_ = false;  // the tty hung up, vanished or refused a write
+  std::optional<speed_t> speed_before_drop_;  // DTR of a pseudo-terminal is low (HoldSpeedAtZero)
   SteadyTime close_deadline_{};
   SteadyTime reader_seen_{};   // the last Read or WaitForInput
   SteadyTime aside_until_{};   // until then the driver thread leaves arriving bytes to the reader
+  SteadyTime found_empty_{};   // the last read that emptied the tty (none since it had input)
   int pollers_ = 0;            // readers inside WaitForInput's poll, using the descriptor
   // The tty's raw bytes and the decoded ones of one read; used under mutex_.
   std::vector<uint8_t> raw_ = std::vector<uint8_t>(kReadChunk);

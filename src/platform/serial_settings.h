@@ -12,9 +12,11 @@
 
 namespace korvane {
 
-// The termios speed for a rate in bits per second; B0 when termios has none for it.
+// The termios speed for a rate in bits per second (or DCB_RATE_115200); B0 when termios has
+// none for it.
 speed_t SpeedForRate(uint16_t rate);
-// The rate of a termios speed; 0 when it does not fit the 16-bit field.
+// The rate of a termios speed (DCB_RATE_115200 for B115200); 0 when it does not fit the
+// 16-bit field.
 uint16_t RateForSpeed(speed_t speed);
 
 // Sets the raw mode of the driver: no echo, no line editing, no signals, no CR/LF translation

@@ -21,6 +21,7 @@ enum class Command : uint16_t {
   SendTextFile = 13,
   XmodemSend = 14,
   XmodemReceive = 15,
+  AnsiDisplay = 16,
   Exit = 24340,
 };
 

@@ -4,7 +4,7 @@
 // part that reads or changes it; tests make their own.
 //
 // Texts are std::string of 8-bit ANSI (Windows-1252) bytes. Their length limits are those of
-// the stored records (counted strings of at most 255 characters, a 15-character number, an
+// the stored records (counted strings of at most 255 characters, a 39-character number, an
 // 8-character script name); the setters below cut a text to its limit, and code that assigns
 // the fields directly must keep to them as well.
 #pragma once
@@ -21,8 +21,9 @@ class ScriptStatement;
 
 // The longest text a counted string holds.
 inline constexpr std::size_t kMaxCountedText = 255;
-// The longest number to dial (a 16-byte buffer with its terminator).
-inline constexpr std::size_t kMaxNumberToDial = 15;
+// The longest number to dial: the most the phone directory's entry dialog takes, so that a
+// number from the directory is dialled whole.
+inline constexpr std::size_t kMaxNumberToDial = 39;
 // The longest script name (without path and extension).
 inline constexpr std::size_t kMaxScriptToRun = 8;
 
@@ -45,7 +46,7 @@ struct SessionState {
   std::string ResponseLine;   // characters received since the last carriage return (at most 255)
 
   // Dial request.
-  std::string NumberToDial;  // at most 15 characters
+  std::string NumberToDial;  // at most 39 characters
   std::string ScriptToRun;   // at most 8 characters
 
   // Script. The runner owns the running script; these only point into it.

@@ -13,6 +13,7 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
   const ModemSettings settings = LoadModemSettings(files.profile);
   state.InitString = settings.InitString;
   state.DialPrefix = settings.DialPrefix;
+  state.AnsiDisplay = settings.AnsiDisplay;
   session.LocalEcho = settings.LocalEcho;
   const std::string path = DirectoryFilePath(files.programDirectory);
   LoadedDirectory loaded = LoadDirectory(path);
@@ -30,6 +31,7 @@ void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQues
   settings.InitString = state.InitString;
   settings.DialPrefix = state.DialPrefix;
   settings.LocalEcho = session.LocalEcho;
+  settings.AnsiDisplay = state.AnsiDisplay;
   if (!SaveModemSettings(settings, files.profile)) {
     std::fprintf(stderr, "korvane: the settings could not be written to %s\n",
                  files.profile.c_str());

@@ -20,6 +20,7 @@ struct MainWindowState {
   std::unique_ptr<DirectoryCollection> Directory;  // never null while the window exists
   std::string InitString;                          // ANSI, at most 79 characters
   std::string DialPrefix;                          // ANSI, at most 9 characters
+  bool AnsiDisplay = false;                        // the terminal shows the ANSI display
   CaptureState Capture;
   std::string UploadFileName;    // ANSI, the file of the last text upload, kept after its end
   bool UploadRunning = false;    // a text upload runs; Escape clears it, which stops it
@@ -47,12 +48,12 @@ struct MainWindowFiles {
 void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
                          UserQuestions& questions, MainWindowState& state);
 
-// The end of the run, in this order: the profile ("Wähl-Präfix", "Modem-Init", "Echo"); the
-// running script ended through endScript when one is active; the phone directory saved ("Fehler
-// beim Erzeugen der Verzeichnisdatei!" when the file cannot be created) and released; the
-// capture file closed (deleted when empty). A profile that cannot be written is reported on
-// stderr, since the program has no message for it and the user would lose the settings
-// silently.
+// The end of the run, in this order: the profile ("Wähl-Präfix", "Modem-Init", "Echo",
+// "Terminal"); the running script ended through endScript when one is active; the phone
+// directory saved ("Fehler beim Erzeugen der Verzeichnisdatei!" when the file cannot be
+// created) and released; the capture file closed (deleted when empty). A profile that cannot
+// be written is reported on stderr, since the program has no message for it and the user would
+// lose the settings silently.
 void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQuestions& questions,
                          const MainWindowFiles& files, const std::function<void()>& endScript);
 

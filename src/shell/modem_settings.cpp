@@ -22,6 +22,23 @@ const std::string& EchoKey() {
   return key;
 }
 
+const std::string& TerminalKey() {
+  static const std::string key = "Terminal";
+  return key;
+}
+constexpr const char* kAnsiValue = "ANSI";
+constexpr const char* kTtyValue = "TTY";
+
+bool IsAnsi(const std::string& value) {
+  if (value.size() != 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    const char c = value[i];
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (upper != kAnsiValue[i]) return false;
+  }
+  return true;
+}
+
 std::string Cut(std::string text, std::size_t limit) {
   if (text.size() > limit) text.resize(limit);
   return text;
@@ -39,6 +56,7 @@ ModemSettings LoadModemSettings(const std::string& profileFile) {
           ModemSettings::kMaxDialPrefix);
   const std::string echo = ReadProfileString(kSection, EchoKey(), "J", profileFile);
   settings.LocalEcho = !echo.empty() && echo.front() == 'J';
+  settings.AnsiDisplay = IsAnsi(ReadProfileString(kSection, TerminalKey(), kTtyValue, profileFile));
   return settings;
 }
 
@@ -46,6 +64,9 @@ bool SaveModemSettings(const ModemSettings& settings, const std::string& profile
   bool ok = WriteProfileString(kSection, PrefixKey(), settings.DialPrefix, profileFile);
   ok = WriteProfileString(kSection, InitKey(), settings.InitString, profileFile) && ok;
   ok = WriteProfileString(kSection, EchoKey(), settings.LocalEcho ? "J" : "N", profileFile) && ok;
+  ok = WriteProfileString(kSection, TerminalKey(), settings.AnsiDisplay ? kAnsiValue : kTtyValue,
+                          profileFile) &&
+       ok;
   return ok;
 }
 

@@ -1,4 +1,5 @@
-// The modem strings and the local-echo switch kept in the profile KORVANE.INI, section
+// The modem strings, the local-echo switch and the terminal's display kept in the profile
+// KORVANE.INI, section
 // "Korvane": read once when the main window is built, written once when it goes. Values are
 // ANSI bytes, as the rest of the program holds its text.
 #pragma once
@@ -15,15 +16,17 @@ struct ModemSettings {
   std::string InitString = "ATE";   // sent once when the main window is set up
   std::string DialPrefix = "ATDP";  // put in front of every number dialled
   bool LocalEcho = true;
+  bool AnsiDisplay = false;  // the terminal's display: ANSI, or the line display (TTY)
 };
 
-// Reads "Modem-Init", "Wähl-Präfix" and "Echo" from `profileFile`; missing keys (or a missing
-// file) give the defaults. The strings are cut to their buffers' limits; echo is on exactly
-// when the value's first character is an upper-case "J".
+// Reads "Modem-Init", "Wähl-Präfix", "Echo" and "Terminal" from `profileFile`; missing keys
+// (or a missing file) give the defaults. The strings are cut to their buffers' limits; echo is
+// on exactly when the value's first character is an upper-case "J"; the ANSI display is on
+// when "Terminal" says "ANSI" (in any case), any other value is the line display.
 ModemSettings LoadModemSettings(const std::string& profileFile);
 
-// Writes "Wähl-Präfix", "Modem-Init" and "Echo" ("J" or "N"), in this order, keeping every
-// other line of the file. Returns false when a key could not be written.
+// Writes "Wähl-Präfix", "Modem-Init", "Echo" ("J" or "N") and "Terminal" ("ANSI" or "TTY"),
+// in this order, keeping every other line of the file. Returns false when a key could not be written.
 bool SaveModemSettings(const ModemSettings& settings, const std::string& profileFile);
 
 }  // namespace korvane

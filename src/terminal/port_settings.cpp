@@ -60,6 +60,10 @@ const std::array<PortChoice, kPortChoiceCount>& PortChoiceTable() {
       {113, "keine", PortField::Parity, 0},
       {114, "1 Bit", PortField::StopBits, 0},
       {115, "2 Bits", PortField::StopBits, 2},
+      {116, "19200", PortField::BaudRate, 19200},
+      {117, "38400", PortField::BaudRate, 38400},
+      {118, "57600", PortField::BaudRate, 57600},
+      {119, "115200", PortField::BaudRate, DCB_RATE_115200},
   }};
   return table;
 }

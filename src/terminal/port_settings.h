@@ -1,4 +1,4 @@
-// The port settings dialog's rules, without a window: its fourteen radio buttons in five groups
+// The port settings dialog's rules, without a window: its eighteen radio buttons in five groups
 // (speed, port, data bits, parity, stop bits), which of them the current settings check, and
 // what OK does with the choices. OK writes the choices into the serial link's device block and
 // applies it to the port at once; it opens the chosen port only when no port was ever opened
@@ -29,10 +29,11 @@ struct PortChoice {
   uint16_t value;    // the field's value when the button is checked
 };
 
-inline constexpr int kPortChoiceCount = 14;
+inline constexpr int kPortChoiceCount = 18;
 
-// The buttons in the order of their entries (0 to 13): 300 ... 9600, COM 1 and COM 2, 8 and 7
-// bits, even, odd and no parity, one and two stop bits.
+// The buttons in the order of their entries: 300 ... 9600 (0 to 4), COM 1 and COM 2, 8 and 7
+// bits, even, odd and no parity, one and two stop bits (5 to 13), then the speeds of the
+// second column, 19200 ... 115200 (14 to 17).
 const std::array<PortChoice, kPortChoiceCount>& PortChoiceTable();
 
 // One entry per button, 1 when it is checked.

@@ -161,12 +161,16 @@ int16_t SerialLink::PollRound() {
 
   for (int16_t i = 0; i < n; ++i) {
     const uint8_t b = buffer[i];
+    // The ANSI display keeps the escape sequences (and the controls that are not text) for
+    // its screen; nothing received is shown while a dial waits for the modem.
+    if (ansi_ != nullptr && ansi_->Take(b, !s.Dialling) == ByteRole::Sequence) continue;
     if (b == kBell) {
       view_.Beep();
     } else if (b != kNul && pipeline_ != nullptr) {
       pipeline_->HandleChar(static_cast<uint8_t>(OemToAnsi(static_cast<char>(b))), true);
     }
   }
+  if (ansi_ != nullptr) ansi_->Flush();
   return n;
 }
 

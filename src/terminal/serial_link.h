@@ -23,6 +23,7 @@
 #include "session/script_step.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
+#include "terminal/ansi_feed.h"
 #include "terminal/port_parameters.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/terminal_view.h"
@@ -75,6 +76,9 @@ class SerialLink final : public PortWriter {
   // Where received characters go, and who is offered the empty line; either may be null.
   void SetPipeline(ReceivedCharPipeline* pipeline) { pipeline_ = pipeline; }
   void SetScriptStepRunner(ScriptStepRunner* runner) { runner_ = runner; }
+  // The ANSI display's feed, or null for the line display: with a feed, every received byte
+  // goes through it first, and only its text goes on (a bell still beeps).
+  void SetAnsiFeed(AnsiFeed* feed) { ansi_ = feed; }
 
   // Reads KORVANE.PRM, opens COM1 or COM2 and applies the parameters. Sets the session's
   // CommId and PortOpened or PortFailed. A KORVANE.PRM that holds no parameters is copied aside
@@ -137,6 +141,7 @@ class SerialLink final : public PortWriter {
   PortOpener opener_;
   ReceivedCharPipeline* pipeline_ = nullptr;
   ScriptStepRunner* runner_ = nullptr;
+  AnsiFeed* ansi_ = nullptr;
 
   int16_t port_id_ = -1;
   uint8_t port_number_ = 0;

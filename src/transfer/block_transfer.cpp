@@ -77,10 +77,13 @@ std::unique_ptr<BlockTransfer> BlockTransfer::Create(bool send, uint8_t port, co
 BlockTransfer::BlockTransfer(Key, bool send, uint8_t port, int fd,
                              std::unique_ptr<AtomicFile> replacement)
     : sending_(send),
-      buffer_(std::make_unique<uint8_t[]>(kBufferCapacity)),
+      frame_(std::make_unique<uint8_t[]>(kBufferCapacity + 1)),
       fd_(fd),
       replacement_(std::move(replacement)),
-      port_(port) {}
+      source_(send ? std::make_unique<ReadAhead>(fd) : nullptr),
+      port_(port) {
+  frame_[0] = SOH;
+}
 
 BlockTransfer::~BlockTransfer() { Finish(false); }
 
@@ -93,10 +96,10 @@ int16_t BlockTransfer::BufferSize() const {
 uint32_t BlockTransfer::BlocksDone() const { return blockNumber_ - 1; }
 
 bool BlockTransfer::BuildBlock() {
-  uint8_t* b = buffer_.get();
+  uint8_t* b = Buffer();
   b[kNumberOffset] = static_cast<uint8_t>(blockNumber_ & 0xFF);
   b[kComplementOffset] = static_cast<uint8_t>(255 - b[kNumberOffset]);
-  const IoTransfer read = ReadFully(fd_, b + kDataStart, kDataSize);
+  const IoTransfer read = source_->Read(b + kDataStart, kDataSize);
   if (read.error != 0) {
     ioError_ = Code(IoResult::DiskReadError);
     return false;
@@ -118,7 +121,7 @@ bool BlockTransfer::BuildBlock() {
 }
 
 bool BlockTransfer::CheckBlock() {
-  const uint8_t* b = buffer_.get();
+  const uint8_t* b = Buffer();
   uint8_t expected = static_cast<uint8_t>(blockNumber_ & 0xFF);
   if (b[kNumberOffset] != expected || b[kComplementOffset] != static_cast<uint8_t>(255 - expected))
     return false;
@@ -133,7 +136,7 @@ bool BlockTransfer::CheckBlock() {
 }
 
 bool BlockTransfer::WriteBlock() {
-  const uint8_t* data = buffer_.get() + kDataStart;
+  const uint8_t* data = Buffer() + kDataStart;
   IoTransfer written;
   if (replacement_) {
     if (replacement_->Write(data, kDataSize)) {
@@ -157,9 +160,9 @@ bool BlockTransfer::WriteBlock() {
   return true;
 }
 
-int16_t BlockTransfer::ReceiveBuffer() { return ReadBytes(port_, buffer_.get(), BufferSize()); }
+int16_t BlockTransfer::ReceiveBuffer() { return ReadBytes(port_, Buffer(), BufferSize()); }
 
-int16_t BlockTransfer::SendBuffer() { return WriteComm(port_, buffer_.get(), BufferSize()); }
+int16_t BlockTransfer::SendFrame() { return WriteComm(port_, frame_.get(), FrameSize()); }
 
 int16_t BlockTransfer::Finish(bool succeeded) {
   if (!Open()) return 0;

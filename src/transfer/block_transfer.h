@@ -14,11 +14,13 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "transfer/read_ahead.h"
 
 namespace korvane {
 
 class BlockTransfer {
  public:
+  // The largest body: number, complement, 128 data bytes and the CRC.
   static constexpr int16_t kBufferCapacity = 132;
 
   // Opens the file to send (send) or creates the file to receive. Returns no object when that
@@ -49,8 +51,11 @@ class BlockTransfer {
   // Reads BufferSize bytes from the port into Buffer; returns the count (negative after a port
   // error).
   int16_t ReceiveBuffer();
-  // Writes BufferSize bytes of Buffer with one port write; returns the count accepted.
-  int16_t SendBuffer();
+  // The bytes of a whole block on the line: SOH and the body.
+  int16_t FrameSize() const { return static_cast<int16_t>(BufferSize() + 1); }
+  // Writes SOH and the BufferSize bytes of Buffer with one port write, so the block leaves in
+  // one piece; returns the count accepted (FrameSize when all went).
+  int16_t SendFrame();
 
   // Cuts the padding (after a receive) and closes the file, once; a received file takes the
   // place of an existing one only when `succeeded`. Returns 0, or the I/O result of a failed
@@ -67,8 +72,8 @@ class BlockTransfer {
   bool CrcMode() const { return crcMode_; }
   void SetCrcMode(bool crc) { crcMode_ = crc; }
   uint8_t Port() const { return port_; }
-  uint8_t* Buffer() { return buffer_.get(); }
-  const uint8_t* Buffer() const { return buffer_.get(); }
+  uint8_t* Buffer() { return frame_.get() + 1; }
+  const uint8_t* Buffer() const { return frame_.get() + 1; }
 
  private:
   struct Key {
@@ -86,9 +91,10 @@ class BlockTransfer {
 
   bool sending_;
   uint32_t blockNumber_ = 1;
-  std::unique_ptr<uint8_t[]> buffer_;
+  std::unique_ptr<uint8_t[]> frame_;  // SOH, then the body that Buffer() points at
   int fd_;                  // the data file, -1 once closed or when it is a replacement
   std::unique_ptr<AtomicFile> replacement_;  // a received file that replaces an existing one
+  std::unique_ptr<ReadAhead> source_;        // sender: the file's bytes, read in large pieces
   bool crcMode_ = true;     // the handshake sets the real mode
   uint8_t port_;
   int16_t ioError_ = 0;

@@ -1,6 +1,16 @@
 // The engine's dealings with the serial port: polling reads with a counted time-out, the wait
-// for one of a set of bytes, and the abort sequence. Every poll first lets the window system
-// handle one pending event, so the caller's windows stay alive during a transfer.
+// for one of a set of bytes, and the abort sequence.
+//
+// Time-outs are counted in polls of kIdlePollMicroseconds each. A read that finds nothing waits
+// for input, waking at once when a byte arrives; one such wait stands for up to kPollsPerWait
+// polls, and uses as many of them as its time took (all of them when nothing came). Waiting in
+// long steps rather than in one short step per poll spares the system a timer that is set and
+// cancelled at every turn of a fast transfer, which costs more than the wait itself.
+//
+// While a read waits, every kPollsPerPump polls' worth of waiting lets the window system
+// handle its pending events first, so the caller's windows stay alive during a transfer; a
+// poll that finds bytes never pumps, so bytes that have arrived are answered without the
+// window system's delay.
 //
 // Every read and wait is bounded by a number of polls, empty or not: a peer that keeps sending
 // stray bytes (or a trickle of them) cannot keep a transfer alive beyond it.
@@ -11,14 +21,20 @@
 
 namespace korvane {
 
-// Consecutive polls that bring no byte before a read gives up.
+// Polls' worth of waiting with no byte before a read gives up.
 constexpr int32_t kReadPatience = 20000;
-// How long a poll that found nothing waits for input (it wakes at once when a byte arrives),
-// so that kReadPatience empty polls last about ten seconds.
+// The time of one poll, so that kReadPatience polls of waiting last about ten seconds.
 constexpr int32_t kIdlePollMicroseconds = 500;
 // A read of a block's body: at most this many times kReadPatience polls in all, however the
 // bytes trickle in.
 constexpr int32_t kBlockReadAllowance = 2;
+// The most polls one wait for input stands for: 5 ms, longer than the system's timer tick.
+constexpr int32_t kPollsPerWait = 10;
+// Polls' worth of waiting after which the next wait pumps first. With waits of at most
+// kPollsPerWait, a waiting transfer pumps at least every 10 ms of waiting; a fast one, whose
+// waits for an answer take one poll each, pumps once in this many blocks instead of at every
+// turn.
+constexpr int32_t kPollsPerPump = 10;
 
 // A set of awaited bytes.
 class ByteSet {
@@ -32,12 +48,16 @@ class ByteSet {
   uint64_t bits_[4] = {0, 0, 0, 0};
 };
 
-// How many polls a read or a wait may still make; each poll uses one.
+// How many polls a read or a wait may still make; each poll uses one, a wait for input as many
+// as its time took.
 class PollBudget {
  public:
   explicit PollBudget(int32_t polls) : left_(polls) {}
   // Uses one poll; false when none was left.
   bool Spend() { return left_-- > 0; }
+  // Uses `polls` more (at most what is left).
+  void Use(int32_t polls) { left_ = polls < left_ ? left_ - polls : 0; }
+  int32_t Left() const { return left_ > 0 ? left_ : 0; }
 
  private:
   int32_t left_;
@@ -52,12 +72,19 @@ enum class StrayAnswer {
 // Lets the window system handle pending events (through the platform's pump hook).
 void PumpMessages();
 
+// Waits up to `polls` polls' time for input on port, first letting the window system handle
+// its events when the calling thread has waited kPollsPerPump polls' worth since it last did.
+// Returns the polls the wait used: all of them when no input came, else its time in polls,
+// at least one. The count towards the next pump goes on from one read to the next, so that
+// reads with a single short wait each still pump in turn.
+int32_t WaitPolls(uint8_t port, int32_t polls);
+
 // Decreases the counter by one and returns the new value.
 int32_t CountDown(int32_t& counter);
 
 // Reads `total` bytes into buffer, polling the port. Returns the count read when it is
-// complete, after kReadPatience consecutive empty polls, or when the budget is spent; a
-// negative value at once after a port error.
+// complete, after kReadPatience polls' worth of waiting without a byte, or when the budget is
+// spent; a negative value at once after a port error.
 int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total, PollBudget& budget);
 // The same with a budget of kBlockReadAllowance times kReadPatience polls.
 int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total);

@@ -22,7 +22,6 @@ int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback call
       break;
     }
     if (CountDown(attempts) <= 0) break;
-    PumpMessages();
     if (!callback(PAKETO_PROGRESS_SYNCHRONISING)) return SendAbort(port);
     if (!WriteByte(port, CRC_START)) return timedOut;
   }
@@ -46,7 +45,6 @@ int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback call
       continue;
     }
     endAnnounced = false;
-    PumpMessages();
     bool good = false;
     bool bodyFollows = true;
     for (int32_t reads = kBlockReads;;) {
@@ -55,16 +53,24 @@ int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback call
         break;
       }
       if (CountDown(reads) <= 0) break;
-      PumpMessages();
       if (!WriteByte(port, NAK)) return timedOut;
       // The sender repeats the whole block, SOH first: take the SOH the same way as before
       // the first block, so the next read starts at the body.
       bodyFollows = WaitForByte(kBlockStartPatience, {SOH}, port, byte);
     }
     if (!good) return timedOut;
+    // A stop at this block gets no ACK; the block is kept all the same.
+    if (!callback(BlockProgress(transfer.BlocksDone()))) {
+      if (!transfer.WriteBlock()) return Code(TransferResult::BlockNotWritten);
+      return SendAbort(port);
+    }
+    // The block has been verified: its ACK goes before it is written to the file, so the
+    // sender is already on its way with the next block while this one is stored. A block that
+    // cannot be stored still ends the transfer with 259; the sender then waits in vain for
+    // the next answer.
+    const bool acknowledged = WriteByte(port, ACK);
     if (!transfer.WriteBlock()) return Code(TransferResult::BlockNotWritten);
-    if (!callback(BlockProgress(transfer.BlocksDone()))) return SendAbort(port);
-    if (!WriteByte(port, ACK)) return timedOut;
+    if (!acknowledged) return timedOut;
     if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, port, byte)) return timedOut;
   }
 }

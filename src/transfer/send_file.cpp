@@ -43,9 +43,12 @@ int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callbac
     }
     bool acknowledged = false;
     for (int32_t tries = kBlockAttempts; tries > 0 && !acknowledged; CountDown(tries)) {
-      PumpMessages();
-      if (!WriteByte(port, SOH)) return timedOut;
-      if (transfer.SendBuffer() == transfer.BufferSize() &&
+      // SOH and body in one write: the receiver is woken once for the block, not once for its
+      // first byte and again for the rest. A port that takes nothing is a dead port; one that
+      // takes part of the block has spoilt this attempt.
+      const int16_t sent = transfer.SendFrame();
+      if (sent <= 0) return timedOut;
+      if (sent == transfer.FrameSize() &&
           WaitForByte(kBlockAnswerPatience, {ACK, NAK}, port, byte, StrayAnswer::Once) &&
           byte == ACK)
         acknowledged = true;
@@ -55,7 +58,6 @@ int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callbac
   }
 
   for (int32_t tries = kEndAttempts; tries > 0; CountDown(tries)) {
-    PumpMessages();
     if (!WriteByte(port, EOT)) return timedOut;
     if (WaitForByte(kEndAnswerPatience, {ACK, NAK}, port, byte, StrayAnswer::Once) && byte == ACK)
       return Code(TransferResult::Success);

@@ -31,9 +31,10 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
       {"toolkit", {"resources"}},
       {"terminal/ui", {"toolkit", "terminal", "session", "persist", "platform"}},
       {"script/ui", {"toolkit", "script", "session", "persist", "platform", "resources"}},
+      {"directory/ui", {"toolkit", "directory", "session", "persist", "platform", "resources"}},
       {"shell/ui",
-       {"shell", "toolkit", "terminal/ui", "terminal", "script/ui", "script", "directory",
-        "session", "persist", "platform", "transfer", "resources"}},
+       {"shell", "toolkit", "terminal/ui", "terminal", "script/ui", "script", "directory/ui",
+        "directory", "session", "persist", "platform", "transfer", "resources"}},
   };
   return allowed;
 }
@@ -41,7 +42,7 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
 // The layer a source file belongs to: its folder under src/, with ui/ as a layer of its own.
 std::string LayerOf(const fs::path& relative) {
   const std::string path = relative.generic_string();
-  for (const char* ui : {"terminal/ui/", "script/ui/", "shell/ui/"}) {
+  for (const char* ui : {"terminal/ui/", "script/ui/", "directory/ui/", "shell/ui/"}) {
     if (path.rfind(ui, 0) == 0) return std::string(ui, std::char_traits<char>::length(ui) - 1);
   }
   return path.substr(0, path.find('/'));

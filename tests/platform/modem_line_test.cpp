@@ -322,7 +322,8 @@ std::vector<uint8_t> AwkwardFile(size_t blocks) {
 TEST_F(ModemLineTest, XmodemBothWaysOverTelnet) {
   if (!testing::LrzszInstalled()) GTEST_SKIP() << "sx and rx are needed";
   TelnetTestServer server;
-  ASSERT_EQ(DialServer(server, 9600), "\r\nCONNECT 9600\r\n");
+  // 115200 bit/s, which the block holds as a code, is reported as the rate it stands for.
+  ASSERT_EQ(DialServer(server, DCB_RATE_115200), "\r\nCONNECT 115200\r\n");
   ASSERT_TRUE(server.WaitForClient(kWaitMs));
   testing::TempDirectory files;
 

@@ -448,7 +448,7 @@ TEST_F(SerialPort, SetCommStateAppliesRateAndStopBits) {
   };
   for (Case c : {Case{300, B300, 0, false}, Case{2400, B2400, 2, true}, Case{9600, B9600, 1, true},
                  Case{110, B110, 0, false}, Case{19200, B19200, 0, false},
-                 Case{57600, B57600, 2, true}}) {
+                 Case{57600, B57600, 2, true}, Case{DCB_RATE_115200, B115200, 0, false}}) {
     DeviceBlock dcb{};
     ASSERT_EQ(GetCommState(id_, &dcb), 0);
     dcb.BaudRate = c.rate;
@@ -528,6 +528,20 @@ TEST_F(SerialPort, GetCommStateReportsTheFreshPortAndThenTheBlockAsApplied) {
 
 TEST_F(SerialPort, ModemLinesAndBadIds) {
   ASSERT_GE(Open(), 0);
+  // A pseudo-terminal has no DTR line: dropping it shows as the speed 0 on the far end, and
+  // raising it brings the speed back; a second drop or raise changes nothing.
+  const auto speed = [this] {
+    termios t = PeerTermios();
+    return cfgetospeed(&t);
+  };
+  const speed_t before = speed();
+  ASSERT_NE(before, static_cast<speed_t>(B0));
+  EXPECT_EQ(EscapeCommFunction(id_, CLRDTR), 0);
+  EXPECT_EQ(EscapeCommFunction(id_, CLRDTR), 0);
+  EXPECT_EQ(speed(), static_cast<speed_t>(B0));
+  EXPECT_EQ(EscapeCommFunction(id_, SETDTR), 0);
+  EXPECT_EQ(EscapeCommFunction(id_, SETDTR), 0);
+  EXPECT_EQ(speed(), before);
   for (int16_t fn : {SETDTR, CLRDTR, SETRTS, CLRRTS}) EXPECT_EQ(EscapeCommFunction(id_, fn), 0);
   EXPECT_LT(EscapeCommFunction(id_, 99), 0);
   uint8_t b = 0;

@@ -124,12 +124,14 @@ TEST(SerialSettings, XonXoffCharactersAndDefaults) {
   EXPECT_EQ(fresh.Flags2, 0);
 }
 
-TEST(SerialSettings, RatesAreTheTermiosOnesThatFitSixteenBits) {
+TEST(SerialSettings, RatesAreTheTermiosOnesThatFitSixteenBitsAnd115200ByItsCode) {
   for (uint16_t rate : {50, 110, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600})
     EXPECT_EQ(RateForSpeed(SpeedForRate(rate)), rate);
-  for (uint16_t rate : {0, 1, 2401, 14400, 56000, 65535})
+  for (uint16_t rate : {0, 1, 2401, 14400, 56000, 65535, 0xC200 /* 115200's low 16 bits */})
     EXPECT_EQ(SpeedForRate(rate), static_cast<speed_t>(B0)) << rate;
-  EXPECT_EQ(RateForSpeed(B115200), 0);
+  EXPECT_EQ(SpeedForRate(DCB_RATE_115200), static_cast<speed_t>(B115200));
+  EXPECT_EQ(RateForSpeed(B115200), DCB_RATE_115200);
+  EXPECT_EQ(RateForSpeed(B230400), 0);
 
   termios t = RawTermios();
   termios before = t;

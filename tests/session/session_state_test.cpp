@@ -26,11 +26,11 @@ TEST(SessionState, SettersCutTextsToTheirLimits) {
   const std::string longText(300, 'x');
   s.SetResultText(longText);
   s.SetResponseLine(longText);
-  s.SetNumberToDial("0123456789012345678");
+  s.SetNumberToDial(std::string(40, '7'));
   s.SetScriptToRun("LONGNAME1");
   EXPECT_EQ(s.ResultText.size(), 255u);
   EXPECT_EQ(s.ResponseLine.size(), 255u);
-  EXPECT_EQ(s.NumberToDial, "012345678901234");
+  EXPECT_EQ(s.NumberToDial, std::string(39, '7'));
   EXPECT_EQ(s.ScriptToRun, "LONGNAME");
 
   EXPECT_FALSE(s.AppendToResponseLine('y'));

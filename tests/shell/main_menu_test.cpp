@@ -35,6 +35,7 @@ TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
                                              "&Lokales Echo=11",
                                              "Protokoll-&Datei=9",
                                              "&Protokollieren=10",
+                                             "&ANSI-Darstellung=16",
                                              "[&Übertragung]",
                                              "&Textdatei senden=13",
                                              "XModem/CRC &senden=14",

@@ -32,7 +32,7 @@ TEST_F(MainWindowStateTest, AFirstRunWritesTheDefaultsAndAnEmptyDirectory) {
 
   SaveMainWindowState(state, session, questions, Files(), {});
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
-            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\n");
+            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n");
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.STM")).size(), 8u);
   EXPECT_EQ(state.Directory, nullptr);
   EXPECT_TRUE(questions.Messages().empty());
@@ -40,16 +40,18 @@ TEST_F(MainWindowStateTest, AFirstRunWritesTheDefaultsAndAnEmptyDirectory) {
 
 TEST_F(MainWindowStateTest, ProfileValuesComeInAndGoBackAsChanged) {
   TempDirectory::WriteAll(home.File("KORVANE.INI"),
-                          "[Korvane]\nModem-Init=ATZ\nWähl-Präfix=ATDT\nEcho=j\n");
+                          "[Korvane]\nModem-Init=ATZ\nWähl-Präfix=ATDT\nEcho=j\nTerminal=ANSI\n");
   MainWindowState state;
   LoadMainWindowState(Files(), session, questions, state);
   EXPECT_EQ(state.InitString, "ATZ");
   EXPECT_EQ(state.DialPrefix, "ATDT");
   EXPECT_FALSE(session.LocalEcho);
+  EXPECT_TRUE(state.AnsiDisplay);
   state.InitString = "AT&F";
+  state.AnsiDisplay = false;
   SaveMainWindowState(state, session, questions, Files(), {});
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
-            "[Korvane]\nModem-Init=AT&F\nWähl-Präfix=ATDT\nEcho=N\n");
+            "[Korvane]\nModem-Init=AT&F\nWähl-Präfix=ATDT\nEcho=N\nTerminal=TTY\n");
 }
 
 TEST_F(MainWindowStateTest, TheEndEndsTheScriptBeforeTheDirectoryAndClosesTheCapture) {

@@ -18,7 +18,7 @@ TEST(ModemSettingsTest, MissingFileGivesDefaultsAndSaveWritesThemInOrder) {
   EXPECT_TRUE(loaded.LocalEcho);
 
   ASSERT_TRUE(SaveModemSettings(loaded, file));
-  EXPECT_EQ(TempDirectory::ReadAll(file), "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\n");
+  EXPECT_EQ(TempDirectory::ReadAll(file), "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n");
 }
 
 TEST(ModemSettingsTest, EchoCountsOnlyAnUpperCaseJ) {
@@ -54,6 +54,28 @@ TEST(ModemSettingsTest, RoundTripKeepsOtherLinesAndCutsLongValues) {
   EXPECT_EQ(again.DialPrefix, "ATDT");
   EXPECT_TRUE(again.LocalEcho);
   EXPECT_NE(TempDirectory::ReadAll(file).find("COM1=/dev/ttyUSB0"), std::string::npos);
+}
+
+TEST(ModemSettingsTest, TheTerminalKeyChoosesTheDisplayAndIsWrittenBack) {
+  TempDirectory dir;
+  const std::string file = dir.File("KORVANE.INI");
+  const struct {
+    const char* line;
+    bool ansi;
+  } cases[] = {{"Terminal=ANSI", true}, {"Terminal=ansi", true}, {"Terminal=TTY", false},
+               {"Terminal=ANSI-BBS", false}, {"", false}};
+  for (const auto& c : cases) {
+    TempDirectory::WriteAll(file, std::string("[Korvane]\n") + c.line + "\n");
+    EXPECT_EQ(LoadModemSettings(file).AnsiDisplay, c.ansi) << c.line;
+  }
+  ModemSettings s;
+  for (bool ansi : {true, false}) {
+    s.AnsiDisplay = ansi;
+    ASSERT_TRUE(SaveModemSettings(s, file));
+    EXPECT_NE(TempDirectory::ReadAll(file).find(ansi ? "Terminal=ANSI\n" : "Terminal=TTY\n"),
+              std::string::npos);
+    EXPECT_EQ(LoadModemSettings(file).AnsiDisplay, ansi);
+  }
 }
 
 }  // namespace

@@ -12,25 +12,19 @@
 #include "platform/comm_device.h"
 #include "support/scripted_comm_device.h"
 #include "session/session_state.h"
+#include "support/idle_comm_device.h"
 
 namespace korvane {
 namespace {
 
 // A device that says on stderr when it is closed, so the parent of a dying test process can
 // see that the exit procedure ran.
-class AnnouncingDevice final : public CommDevice {
+class AnnouncingDevice final : public testing::IdleCommDevice {
  public:
   ~AnnouncingDevice() override {
     const char text[] = "port closed\n";
     [[maybe_unused]] ssize_t n = write(2, text, sizeof(text) - 1);
   }
-  int16_t Read(uint8_t*, int16_t) override { return 0; }
-  int16_t Write(const uint8_t*, int16_t n) override { return n; }
-  int16_t TakeError(ComStat*) override { return 0; }
-  int16_t GetState(DeviceBlock*) override { return 0; }
-  int16_t SetState(const DeviceBlock&) override { return 0; }
-  int32_t Escape(int16_t) override { return 0; }
-  bool WaitForInput(int32_t) override { return false; }
   int NativeHandle() const override { return handle_; }
 
   int handle_ = -1;

@@ -47,13 +47,17 @@ TEST(PortChoicesTest, TheSettingsCheckOneButtonPerGroupWhenTheTableHasTheirValue
   } cases[] = {
       {"2400 8N1 on COM1", Block(2400, 8, 0, 0), 0, {2, 5, 7, 11, 12}},
       {"9600 7E2 on COM2", Block(9600, 7, 2, 2), 1, {4, 6, 8, 9, 13}},
-      {"a rate not offered", Block(19200, 8, 1, 0), 0, {5, 7, 10, 12}},
+      {"19200 8O1 on COM1", Block(19200, 8, 1, 0), 0, {5, 7, 10, 12, 14}},
+      {"115200 8N1 on COM2", Block(DCB_RATE_115200, 8, 0, 0), 1, {6, 7, 11, 12, 17}},
+      {"a rate not offered", Block(14400, 8, 1, 0), 0, {5, 7, 10, 12}},
       {"mark parity and 1.5 stop bits", Block(300, 5, 3, 1), 1, {0, 6}},
   };
   for (const auto& c : cases) EXPECT_EQ(Checked(ChoicesFor(c.block, c.port)), c.checked) << c.what;
   EXPECT_EQ(PortChoiceTable()[0].id, 101);
   EXPECT_EQ(PortChoiceTable()[5].id, 107);  // 106 is the dialog's line
   EXPECT_EQ(std::string(PortChoiceTable()[10].text), "ungerade");
+  EXPECT_EQ(PortChoiceTable()[17].id, 119);
+  EXPECT_EQ(std::string(PortChoiceTable()[17].text), "115200");
 }
 
 // The serial link as the terminal window has it, on a scripted port that opens or fails.
@@ -112,6 +116,25 @@ TEST_F(PortSettingsTest, AWorkingPortTakesTheNewSpeedAtOnceAndTheOtherPortAtTheN
   EXPECT_EQ(notices_.Sent(), std::vector<Notice>{Notice::ShowStatus});
   EXPECT_EQ(menu_.Enabled(Command::Dial), true);
   EXPECT_EQ(menu_.Enabled(Command::Directory), true);
+}
+
+TEST_F(PortSettingsTest, TheSpeedsOfTheSecondColumnGoIntoTheBlockAndKorvanePrm) {
+  OpenLink(true);
+  const struct {
+    int entry;
+    uint16_t rate;
+  } cases[] = {{14, 19200}, {15, 38400}, {16, 57600}, {17, DCB_RATE_115200}};
+  for (const auto& c : cases) {
+    device_->state = device_->applied.back();
+    ASSERT_TRUE(Ok(Pick({c.entry, 5, 7, 11, 12}))) << c.entry;
+    EXPECT_EQ(int{device_->applied.back().BaudRate}, int{c.rate}) << c.entry;
+    EXPECT_EQ(Checked(OpenPortSettings(link_)), (std::vector<int>{5, 7, 11, 12, c.entry}));
+  }
+  link_.Store();
+  // The type id (2 bytes), the block's Id, then its rate, little-endian.
+  const std::string file = testing::TempDirectory::ReadAll(dir_.File("KORVANE.PRM"));
+  ASSERT_EQ(file.size(), 29u);
+  EXPECT_EQ(file.substr(3, 2), std::string("\x1C\xFF", 2));
 }
 
 TEST_F(PortSettingsTest, APortMadeUnusableByALineErrorWorksAgainWithARebuiltBlock) {

@@ -42,6 +42,9 @@ class LineLink {
   // Steady-clock nanoseconds of the first and the last byte the relay carried (0: none yet).
   int64_t FirstByteNanos() const { return first_.load(); }
   int64_t LastByteNanos() const { return last_.load(); }
+  // The longest time between two bytes the relay carried, in nanoseconds: a pause in which
+  // one side waited for the other to time out.
+  int64_t LongestPauseNanos() const { return longestPause_.load(); }
   // CPU time the relay thread has used, in nanoseconds (for measurements that leave it out).
   int64_t RelayCpuNanos() const { return relayCpu_.load(); }
   // Bytes the relay changed, dropped or repeated so far.
@@ -59,6 +62,7 @@ class LineLink {
   std::atomic<uint64_t> carried_[2] = {0, 0};
   std::atomic<int64_t> first_{0};
   std::atomic<int64_t> last_{0};
+  std::atomic<int64_t> longestPause_{0};
   std::atomic<int64_t> relayCpu_{0};
   std::thread thread_;
 };

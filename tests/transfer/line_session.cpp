@@ -27,10 +27,6 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-namespace {
-
-}  // namespace
-
 LineSession::LineSession(LineNoise noise, int32_t waitDivisor)
     : link_(std::make_unique<LineLink>(noise)) {
   inner_ = link_->OpenPort(LineLink::A);
@@ -46,26 +42,32 @@ LineSession::~LineSession() {
 }
 
 LineOutcome LineSession::Send(const std::string& file, const std::vector<std::string>& peer,
-                              const std::string& folder) {
+                              const std::string& folder, TransferCallback callback) {
   LineOutcome out;
   auto start = Clock::now();
   LrzszProcess process(peer, link_->Terminal(LineLink::B), folder);
-  uint8_t port = static_cast<uint8_t>(port_);
-  auto transfer = std::async(std::launch::async, [&file, port, &out] {
-    double cpu = ThreadCpuSeconds();
-    int16_t result = TRANSFER(file.c_str(), port, 1, 0, nullptr);
-    out.engineCpu = ThreadCpuSeconds() - cpu;
-    return result;
+  // The library runs on the calling thread, as in the program, where its pump hook has the
+  // caller's event loop to run; a watcher thread follows the peer meanwhile.
+  std::promise<void> returnedSignal;
+  auto watcher = std::async(std::launch::async,
+                            [this, &process, returned = returnedSignal.get_future()] {
+    // rx ends on its own after the EOT, or after its own time-outs.
+    bool peerEnded = false;
+    while (returned.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+           !(peerEnded = process.Wait(5))) {
+    }
+    if (peerEnded &&
+        returned.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready) {
+      end_->HangUp();
+      return true;
+    }
+    return false;
   });
-  // rx ends on its own after the EOT, or after its own time-outs.
-  while (transfer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
-         !process.Wait(5)) {
-  }
-  if (transfer.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready) {
-    out.hungUp = true;
-    end_->HangUp();
-  }
-  out.result = transfer.get();
+  double cpu = ThreadCpuSeconds();
+  out.result = TRANSFER(file.c_str(), static_cast<uint8_t>(port_), 1, 0, callback);
+  out.engineCpu = ThreadCpuSeconds() - cpu;
+  returnedSignal.set_value();
+  out.hungUp = watcher.get();
   if (!process.Wait(1000)) process.Kill();
   out.peerExit = process.ExitCode();
   out.peerLog = process.Log();
@@ -74,14 +76,14 @@ LineOutcome LineSession::Send(const std::string& file, const std::vector<std::st
 }
 
 LineOutcome LineSession::Receive(const std::string& file, const std::vector<std::string>& peer,
-                                 const std::string& folder) {
+                                 const std::string& folder, TransferCallback callback) {
   LineOutcome out;
   auto start = Clock::now();
   LrzszProcess process(peer, link_->Terminal(LineLink::B), folder);
   // sx clears its input when it starts; a "C" sent before that would be lost.
   process.WaitForLog("receive command now", 5000);
   double cpu = ThreadCpuSeconds();
-  out.result = TRANSFER(file.c_str(), static_cast<uint8_t>(port_), 0, 0, nullptr);
+  out.result = TRANSFER(file.c_str(), static_cast<uint8_t>(port_), 0, 0, callback);
   out.engineCpu = ThreadCpuSeconds() - cpu;
   // sx that missed the last ACK would wait a minute for it.
   if (!process.Wait(1000)) process.Kill();

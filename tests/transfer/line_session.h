@@ -1,6 +1,6 @@
 // One transfer between the library on end A of a LineLink and an lrzsz program on end B.
-// The library runs on its own thread while the test watches the peer; once the peer has
-// ended, the line is hung up after a short grace, so a final ACK that lrzsz threw away on
+// The library runs on the caller's thread while another thread watches the peer; once the
+// peer has ended, the line is hung up after a short grace, so a final ACK that lrzsz threw away on
 // exit costs no time-outs; a peer still running after the library returned is ended.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "transfer/line_link.h"
+#include "transfer/paketo.h"
 
 namespace korvane::testing {
 
@@ -31,15 +32,18 @@ class LineSession {
   explicit LineSession(LineNoise noise = {}, int32_t waitDivisor = 1);
   ~LineSession();
 
-  // Sends `file` with the library to the lrzsz command `peer` (run in `folder`).
+  // Sends `file` with the library to the lrzsz command `peer` (run in `folder`); TRANSFER
+  // reports its progress to `callback` (null: nowhere).
   LineOutcome Send(const std::string& file, const std::vector<std::string>& peer,
-                   const std::string& folder);
+                   const std::string& folder, TransferCallback callback = nullptr);
   // Receives into `file` with the library from the lrzsz command `peer` (run in `folder`).
   LineOutcome Receive(const std::string& file, const std::vector<std::string>& peer,
-                      const std::string& folder);
+                      const std::string& folder, TransferCallback callback = nullptr);
 
   LineLink& link() { return *link_; }
   bool Ready() const { return port_ >= 0; }
+  // The port TRANSFER uses, for a test that drives the peer itself.
+  int16_t Port() const { return port_; }
 
  private:
   std::unique_ptr<LineLink> link_;

@@ -7,6 +7,7 @@
 
 #include "platform/comm.h"
 #include "transfer/line_session.h"
+#include "support/e2e/lrzsz_on_line.h"
 #include "transfer/lrzsz.h"
 #include "transfer/paketo.h"
 #include "support/temp_directory.h"
@@ -84,6 +85,28 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LibrarySendsToRx,
                                            LineCase{1, false}, LineCase{128, false},
                                            LineCase{129, false}, LineCase{40000, false}),
                          Name);
+
+// The same with rx on a socket joined to the line's far end: there its last ACK is not thrown
+// away as it leaves, so nothing excuses a transfer that does not end in success, and exactly
+// one EOT went out.
+TEST_P(LibrarySendsToRx, SucceedsWhenRxKeepsItsLastAck) {
+  Bytes content = testing::SampleBytes(GetParam().size, 13);
+  std::string source = folder.File("source.bin");
+  testing::WriteWholeFile(source, content);
+  std::vector<std::string> rx{"rx"};
+  if (GetParam().crc) rx.push_back("-c");
+  rx.push_back("in.bin");
+  int16_t result = -1;
+  {
+    testing::e2e::LrzszOnLine peer(session.link().Terminal(LineLink::B), rx, folder.Path());
+    result = TRANSFER(source.c_str(), static_cast<uint8_t>(session.Port()), 1, 0, nullptr);
+    EXPECT_TRUE(peer.EndedWell(5000)) << Tail(peer.Log());
+  }
+  EXPECT_EQ(result, 0);
+  ExpectPadded(testing::ReadWholeFile(folder.File("in.bin")), content);
+  const uint64_t blockBytes = GetParam().crc ? 133 : 132;
+  EXPECT_EQ(session.link().Carried(LineLink::A) % blockBytes, 1u);
+}
 
 class LibraryReceivesFromSx : public LrzszTest {};
 

@@ -57,12 +57,12 @@ TEST_F(SendFileTest, BlockLayoutsOnTheWire) {
     SCOPED_TRACE(::testing::Message() << "size " << c.size << (c.crc ? " crc" : " checksum"));
     ASSERT_EQ(TRANSFER(name.c_str(), port.id(), 1, 0, ProgressLog::Callback), 0);
 
-    // Each block: SOH in one write, the body in a second: 132 bytes with CRC, 131 without.
+    // Each block in one write, SOH first: 133 bytes with CRC, 132 without.
     const auto& chunks = port.port().Chunks();
-    ASSERT_EQ(chunks.size(), 2 * c.blocks + 1);
+    ASSERT_EQ(chunks.size(), c.blocks + 1);
     for (size_t b = 0; b < c.blocks; ++b) {
-      EXPECT_EQ(chunks[2 * b], Bytes{kSoh});
-      EXPECT_EQ(chunks[2 * b + 1].size(), c.crc ? 132u : 131u);
+      EXPECT_EQ(chunks[b].front(), kSoh);
+      EXPECT_EQ(chunks[b].size(), c.crc ? 133u : 132u);
     }
     EXPECT_EQ(chunks.back(), Bytes{kEot});
     Bytes expected = content;
@@ -138,7 +138,7 @@ TEST_F(SendFileTest, StartRequestDecidesTheModeAfterNoise) {
   peer.Start();
   ASSERT_EQ(Send(testing::SampleBytes(5)), 0);
   EXPECT_EQ(fake.port().Chunks()[0], Bytes{kNak});
-  EXPECT_EQ(fake.port().Chunks()[1], Bytes{0x01});  // then the first block's SOH
+  EXPECT_EQ(fake.port().Chunks()[1].front(), kSoh);  // then the first block
   EXPECT_EQ(peer.Bodies().at(0).size(), 131u);
   EXPECT_EQ(ProgressLog::values().front(), -3);
 }
@@ -163,8 +163,8 @@ TEST_F(SendFileTest, CallbackFalseSendsFourNakAnd261) {
     const auto& chunks = port.port().Chunks();
     ASSERT_GE(chunks.size(), 4u);
     for (size_t i = chunks.size() - 4; i < chunks.size(); ++i) EXPECT_EQ(chunks[i], Bytes{kNak});
-    size_t bodies = c.stopAt == 1 ? 1 : 0;
-    EXPECT_EQ(chunks.size(), 4 + 2 * bodies) << c.stopAt;
+    size_t blocks = c.stopAt == 1 ? 1 : 0;
+    EXPECT_EQ(chunks.size(), 4 + blocks) << c.stopAt;
   }
 }
 

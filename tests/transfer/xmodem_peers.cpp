@@ -44,8 +44,11 @@ ReceiverPeer::ReceiverPeer(FakePort& port, bool crc) : port_(port), crc_(crc) {
 
 void ReceiverPeer::Start() { port_.Queue(crc_ ? kC : kNak); }
 
-void ReceiverPeer::OnChunk(const Bytes& chunk) {
-  if (chunk.size() == 1) {
+void ReceiverPeer::OnChunk(const Bytes& written) {
+  // A block comes in one write, SOH first; the body is what follows the SOH.
+  const bool block = written.size() > 1 && written.front() == kSoh;
+  const Bytes chunk = block ? Bytes(written.begin() + 1, written.end()) : written;
+  if (!block) {
     if (chunk[0] == kEot) {
       ++eots_;
       if (eotAnswers.empty()) {
@@ -55,7 +58,7 @@ void ReceiverPeer::OnChunk(const Bytes& chunk) {
         eotAnswers.pop_front();
       }
     }
-    return;  // SOH, or a NAK answer of the engine
+    return;  // a NAK answer of the engine, or stray bytes
   }
   bodies_.push_back(chunk);
   if (answerBody) {

@@ -30,12 +30,12 @@ class ReceiverPeer {
   // Answers to successive EOTs; ACK once they are used up.
   std::deque<Bytes> eotAnswers;
 
-  const std::vector<Bytes>& Bodies() const { return bodies_; }  // each body as written
+  const std::vector<Bytes>& Bodies() const { return bodies_; }  // each body as written, no SOH
   const Bytes& Data() const { return data_; }                   // the accepted data bytes
   int Eots() const { return eots_; }
 
  private:
-  void OnChunk(const Bytes& chunk);
+  void OnChunk(const Bytes& written);
   FakePort& port_;
   bool crc_;
   std::vector<Bytes> bodies_;

@@ -10,6 +10,7 @@
 #include "script/statement_row_geometry.h"
 #include "script/statement_value.h"
 #include "script/ui/value_dialog.h"
+#include "toolkit/sans_serif_font.h"
 
 namespace korvane {
 
@@ -23,13 +24,6 @@ constexpr int kValueDialogY = 18;
 // The value boxes' text: the smallest size of a plain sans-serif face.
 constexpr int kValueFontPixels = 10;
 
-QFont ValueFont() {
-  QFont font(QStringLiteral("Helvetica"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(kValueFontPixels);
-  return font;
-}
-
 // A rectangle with a black border of `border` pixels and white inside.
 void BoxedRect(QPainter& painter, const QRect& outer, int border) {
   painter.fillRect(outer, Qt::black);
@@ -39,7 +33,7 @@ void BoxedRect(QPainter& painter, const QRect& outer, int border) {
 }  // namespace
 
 WorkSpaceWindow::WorkSpaceWindow(QWidget* parent, Role role)
-    : QWidget(parent), role_(role), pointer_(pictures::Load("POINTTO")), value_font_(ValueFont()) {
+    : QWidget(parent), role_(role), pointer_(pictures::Load("POINTTO")), value_font_(SansSerifFont(kValueFontPixels)) {
   setObjectName(QStringLiteral("WorkSpaceWindow"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);

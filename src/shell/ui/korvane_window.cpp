@@ -101,6 +101,9 @@ KorvaneWindow::KorvaneWindow(Links links)
   capture_commands_->Register(commands_);
   about_ = std::make_unique<AboutCommand>(*this, *client_);
   about_->Register(commands_);
+  directory_command_ = std::make_unique<DirectoryCommand>(
+      DirectoryCommand::Links{*this, *client_, state_, session_, *this, *questions_});
+  directory_command_->Register(commands_);
   InstallAccelerators();
 
   // The desktop session's end asks the same question as the close box.
@@ -211,6 +214,15 @@ void KorvaneWindow::SetUp() {
       session_, state_, *this, *this, *questions_, [this] { terminal_->setFocus(); }, transfer_});
   transfer_commands_->Register(commands_);
   new SendingJobKeys(*terminal_, session_, state_);
+
+  // The terminal's display, ANSI or lines, as the profile said; the item switches it.
+  commands_.Add(Command::AnsiDisplay, [this] {
+    state_.AnsiDisplay = !state_.AnsiDisplay;
+    terminal_->SetAnsiDisplay(state_.AnsiDisplay);
+    SetChecked(Command::AnsiDisplay, state_.AnsiDisplay);
+  });
+  terminal_->SetAnsiDisplay(state_.AnsiDisplay);
+  SetChecked(Command::AnsiDisplay, state_.AnsiDisplay);
 
   Post(Notice::ShowHook);
   SendInitString(session_, terminal_->Port(), state_.InitString);

@@ -30,6 +30,7 @@
 #include "shell/main_layout.h"
 #include "shell/main_window_state.h"
 #include "shell/ui/commands/about_command.h"
+#include "shell/ui/commands/directory_command.h"
 #include "shell/ui/commands/line_dialog_commands.h"
 #include "shell/ui/commands/port_settings_command.h"
 #include "shell/ui/commands/script_editor_command.h"
@@ -150,6 +151,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
   std::unique_ptr<PortSettingsCommand> port_settings_;
   std::unique_ptr<CaptureCommands> capture_commands_;
   std::unique_ptr<AboutCommand> about_;
+  std::unique_ptr<DirectoryCommand> directory_command_;
   std::unique_ptr<TerminalTypingQueue> typing_queue_;
   std::unique_ptr<TextUpload> text_upload_;
   std::unique_ptr<TransferCommands> transfer_commands_;

@@ -1,6 +1,7 @@
 #include "terminal/ui/com_interior.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "platform/charset.h"
+#include "terminal/pasted_text.h"
 #include "toolkit/workspace_colour.h"
 
 namespace korvane {
@@ -42,6 +44,7 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
       link_({links.session, view_, links.questions, links.menu, links.clock,
              links.programDirectory, links.opener}),
       pipeline_(links.session, lines_, view_, links.notices, link_),
+      ansi_view_(font_),
       beep_([] { QApplication::beep(); }) {
   setObjectName(QStringLiteral("ComInterior"));
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -52,6 +55,11 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
   pipeline_.SetCaptureFile(&links.capture);
   pipeline_.SetCaptureFailureHandler(links.captureFailed);
   link_.SetPipeline(&pipeline_);
+  // The screen's answers (the cursor report and the other queries) and its keys go straight
+  // to the line.
+  ansi_view_.Screen().SetAnswerSink([this](std::string_view bytes) {
+    link_.PortWrite(bytes.data(), static_cast<int16_t>(bytes.size()));
+  });
   if (scrollBar != nullptr) {
     connect(scrollBar, &TerminalScrollBar::Notified, this, [this] { ScrollBarNotification(); });
     connect(scrollBar, &TerminalScrollBar::Destroying, this,
@@ -87,7 +95,23 @@ void ComInterior::SetScriptStepRunner(ScriptStepRunner* runner) {
 }
 
 void ComInterior::Poll() {
-  PaceTicks(link_.Busy(link_.Poll()));
+  const int taken = link_.Poll();
+  if (ansi_) TakeAnsiChanges();
+  PaceTicks(link_.Busy(taken));
+}
+
+void ComInterior::SetAnsiDisplay(bool on) {
+  if (on == ansi_) return;
+  ansi_ = on;
+  link_.SetAnsiFeed(on ? &ansi_view_.Feed() : nullptr);
+  if (on) ansi_view_.Fit(width(), height());
+  selection_.Clear();
+  MarkForFrame(rect());
+}
+
+void ComInterior::TakeAnsiChanges() {
+  const QRect changed = ansi_view_.TakeChanges();
+  if (!changed.isEmpty()) MarkForFrame(changed);
 }
 
 void ComInterior::PaceTicks(bool busy) {
@@ -121,6 +145,11 @@ void ComInterior::ReceiveChar(uint8_t ch) {
 
 void ComInterior::TypeChar(uint8_t ch) {
   pipeline_.HandleChar(ch, false);
+  // What the pipeline shows of a typed character, the ANSI screen shows too.
+  if (ansi_ && (session_.LocalEcho || session_.PortFailed) && !session_.Dialling) {
+    ansi_view_.Feed().Echo(static_cast<uint8_t>(AnsiToOem(static_cast<char>(ch))));
+    TakeAnsiChanges();
+  }
 }
 
 // --- Surface ----------------------------------------------------------------------------
@@ -139,10 +168,12 @@ void ComInterior::RepaintAll() {
 }
 
 void ComInterior::Repaint(const PixelRect& area) {
+  if (ansi_) return;  // the line display is not shown
   MarkForFrame(QRect(area.x, area.y, area.width, area.height));
 }
 
 void ComInterior::ScrollUp(int) {
+  if (ansi_) return;
   // Every row has moved: the next frame paints them all from the view.
   MarkForFrame(rect());
 }
@@ -159,33 +190,168 @@ void ComInterior::TakeFocus() {
 
 void ComInterior::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  if (ansi_) {
+    painter.fillRect(event->rect(), Qt::black);
+    ansi_view_.Paint(painter, event->rect(), selection_, hasFocus());
+    return;
+  }
   painter.fillRect(event->rect(), QColor(kWorkspaceColour));
 
-  const std::vector<TerminalViewModel::PaintRow> rows = view_.Paint();
+  painted_rows_ = view_.Paint();
   const int rowHeight = view_.RowHeight();
-  painter.setPen(Qt::black);
-  for (const TerminalViewModel::PaintRow& row : rows) {
+  for (const TerminalViewModel::PaintRow& row : painted_rows_) {
     if (row.line < 0) continue;
     if (!event->rect().intersects(QRect(0, row.y, width(), rowHeight))) continue;
-    painter_.Draw(painter, lines_.Line(row.line), row.y);
+    const std::string& line = lines_.Line(row.line);
+    // The selected cells in reverse: black behind, the text in the workspace colour.
+    int from = -1;
+    for (int column = 0; column <= static_cast<int>(line.size()); ++column) {
+      const bool inside = column < static_cast<int>(line.size()) &&
+                          selection_.Contains(row.line, column);
+      if (inside && from < 0) from = column;
+      if (!inside && from >= 0) {
+        painter.fillRect(from * advance_, row.y, (column - from) * advance_, rowHeight, Qt::black);
+        from = -1;
+      }
+    }
+    painter.setPen(Qt::black);
+    painter_.Draw(painter, line, row.y);
+    if (selection_.Empty()) continue;
+    painter.save();
+    for (int column = 0; column < static_cast<int>(line.size()); ++column) {
+      if (!selection_.Contains(row.line, column)) continue;
+      painter.setClipRect(column * advance_, row.y, advance_, rowHeight);
+      painter.setPen(QColor(kWorkspaceColour));
+      painter_.Draw(painter, line, row.y);
+    }
+    painter.restore();
   }
 
   const TerminalViewModel::Caret& caret = view_.CaretState();
   if (caret.exists) painter.fillRect(caret.x, caret.y, kCaretWidth, kCaretHeight, Qt::black);
 }
 
+void ComInterior::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (ansi_) {
+    ansi_view_.Fit(width(), height());
+    TakeAnsiChanges();
+    MarkForFrame(rect());
+  }
+}
+
+// --- Selection, copy and paste ------------------------------------------------------------
+
+int ComInterior::Columns() const {
+  return ansi_ ? ansi_view_.Screen().Columns() : std::max(1, width() / std::max(1, advance_));
+}
+
+CellBoundary ComInterior::BoundaryAt(const QPoint& point) const {
+  if (ansi_) return ansi_view_.BoundaryAt(point.x(), point.y());
+  const int advance = std::max(1, advance_);
+  const int column = std::max(0, (point.x() + advance / 2) / advance);
+  if (painted_rows_.empty()) return {0, 0};
+  // The row under the point, or the nearest row that shows a line.
+  int index = std::clamp(point.y() / std::max(1, view_.RowHeight()), 0,
+                         static_cast<int>(painted_rows_.size()) - 1);
+  while (index > 0 && painted_rows_[static_cast<size_t>(index)].line < 0) --index;
+  return {painted_rows_[static_cast<size_t>(index)].line, column};
+}
+
+std::string ComInterior::SelectedText() const {
+  if (ansi_) {
+    return selection_.Text(
+        [this](int row, int from, int to) { return ansi_view_.Screen().RowText(row, from, to); },
+        Columns());
+  }
+  return selection_.Text(
+      [this](int row, int from, int to) {
+        if (row < 0 || row >= lines_.Count()) return std::string();
+        const std::string& line = lines_.Line(static_cast<int16_t>(row));
+        if (from >= static_cast<int>(line.size())) return std::string();
+        return AnsiToUtf8(std::string_view(line).substr(static_cast<size_t>(from),
+                                                        static_cast<size_t>(to - from)));
+      },
+      Columns());
+}
+
+void ComInterior::CopySelection() {
+  if (selection_.Empty()) return;
+  QApplication::clipboard()->setText(QString::fromStdString(SelectedText()),
+                                     QClipboard::Clipboard);
+}
+
+void ComInterior::Paste(QClipboard::Mode mode) {
+  // During a transfer the port carries its blocks; a typed byte among them would damage them.
+  if (session_.TransferActive) return;
+  const QString text = QApplication::clipboard()->text(mode);
+  for (char c : PastedKeys(text.toStdString())) TypeKey(static_cast<uint8_t>(c));
+}
+
 void ComInterior::TypeKey(uint8_t ch) {
   if (!view_.IsFollowing()) view_.ReturnToNewestLines();
+  if (ansi_ && ansi_view_.Follow()) MarkForFrame(rect());
   TypeChar(ch);
+}
+
+void ComInterior::ScrollDisplay(int rows) {
+  if (!ansi_) {
+    view_.ScrollBy(rows);
+    return;
+  }
+  if (ansi_view_.ScrollBy(rows)) MarkForFrame(rect());
+}
+
+bool ComInterior::AnsiKeyOf(int key, AnsiKey& out) {
+  static constexpr struct {
+    int key;
+    AnsiKey ansi;
+  } kKeys[] = {
+      {Qt::Key_Up, AnsiKey::Up},         {Qt::Key_Down, AnsiKey::Down},
+      {Qt::Key_Left, AnsiKey::Left},     {Qt::Key_Right, AnsiKey::Right},
+      {Qt::Key_Home, AnsiKey::Home},     {Qt::Key_End, AnsiKey::End},
+      {Qt::Key_Insert, AnsiKey::Insert}, {Qt::Key_Delete, AnsiKey::Delete},
+      {Qt::Key_PageUp, AnsiKey::PageUp}, {Qt::Key_PageDown, AnsiKey::PageDown},
+  };
+  for (const auto& k : kKeys) {
+    if (k.key == key) {
+      out = k.ansi;
+      return true;
+    }
+  }
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+    out = static_cast<AnsiKey>(static_cast<int>(AnsiKey::F1) + (key - Qt::Key_F1));
+    return true;
+  }
+  return false;
 }
 
 void ComInterior::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
-  if (event->modifiers() & Qt::ShiftModifier) {
-    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
-      view_.ScrollBy((key == Qt::Key_PageUp ? -1 : 1) * view_.VisibleRows());
-      return;
-    }
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const bool shift = modifiers & Qt::ShiftModifier;
+  const bool control = modifiers & Qt::ControlModifier;
+  if ((control && shift && key == Qt::Key_C) ||
+      (modifiers == Qt::ControlModifier && key == Qt::Key_Insert)) {
+    CopySelection();
+    return;
+  }
+  if ((control && shift && key == Qt::Key_V) ||
+      (modifiers == Qt::ShiftModifier && key == Qt::Key_Insert)) {
+    Paste(QClipboard::Clipboard);
+    return;
+  }
+  if (modifiers == Qt::ShiftModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+    const int page = ansi_ ? ansi_view_.Screen().Rows() : view_.VisibleRows();
+    ScrollDisplay((key == Qt::Key_PageUp ? -1 : 1) * page);
+    return;
+  }
+  AnsiKey ansiKey;
+  if (ansi_ && !(modifiers & Qt::AltModifier) && AnsiKeyOf(key, ansiKey)) {
+    if (!view_.IsFollowing()) view_.ReturnToNewestLines();
+    if (ansi_view_.Follow()) MarkForFrame(rect());
+    ansi_view_.Screen().SendKey(ansiKey, {.shift = shift, .control = control, .alt = false});
+    return;
   }
   // The Alt combinations (the accelerators) and Delete belong to the main window.
   if ((event->modifiers() & Qt::AltModifier) || key == Qt::Key_Delete) {
@@ -216,11 +382,36 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
 
 void ComInterior::mousePressEvent(QMouseEvent* event) {
   // A click into the text returns the view to the newest lines, as the focus does; the window
-  // usually has the focus already, since the scroll bar does not take it.
+  // usually has the focus already, since the scroll bar does not take it. (The ANSI display
+  // stays where it is, so that its scroll-back can be selected.)
   setFocus(Qt::MouseFocusReason);
   if (!view_.IsFollowing()) view_.ReturnToNewestLines();
-  // A click of the left button ends a dial that is waiting for the modem's answer.
-  if (event->button() == Qt::LeftButton) session_.Dialling = false;
+  if (event->button() == Qt::LeftButton) {
+    // A click of the left button ends a dial that is waiting for the modem's answer; held
+    // and moved, it selects.
+    session_.Dialling = false;
+    if (!selection_.Empty()) MarkForFrame(rect());
+    selection_.Start(BoundaryAt(event->position().toPoint()));
+    selecting_ = true;
+  } else if (event->button() == Qt::MiddleButton) {
+    Paste(QClipboard::Selection);
+  }
+}
+
+void ComInterior::mouseMoveEvent(QMouseEvent* event) {
+  if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return;
+  selection_.Extend(BoundaryAt(event->position().toPoint()));
+  MarkForFrame(rect());
+}
+
+void ComInterior::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !selecting_) return;
+  selecting_ = false;
+  selection_.Extend(BoundaryAt(event->position().toPoint()));
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!selection_.Empty() && clipboard->supportsSelection()) {
+    clipboard->setText(QString::fromStdString(SelectedText()), QClipboard::Selection);
+  }
 }
 
 void ComInterior::wheelEvent(QWheelEvent* event) {
@@ -228,7 +419,7 @@ void ComInterior::wheelEvent(QWheelEvent* event) {
   wheel_delta_ += event->angleDelta().y();
   const int steps = wheel_delta_ / kWheelStep;
   wheel_delta_ -= steps * kWheelStep;
-  if (steps != 0) view_.ScrollBy(-steps * kWheelLines);
+  if (steps != 0) ScrollDisplay(-steps * kWheelLines);
   event->accept();
 }
 

@@ -19,8 +19,20 @@
 // the mouse wheel by its steps; scrolling down to the newest lines follows them again. Alt
 // combinations and keys without text go to the parent. A click takes the keyboard focus (back
 // to following); a click of the left button also ends a dial that waits for the modem.
+//
+// Two displays: the line display above, and the ANSI display (ansi_view.h), a VT screen of
+// the window's size in whole cells. In the ANSI display the escape sequences go to the screen
+// and only the text to the pipeline, so the lines, the capture file and the scripts see the
+// same text in both; the cursor and editing keys and F1 to F12 send the terminal type's
+// sequences; Shift+Page Up and Down and the wheel scroll through the screen's scroll-back.
+//
+// In both displays a drag of the left button selects text, which goes to the X primary
+// selection; Ctrl+Shift+C or Ctrl+Insert copy it to the clipboard. Ctrl+Shift+V or
+// Shift+Insert paste the clipboard, the middle button the primary selection, as typed keys
+// (pasted_text.h). Nothing is pasted while a file transfer has the port.
 #pragma once
 
+#include <QClipboard>
 #include <QFont>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -29,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/comm.h"
 #include "session/capture_file.h"
@@ -39,9 +52,12 @@
 #include "session/script_step.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
+#include "terminal/ansi_key.h"
 #include "terminal/line_buffer.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/serial_link.h"
+#include "terminal/text_selection.h"
+#include "terminal/ui/ansi_view.h"
 #include "terminal/ui/line_painter.h"
 #include "terminal/ui/terminal_scroll_bar.h"
 #include "terminal/ui/terminal_surface.h"
@@ -111,6 +127,18 @@ class ComInterior final : public QWidget, private TerminalSurface {
   const QFont& TerminalFont() const { return font_; }
   int RowHeight() const { return view_.RowHeight(); }
 
+  // The display: the ANSI display, or the line display (false).
+  void SetAnsiDisplay(bool on);
+  bool AnsiDisplay() const { return ansi_; }
+  AnsiView& Ansi() { return ansi_view_; }
+  const AnsiView& Ansi() const { return ansi_view_; }
+
+  // The text selected with the mouse (UTF-8), and the two ways out of the window: to the
+  // clipboard, and from a clipboard (Clipboard or Selection) as typed keys.
+  std::string SelectedText() const;
+  void CopySelection();
+  void Paste(QClipboard::Mode mode);
+
   // The beep; QApplication::beep unless replaced (tests count it).
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
@@ -118,6 +146,9 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -143,6 +174,15 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void MarkForFrame(const QRect& area);
   // Types a character as the user does: back to the newest lines first when scrolled back.
   void TypeKey(uint8_t ch);
+  // Marks what the ANSI screen changed for the next frame.
+  void TakeAnsiChanges();
+  // Scrolls the display that is shown back (rows < 0) or forth.
+  void ScrollDisplay(int rows);
+  // The ANSI key a key press stands for, if any.
+  static bool AnsiKeyOf(int key, AnsiKey& out);
+  // The cell boundary at a point of the window, in the rows of the display shown.
+  CellBoundary BoundaryAt(const QPoint& point) const;
+  int Columns() const;
 
   SessionState& session_;
   QFont font_;
@@ -162,6 +202,12 @@ class ComInterior final : public QWidget, private TerminalSurface {
   QRect dirty_;
   bool frame_pending_ = false;
   int wheel_delta_ = 0;  // the part of a wheel step not yet scrolled
+  AnsiView ansi_view_;
+  bool ansi_ = false;
+  TextSelection selection_;
+  bool selecting_ = false;  // the left button is held since a press in the window
+  // The rows of the line display as last painted, for the mouse.
+  std::vector<TerminalViewModel::PaintRow> painted_rows_;
   std::function<void()> beep_;
 };
 

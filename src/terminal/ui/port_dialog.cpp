@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <vector>
 
 #include "platform/serial_device.h"
 #include "toolkit/shade.h"
@@ -10,63 +11,87 @@ namespace korvane {
 
 namespace {
 
-// A group of the dialog: its label, its frame and where its buttons stand.
+// One radio button of a group: its entry in the choice table and its place.
+struct RadioPlace {
+  int entry;
+  int x, y, width, height;
+};
+
+// A group of the dialog: its label, its frame and its buttons in their tab order.
 struct Group {
   const char* label;
   int labelX, labelY, labelWidth;
   int frameId;
   int frameX, frameY, frameWidth, frameHeight;
-  int firstEntry, entries;
-  int buttonX;
-  std::array<int, 5> buttonY;
-  std::array<int, 5> buttonWidth;
-  std::array<int, 5> buttonHeight;
+  std::vector<RadioPlace> buttons;
 };
 
-constexpr Group kGroups[] = {
-    {"&Baudrate", 8, 10, 41, 1001, 8, 18, 41, 66, 0, 5, 13,
-     {24, 35, 46, 57, 69}, {32, 32, 32, 32, 32}, {10, 10, 10, 10, 9}},
-    {"&Schnittstelle", 56, 10, 45, 1002, 56, 18, 45, 30, 5, 2, 62, {22, 34}, {32, 32}, {10, 10}},
-    {"&Datenbits", 56, 52, 45, 1003, 56, 60, 45, 24, 7, 2, 63, {63, 73}, {32, 32}, {10, 10}},
-    {"&Parität", 108, 10, 48, 1004, 108, 18, 48, 30, 9, 3, 114, {20, 29, 38}, {38, 42, 40},
-     {10, 10, 10}},
-    {"Sto&pbits", 108, 52, 48, 1005, 108, 60, 48, 24, 12, 2, 115, {63, 73}, {32, 32}, {10, 10}},
-};
+// The speeds take two columns: 300 to 9600, then 19200 to 115200. Everything right of them
+// stands this much further right than in a dialog of one column, and the dialog is as much
+// wider.
+constexpr int kSecondColumnX = 48;
+constexpr int kSecondColumnWidth = 34;
+constexpr int kShift = 38;
+
+const std::vector<Group>& Groups() {
+  static const std::vector<Group> groups = {
+      {"&Baudrate", 8, 10, 41, 1001, 8, 18, 41 + kShift, 66,
+       {{0, 13, 24, 32, 10},
+        {1, 13, 35, 32, 10},
+        {2, 13, 46, 32, 10},
+        {3, 13, 57, 32, 10},
+        {4, 13, 69, 32, 9},
+        {14, kSecondColumnX, 24, kSecondColumnWidth, 10},
+        {15, kSecondColumnX, 35, kSecondColumnWidth, 10},
+        {16, kSecondColumnX, 46, kSecondColumnWidth, 10},
+        {17, kSecondColumnX, 57, kSecondColumnWidth, 10}}},
+      {"&Schnittstelle", 56 + kShift, 10, 45, 1002, 56 + kShift, 18, 45, 30,
+       {{5, 62 + kShift, 22, 32, 10}, {6, 62 + kShift, 34, 32, 10}}},
+      {"&Datenbits", 56 + kShift, 52, 45, 1003, 56 + kShift, 60, 45, 24,
+       {{7, 63 + kShift, 63, 32, 10}, {8, 63 + kShift, 73, 32, 10}}},
+      {"&Parität", 108 + kShift, 10, 48, 1004, 108 + kShift, 18, 48, 30,
+       {{9, 114 + kShift, 20, 38, 10},
+        {10, 114 + kShift, 29, 42, 10},
+        {11, 114 + kShift, 38, 40, 10}}},
+      {"Sto&pbits", 108 + kShift, 52, 48, 1005, 108 + kShift, 60, 48, 24,
+       {{12, 115 + kShift, 63, 32, 10}, {13, 115 + kShift, 73, 32, 10}}},
+  };
+  return groups;
+}
 
 constexpr int kLabelHeight = 8;
 constexpr int kLineId = 106;
+constexpr int kWidth = 165 + kShift;
+constexpr int kHeight = 133;
 
 }  // namespace
 
 PortDialog::PortDialog(const PortChoices& choices, QWidget* parent)
-    : KorvaneDialog(QStringLiteral("Schnittstellen-Parameter"), 165, 133, parent) {
+    : KorvaneDialog(QStringLiteral("Schnittstellen-Parameter"), kWidth, kHeight, parent) {
   setObjectName(QStringLiteral("COMDLG"));
   const auto& table = PortChoiceTable();
-  for (const Group& g : kGroups) {
+  for (const Group& g : Groups()) {
     auto* label = Place(new QLabel(QString::fromUtf8(g.label), this), g.labelX, g.labelY,
                         g.labelWidth, kLabelHeight);
     Place(new ShadeFrame(this), g.frameX, g.frameY, g.frameWidth, g.frameHeight, g.frameId);
     auto* group = new QButtonGroup(this);
-    for (int k = 0; k < g.entries; ++k) {
-      const int entry = g.firstEntry + k;
-      const PortChoice& choice = table[static_cast<size_t>(entry)];
-      auto* button = Place(new QRadioButton(QString::fromUtf8(choice.text), this), g.buttonX,
-                           g.buttonY[static_cast<size_t>(k)],
-                           g.buttonWidth[static_cast<size_t>(k)],
-                           g.buttonHeight[static_cast<size_t>(k)], choice.id);
+    for (const RadioPlace& b : g.buttons) {
+      const PortChoice& choice = table[static_cast<size_t>(b.entry)];
+      auto* button = Place(new QRadioButton(QString::fromUtf8(choice.text), this), b.x, b.y,
+                           b.width, b.height, choice.id);
       group->addButton(button);
-      button->setChecked(choices[static_cast<size_t>(entry)] == 1);
+      button->setChecked(choices[static_cast<size_t>(b.entry)] == 1);
       if (choice.field == PortField::PortNumber) {
         const std::string name = choice.value == 0 ? "COM1" : "COM2";
         button->setToolTip(QString::fromStdString(CommDevicePath(name)));
       }
-      buttons_[static_cast<size_t>(entry)] = button;
+      buttons_[static_cast<size_t>(b.entry)] = button;
     }
-    label->setBuddy(buttons_[static_cast<size_t>(g.firstEntry)]);
+    label->setBuddy(buttons_[static_cast<size_t>(g.buttons.front().entry)]);
   }
   AddOkButton(20, 105, 32, 20);
-  AddCancelButton(104, 105, 32, 20);
-  Place(new ShadeLine(this, ShadeLine::Direction::Horizontal), 0, 96, 165, 2, kLineId);
+  AddCancelButton(104 + kShift, 105, 32, 20);
+  Place(new ShadeLine(this, ShadeLine::Direction::Horizontal), 0, 96, kWidth, 2, kLineId);
 }
 
 PortChoices PortDialog::Choices() const {

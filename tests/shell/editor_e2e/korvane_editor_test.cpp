@@ -19,6 +19,7 @@
 
 #include "support/e2e/checklist.h"
 #include "support/e2e/started_program.h"
+#include "support/e2e/program_home.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 
@@ -202,25 +203,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  Display* display = XOpenDisplay(nullptr);
-  XSetErrorHandler(&e2e::IgnoreXError);
   XTest xtest;
-  if (display == nullptr || !xtest.Load()) {
-    std::fprintf(stderr, "no X display with XTest\n");
-    return 2;
-  }
+  Display* display = e2e::OpenTestDisplay(xtest);
+  if (display == nullptr) return 2;
 
-  korvane::testing::TempDirectory folder;
-  const std::string home = folder.File("home/");
-  const std::string runtime = folder.File("run");
-  mkdir(home.c_str(), 0700);
-  mkdir(runtime.c_str(), 0700);
+  e2e::ProgramHome place;
+  const std::string home = place.Files();
   PtyLine line;
   if (!line.Ok()) return 2;
-  std::vector<std::string> environment = {"KORVANE_HOME=" + home, "KORVANE_COM1=" + line.Device(),
-                                          "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=xcb"};
-  if (argc == 3) environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + argv[2]);
-  StartedProgram korvane(argv[1], environment);
+  StartedProgram korvane(argv[1], place.Environment(line.Device(), argc == 3 ? argv[2] : nullptr));
 
   Window main = 0;
   WaitFor([&] { return (main = FindWindow(display, "Korvane")) != 0; }, 15000);

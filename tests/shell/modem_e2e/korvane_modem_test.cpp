@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/e2e/checklist.h"
+#include "support/e2e/program_home.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/transfer_menu.h"
 #include "support/e2e/x_desktop.h"
@@ -149,21 +150,13 @@ int main(int argc, char** argv) {
   const std::string program = argv[1], makeHome = argv[2], demoSystem = argv[3],
                     offered = argv[4];
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  Display* display = XOpenDisplay(nullptr);
-  XSetErrorHandler(&e2e::IgnoreXError);
   XTest xtest;
-  if (display == nullptr || !xtest.Load()) {
-    std::fprintf(stderr, "no X display with XTest\n");
-    return 2;
-  }
+  Display* display = e2e::OpenTestDisplay(xtest);
+  if (display == nullptr) return 2;
 
-  char folderTemplate[] = "/tmp/korvane-modem-XXXXXX";
-  if (mkdtemp(folderTemplate) == nullptr) return 2;
-  const std::string folder = std::string(folderTemplate) + "/";
-  const std::string home = folder + "home/";
-  const std::string runtime = folder + "run";
-  mkdir(home.c_str(), 0700);
-  mkdir(runtime.c_str(), 0700);
+  e2e::ProgramHome place;
+  const std::string folder = place.Folder();
+  const std::string home = place.Files();
 
   // The far end: the demo system on a free port.
   const std::string portFile = folder + "port";
@@ -183,11 +176,8 @@ int main(int argc, char** argv) {
   Check(prepare.Exited(15000) && prepare.ExitedWithZero(), "korvane_demo_home prepares the home");
 
   // No KORVANE_COM1: the port comes from the home's KORVANE.INI.
-  std::vector<std::string> environment = {"KORVANE_HOME=" + home, "XDG_RUNTIME_DIR=" + runtime,
-                                          "QT_QPA_PLATFORM=xcb"};
   unsetenv("KORVANE_COM1");
-  if (argc == 6) environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + argv[5]);
-  StartedProgram korvane(program, environment);
+  StartedProgram korvane(program, place.Environment("", argc == 6 ? argv[5] : nullptr));
   Window window = 0;
   WaitFor([&] { return (window = FindWindow(display, "Korvane")) != 0; }, 15000);
   Check(window != 0, "the program runs");
@@ -231,6 +221,5 @@ int main(int argc, char** argv) {
   std::printf("demo system's log:\n%s", log.Text().c_str());
   XCloseDisplay(display);
   server.Kill();
-  std::filesystem::remove_all(folder);
   return g_checks.Finish();
 }

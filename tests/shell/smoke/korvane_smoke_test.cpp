@@ -35,6 +35,7 @@
 
 #include "support/e2e/checklist.h"
 #include "support/e2e/started_program.h"
+#include "support/e2e/program_home.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 
@@ -115,30 +116,20 @@ int main(int argc, char** argv) {
   }
   const std::string program = argv[1];
 
-  Display* display = XOpenDisplay(nullptr);
-  XSetErrorHandler(&IgnoreXError);
   XTest xtest;
-  if (display == nullptr || !xtest.Load()) {
-    std::fprintf(stderr, "no X display with XTest\n");
-    return 2;
-  }
+  Display* display = e2e::OpenTestDisplay(xtest);
+  if (display == nullptr) return 2;
 
-  char folder[] = "/tmp/korvane-smoke-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return 2;
-  const std::string home = std::string(folder) + "/";
-  const std::string runtime = home + "run";
-  mkdir(runtime.c_str(), 0700);
-  const std::string files = home + "files/";
-  mkdir(files.c_str(), 0700);
+  e2e::ProgramHome place;
+  const std::string files = place.Files();
 
   PtyLine modemLine;
   if (!modemLine.Ok()) return 2;
   const int modem = modemLine.Master();
   const std::string device = modemLine.Device();
 
-  std::vector<std::string> environment = {"KORVANE_HOME=" + files, "KORVANE_COM1=" + device,
-                                          "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=xcb"};
-  if (argc == 3) environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + argv[2]);
+  const std::vector<std::string> environment =
+      place.Environment(device, argc == 3 ? argv[2] : nullptr);
 
   StartedProgram first(program, environment);
 
@@ -193,8 +184,8 @@ int main(int argc, char** argv) {
 
   Check(ReadFile(files + "KORVANE.INI") ==
             "[Korvane]\nW\xC3\xA4hl-Pr\xC3\xA4"
-            "fix=ATDP\nModem-Init=ATE\nEcho=J\n",
-        "KORVANE.INI holds the three keys");
+            "fix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n",
+        "KORVANE.INI holds the four keys");
   Check(ReadFile(files + "KORVANE.STM").size() == 8, "KORVANE.STM holds an empty directory");
   Check(ReadFile(files + "KORVANE.PRM").size() == 29, "KORVANE.PRM holds the port parameters");
 
@@ -217,7 +208,7 @@ int main(int argc, char** argv) {
 
   // Without a serial device: the port message, then a local screen for typed text.
   std::vector<std::string> noDevice = environment;
-  noDevice[1] = "KORVANE_COM1=" + home + "no-such-device";
+  noDevice[1] = "KORVANE_COM1=" + place.Beside("no-such-device");
   StartedProgram local(program, noDevice);
   Window portMessage = 0;
   WaitFor([&] { return (portMessage = FindWindow(display, "Fehler")) != 0; }, 15000);
@@ -365,6 +356,5 @@ int main(int argc, char** argv) {
   }
 
   XCloseDisplay(display);
-  std::filesystem::remove_all(folder);
   return g_checks.Finish();
 }

@@ -8,13 +8,7 @@
 //
 // Usage: korvane_transfer_test <path of korvane> [leak suppressions]   (with DISPLAY set)
 // Qt before Xlib, whose macros (Bool, Status, None) would break Qt's headers.
-#include <QFontMetrics>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-
-#include "shell/main_layout.h"
-#include "toolkit/workspace_colour.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -39,7 +33,9 @@
 #include "support/e2e/checklist.h"
 #include "support/e2e/lrzsz_on_line.h"
 #include "support/e2e/started_program.h"
+#include "support/e2e/strip_reader.h"
 #include "support/e2e/transfer_menu.h"
+#include "support/e2e/program_home.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 #include "transfer/lrzsz.h"
@@ -53,6 +49,7 @@ using e2e::PtyLine;
 using e2e::Focus;
 using e2e::Sleep;
 using e2e::StartedProgram;
+using e2e::StripReader;
 using e2e::WaitFor;
 using e2e::XTest;
 using Clock = std::chrono::steady_clock;
@@ -105,107 +102,6 @@ std::vector<Arrival> Drain(int fd, int ms) {
   return got;
 }
 
-// The status strip read back: each text the status field may show is drawn as the strip
-// draws it (black on the window grey, the program's font), and the one that matches the
-// bottom of the window best is the answer ("" when none matches well).
-class StripReader {
- public:
-  StripReader() {
-    for (const char* text :
-         {"Status: Erfolgreich übertragen", "Status: Zeitüberschreitung",
-          "Status: Unterbrochen durch Benutzer", "Status: Fehler beim Zugriff auf Datei",
-          "Status: Synchronisieren...", "Status: XModem CRC"}) {
-      Shape shape = DarkPixels(Render(QString::fromUtf8(text)));
-      candidates_.push_back({text, std::move(shape.dark), shape.width});
-    }
-  }
-
-  std::string Read(Display* d, Window w) const {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(d, w, &attributes)) return {};
-    const int width = attributes.width, height = korvane::kStripHeight;
-    XImage* image = XGetImage(d, w, 0, attributes.height - height, width, height, AllPlanes,
-                              ZPixmap);
-    if (image == nullptr) return {};
-    std::vector<bool> dark(static_cast<size_t>(width * height));
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) dark[y * width + x] = IsDark(XGetPixel(image, x, y));
-    }
-    XDestroyImage(image);
-
-    std::string best;
-    double bestScore = kMatchNeeded;
-    for (const Candidate& c : candidates_) {
-      const double score = BestScore(c, dark, width, height);
-      if (score > bestScore) bestScore = score, best = c.text;
-    }
-    return best;
-  }
-
- private:
-  static constexpr double kMatchNeeded = 0.8;
-  struct Candidate {
-    std::string text;
-    std::vector<QPoint> dark;
-    int width = 0;
-  };
-  struct Shape {
-    std::vector<QPoint> dark;
-    int width = 0;
-  };
-
-  static bool IsDark(unsigned long pixel) {
-    return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 96;
-  }
-  static QImage Render(const QString& text) {
-    const QFont font = QGuiApplication::font();
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    QImage image(width, korvane::kStatusTextHeight, QImage::Format_RGB32);
-    image.fill(QColor(korvane::kWorkspaceColour));
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    return image;
-  }
-  static Shape DarkPixels(const QImage& image) {
-    Shape shape;
-    shape.width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        if (IsDark(image.pixel(x, y) & 0xFFFFFF)) shape.dark.push_back({x, y});
-      }
-    }
-    return shape;
-  }
-  // The share of the text's dark pixels found at the best place, less the dark pixels in its
-  // box that the text does not have.
-  static double BestScore(const Candidate& c, const std::vector<bool>& dark, int width,
-                          int height) {
-    if (c.dark.empty()) return 0;
-    std::vector<bool> mine(static_cast<size_t>(c.width * korvane::kStatusTextHeight));
-    for (const QPoint& p : c.dark) mine[p.y() * c.width + p.x()] = true;
-    double best = 0;
-    for (int oy = 0; oy + korvane::kStatusTextHeight <= height; ++oy) {
-      for (int ox = 0; ox + c.width <= width; ++ox) {
-        int hits = 0;
-        for (const QPoint& p : c.dark) hits += dark[(oy + p.y()) * width + ox + p.x()];
-        if (hits < static_cast<int>(c.dark.size()) * kMatchNeeded) continue;
-        int extra = 0;
-        for (int y = 0; y < korvane::kStatusTextHeight; ++y) {
-          for (int x = 0; x < c.width; ++x) {
-            extra += dark[(oy + y) * width + ox + x] && !mine[y * c.width + x];
-          }
-        }
-        best = std::max(best, static_cast<double>(hits - extra) / c.dark.size());
-      }
-    }
-    return best;
-  }
-
-  std::vector<Candidate> candidates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,30 +117,17 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   QGuiApplication app(argc, argv);  // the fonts the program draws with, on the same display
-  Display* display = XOpenDisplay(nullptr);
-  XSetErrorHandler(&e2e::IgnoreXError);
   XTest xtest;
-  if (display == nullptr || !xtest.Load()) {
-    std::fprintf(stderr, "no X display with XTest\n");
-    return 2;
-  }
+  Display* display = e2e::OpenTestDisplay(xtest);
+  if (display == nullptr) return 2;
 
-  char folderTemplate[] = "/tmp/korvane-transfer-XXXXXX";
-  if (mkdtemp(folderTemplate) == nullptr) return 2;
-  const std::string folder = std::string(folderTemplate) + "/";
-  const std::string files = folder + "files/";
-  const std::string runtime = folder + "run";
-  mkdir(files.c_str(), 0700);
-  mkdir(runtime.c_str(), 0700);
+  e2e::ProgramHome place;
+  const std::string folder = place.Folder();
 
   PtyLine line;
   if (!line.Ok()) return 2;
   const int far = line.Master();
-  std::vector<std::string> environment = {
-      "KORVANE_HOME=" + files, "KORVANE_COM1=" + line.Device(),
-      "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=xcb"};
-  if (argc == 3) environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + argv[2]);
-  StartedProgram korvane(program, environment);
+  StartedProgram korvane(program, place.Environment(line.Device(), argc == 3 ? argv[2] : nullptr));
 
   std::string init;
   WaitFor([&] {
@@ -256,7 +139,10 @@ int main(int argc, char** argv) {
   Check(window != 0 && init == "ATE\r", "the program runs on the line");
   if (window == 0) return 1;
   Sleep(500);
-  const StripReader strip;
+  const StripReader strip({"Status: Erfolgreich übertragen", "Status: Zeitüberschreitung",
+                           "Status: Unterbrochen durch Benutzer",
+                           "Status: Fehler beim Zugriff auf Datei", "Status: Synchronisieren...",
+                           "Status: XModem CRC"});
 
   const auto runCommand = [&](KeySym item, const std::string& path,
                               const std::function<void()>& whileAsked = {}) {
@@ -346,6 +232,5 @@ int main(int argc, char** argv) {
                                                korvane.Describe() + ")");
 
   XCloseDisplay(display);
-  std::filesystem::remove_all(folder);
   return g_checks.Finish();
 }

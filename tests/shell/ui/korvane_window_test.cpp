@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "support/pseudo_terminal.h"
 #include "support/qt_app.h"
 #include "script/script.h"
+#include "script/script_file.h"
 #include "session/session_state.h"
 #include "shell/main_layout.h"
 #include "shell/ui/indicator_column.h"
@@ -237,7 +239,7 @@ TEST_F(KorvaneWindowTest, FilesWrittenAtTheEnd) {
   EXPECT_EQ(stm.size(), 8u);
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.PRM")).size(), 29u);
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
-            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\n");
+            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n");
   EXPECT_FALSE(session.PortOpened);
 }
 
@@ -525,6 +527,40 @@ TEST_F(KorvaneWindowTest, TheDialDialogDialsTheNumberOnTheLine) {
   EXPECT_EQ(window->Indicators()->Icons()[0].name, "ICON_3");
 }
 
+TEST_F(KorvaneWindowTest, TheDirectoryDialsItsLineWholeOnceTheDialogHasClosed) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  auto window = MakeWindow(modem.Device());
+  modem.ReadFor("ATE\r", 2000, Pump);
+  modem.ClearReceived();
+  const std::string number = "0049301234567890123";  // longer than the dial dialog takes
+  window->State().Directory->Append(DirectoryEntry::Create("Box", number, std::nullopt));
+
+  bool dialogWasOpen = false;
+  AnswerNextDialog([&](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Verzeichnis");
+    dialogWasOpen = true;
+    dialog.findChild<QPushButton*>("201")->click();
+  });
+  window->Action(Command::Directory)->trigger();
+  ASSERT_TRUE(dialogWasOpen);
+  // The dial waits for the event loop; the dialog is gone by then.
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(session.Dialling);
+  EXPECT_EQ(session.NumberToDial, number);
+  EXPECT_EQ(modem.ReadFor("ATDP" + number + "\r", 2000, Pump), "ATDP" + number + "\r");
+  EXPECT_TRUE(session.Dialling);
+  EXPECT_EQ(window->Monitor().Window(), nullptr);  // no script, no monitor
+  ASSERT_EQ(window->State().Directory->Count(), 1);
+
+  // Confirmed with OK, nothing is dialled.
+  modem.ClearReceived();
+  AnswerNextDialog([](QDialog& dialog) { dialog.findChild<QPushButton*>("1")->click(); });
+  window->Action(Command::Directory)->trigger();
+  Pump();
+  EXPECT_EQ(modem.ReadFor("ATDP", 300, Pump), "");
+}
+
 TEST_F(KorvaneWindowTest, ThePortSettingsOpenTheOtherPortWhenTheFirstFailed) {
   PseudoTerminal com2;
   ASSERT_TRUE(com2.Ok());
@@ -571,6 +607,60 @@ TEST_F(KorvaneWindowTest, CaptureAndEchoCommandsFromTheMenu) {
   window->Action(Command::LocalEcho)->trigger();
   EXPECT_FALSE(session.LocalEcho);
   EXPECT_FALSE(window->Action(Command::LocalEcho)->isChecked());
+}
+
+TEST_F(KorvaneWindowTest, TheAnsiDisplayItemSwitchesTheTerminalAndIsKeptInTheProfile) {
+  {
+    auto window = MakeWindow(home.File("no-such-tty"));
+    QAction* item = window->Action(Command::AnsiDisplay);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(item->isChecked()) << "the line display is the default";
+    EXPECT_FALSE(window->Terminal()->AnsiDisplay());
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(window->Terminal()->AnsiDisplay());
+  }
+  EXPECT_NE(TempDirectory::ReadAll(home.File("KORVANE.INI")).find("Terminal=ANSI\n"),
+            std::string::npos);
+  {
+    auto window = MakeWindow(home.File("no-such-tty"));
+    EXPECT_TRUE(window->Action(Command::AnsiDisplay)->isChecked());
+    EXPECT_TRUE(window->Terminal()->AnsiDisplay());
+    window->Action(Command::AnsiDisplay)->trigger();
+    EXPECT_FALSE(window->Terminal()->AnsiDisplay());
+  }
+  EXPECT_NE(TempDirectory::ReadAll(home.File("KORVANE.INI")).find("Terminal=TTY\n"),
+            std::string::npos);
+}
+
+TEST_F(KorvaneWindowTest, ADialledScriptWaitsForAWordInsideAColouredAnsiMenu) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  TempDirectory::WriteAll(home.File("KORVANE.INI"), "[Korvane]\nTerminal=ANSI\n");
+  auto window = MakeWindow(modem.Device());
+  ShowWithClientSize(*window, 640, 400);
+  ASSERT_TRUE(window->Terminal()->AnsiDisplay());
+  ASSERT_EQ(modem.ReadFor("ATE\r", 2000, Pump), "ATE\r");
+
+  Script script;
+  script.Append(std::make_unique<ScriptStatement>(StatementKind::WAITFOR, 0, "Hauptmen\xFC"));
+  script.Append(std::make_unique<ScriptStatement>(StatementKind::PUTSTR, 0, "1"));
+  ASSERT_TRUE(SaveScript(script, home.File("BOX.SCR")));
+  session.SetScriptToRun("BOX");
+  session.SetNumberToDial("0123");
+  window->Send(Notice::DialNumber);
+  ASSERT_EQ(modem.ReadFor("ATE\rATDP0123\r", 2000, Pump), "ATE\rATDP0123\r");
+
+  // The remote system: a menu in colours whose title changes colour inside the word, and
+  // the question for the cursor's place.
+  modem.Write("CONNECT 2400\r\n\x1b[2J\x1b[H\x1b[1;37;44m\xC9\xCD\xCD\xCD\xBB\x1b[2;3H"
+              "\x1b[33mHaupt\x1b[31mmen\x81\x1b[0m\x1b[6n\r\n");
+  const std::string wanted = "ATE\rATDP0123\r\x1b[2;12R1\r";
+  EXPECT_EQ(modem.ReadFor(wanted, 5000, Pump), wanted)
+      << "the cursor report, then the script's answer";
+  EXPECT_TRUE(session.Connected);
+  EXPECT_EQ(window->Terminal()->Ansi().Screen().RowText(1, 0, 20), "  Hauptmenü");
 }
 
 TEST_F(KorvaneWindowTest, TheAboutDialogOpensAndOkClosesIt) {

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace korvane::testing::e2e {
@@ -20,6 +21,16 @@ bool XTest::Load() {
   motion = reinterpret_cast<FakeMotionFn>(dlsym(lib, "XTestFakeMotionEvent"));
   button = reinterpret_cast<FakeButtonFn>(dlsym(lib, "XTestFakeButtonEvent"));
   return key != nullptr && motion != nullptr && button != nullptr;
+}
+
+Display* OpenTestDisplay(XTest& xtest) {
+  Display* display = XOpenDisplay(nullptr);
+  XSetErrorHandler(&IgnoreXError);
+  if (display == nullptr || !xtest.Load()) {
+    std::fprintf(stderr, "no X display with XTest\n");
+    return nullptr;
+  }
+  return display;
 }
 
 std::string WindowName(Display* d, Window w) {

@@ -27,6 +27,10 @@ struct XTest {
   bool Load();
 };
 
+// The display named by DISPLAY, with X errors ignored and XTest loaded; null (and a line on
+// stderr) when there is no display or no XTest.
+Display* OpenTestDisplay(XTest& xtest);
+
 // The window's title in UTF-8: _NET_WM_NAME, else WM_NAME (which holds plain ASCII titles).
 std::string WindowName(Display* d, Window w);
 // Whether the window says it is a splash screen.

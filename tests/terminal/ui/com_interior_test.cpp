@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QScreen>
@@ -416,6 +418,159 @@ TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForA
   line.Write("hello\r");
   EXPECT_TRUE(QTest::qWaitFor([&] { return terminal_->Lines().Count() == 2; }, 2000));
   EXPECT_EQ(terminal_->Lines().Line(0), "hello");
+}
+
+// --- The ANSI display ---------------------------------------------------------------------
+
+// A bulletin-board screen: cleared, a box in yellow on blue, blocks in red, a title written
+// after a save of the cursor, and the cursor report that detects the emulation.
+const char kAnsiScreen[] =
+    "\x1b[2J\x1b[H\x1b[1;33;44m\xC9\xCD\xCD\xBB\r\n\xBA\xDB\xDB\xBA\r\n\xC8\xCD\xCD\xBC"
+    "\x1b[s\x1b[5;1H\x1b[0;31m\xDB\xDB\xDB\r\n\xDB\xDB\xDB\x1b[u\x1b[0m Men\x81\x1b[6n";
+
+TEST_F(TerminalWindowTest, TheAnsiDisplayDrawsARemoteScreenOnTheCellGrid) {
+  Build(/*portWorks=*/true);
+  terminal_->SetAnsiDisplay(true);
+  const AnsiScreen& screen = terminal_->Ansi().Screen();
+  EXPECT_EQ(screen.Columns(), terminal_->width() / terminal_->Ansi().CellWidth());
+  device_->QueueRead(kAnsiScreen);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.RowText(2, 0, 10) == "╚══╝ Menü"; }, 2000));
+  EXPECT_EQ(screen.RowText(0, 0, 10), "╔══╗");
+  EXPECT_EQ(screen.RowText(1, 0, 10), "║██║");
+  EXPECT_EQ(screen.RowText(4, 0, 10), "███");
+  EXPECT_EQ(screen.Cell(1, 1).foreground, kAnsiPalette[11]);
+  EXPECT_EQ(screen.Cell(1, 1).background, kAnsiPalette[4]);
+  EXPECT_EQ(screen.Cell(4, 0).foreground, kAnsiPalette[1]);
+  EXPECT_EQ(device_->written, "\x1b[3;10R") << "the cursor report is answered";
+  // The lines (and with them capture and scripts) get the text without the sequences, in
+  // the order received, whatever the cursor did.
+  const LineBuffer& lines = terminal_->Lines();
+  ASSERT_EQ(lines.Count(), 4);
+  EXPECT_EQ(lines.Line(2), "+--+###");
+  EXPECT_EQ(lines.Line(3), "### Men\xFC");
+
+  // Blocks touch their neighbours: no pixel of another colour between two block cells,
+  // across or down, and a box line runs to the edges of its cell.
+  const QImage image = OnScreen();
+  const int w = terminal_->Ansi().CellWidth();
+  const int h = terminal_->Ansi().CellHeight();
+  const QRgb red = kAnsiPalette[1] | 0xFF000000u;
+  for (int x = 0; x < 3 * w; ++x) {
+    for (int y = 4 * h; y < 6 * h; ++y) ASSERT_EQ(image.pixel(x, y), red) << x << "," << y;
+  }
+  EXPECT_NE(image.pixel(3 * w, 4 * h), red);
+  const QRgb yellow = kAnsiPalette[11] | 0xFF000000u;
+  bool rowOfLine = false;
+  for (int y = 0; y < h && !rowOfLine; ++y) {
+    rowOfLine = image.pixel(w, y) == yellow && image.pixel(2 * w - 1, y) == yellow &&
+                image.pixel(2 * w, y) == yellow;
+  }
+  EXPECT_TRUE(rowOfLine) << "the double line of the box is unbroken from cell to cell";
+
+  // Back to the line display: the lines as ever.
+  terminal_->SetAnsiDisplay(false);
+  EXPECT_TRUE(RowHasInk(OnScreen(), 0));
+}
+
+TEST_F(TerminalWindowTest, ADragSelectsTextThatTheCopyKeysPutOnTheClipboard) {
+  Build(/*portWorks=*/true);
+  for (bool ansi : {true, false}) {
+    terminal_->SetAnsiDisplay(ansi);
+    device_->QueueRead(ansi ? "\x1b[2J\x1b[Herste Zeile\r\nzweite Zeile\r\n"
+                            : "erste Zeile\r\nzweite Zeile\r\n");
+    QTest::qWait(100);
+    const int w = ansi ? terminal_->Ansi().CellWidth()
+                       : QFontMetrics(terminal_->TerminalFont()).horizontalAdvance('M');
+    const int h = ansi ? terminal_->Ansi().CellHeight() : terminal_->RowHeight();
+    const int top = ansi ? 0 : (terminal_->Lines().Count() - 3) * h;
+    QTest::mousePress(terminal_, Qt::LeftButton, {}, QPoint(6 * w + 1, top + h / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(6 * w, top + h + h / 2),
+                     terminal_->mapToGlobal(QPointF(6 * w, top + h + h / 2)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(terminal_, &move);
+    QTest::mouseRelease(terminal_, Qt::LeftButton, {}, QPoint(6 * w + 1, top + h + h / 2));
+    EXPECT_EQ(terminal_->SelectedText(), "Zeile\nzweite") << ansi;
+    QApplication::clipboard()->clear();
+    QTest::keyClick(terminal_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Zeile\nzweite") << ansi;
+    QApplication::clipboard()->clear();
+    QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Zeile\nzweite") << ansi;
+    EXPECT_TRUE(device_->written.empty()) << "copying sends nothing";
+  }
+  // A plain click selects nothing and still ends a dial.
+  session_.Dialling = true;
+  QTest::mouseClick(terminal_, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(terminal_->SelectedText(), "");
+  EXPECT_FALSE(session_.Dialling);
+}
+
+TEST_F(TerminalWindowTest, PastedTextGoesOutAsTypedKeysInTheLinesCharacterSet) {
+  Build(/*portWorks=*/true);
+  session_.LocalEcho = false;
+  QApplication::clipboard()->setText(QString::fromUtf8("dir\r\nGrüße\n"));
+  QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(device_->written, "dir\rGr\x81\xE1" "e\r");
+  device_->written.clear();
+  terminal_->SetAnsiDisplay(true);
+  QTest::keyClick(terminal_, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(device_->written, "dir\rGr\x81\xE1" "e\r");
+  device_->written.clear();
+  session_.TransferActive = true;
+  QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(device_->written, "") << "nothing among a transfer's blocks";
+  session_.TransferActive = false;
+}
+
+TEST_F(TerminalWindowTest, InTheAnsiDisplayTheCursorAndFunctionKeysSendVtSequences) {
+  Build(/*portWorks=*/true);
+  QTest::keyClick(terminal_, Qt::Key_Up);
+  QTest::keyClick(terminal_, Qt::Key_F1);
+  EXPECT_EQ(device_->written, "") << "the line display sends nothing for them";
+  terminal_->SetAnsiDisplay(true);
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* sent;
+  } cases[] = {
+      {Qt::Key_Up, {}, "\x1b[A"},        {Qt::Key_Left, {}, "\x1b[D"},
+      {Qt::Key_Home, {}, "\x1b[H"},      {Qt::Key_End, {}, "\x1b[F"},
+      {Qt::Key_Insert, {}, "\x1b[2~"},   {Qt::Key_Delete, {}, "\x1b[3~"},
+      {Qt::Key_PageUp, {}, "\x1b[5~"},   {Qt::Key_PageDown, {}, "\x1b[6~"},
+      {Qt::Key_F1, {}, "\x1bOP"},        {Qt::Key_F12, {}, "\x1b[24~"},
+      {Qt::Key_Right, Qt::ControlModifier, "\x1b[1;5C"},
+      {Qt::Key_A, {}, "a"},
+  };
+  session_.LocalEcho = false;
+  for (const auto& c : cases) {
+    device_->written.clear();
+    QTest::keyClick(terminal_, c.key, c.modifiers);
+    EXPECT_EQ(device_->written, c.sent) << c.sent + 1;
+  }
+}
+
+TEST_F(TerminalWindowTest, ShiftPageUpScrollsTheAnsiScreenBackAndTypingReturns) {
+  Build(/*portWorks=*/true);
+  terminal_->SetAnsiDisplay(true);
+  const AnsiScreen& screen = terminal_->Ansi().Screen();
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
+  device_->QueueRead(text.substr(0, 100));
+  device_->QueueRead(text.substr(100));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.ScrollbackCount() > 50; }, 2000));
+  QTest::qWait(50);
+  QTest::keyClick(terminal_, Qt::Key_PageUp, Qt::ShiftModifier);
+  const int rows = screen.Rows();
+  EXPECT_EQ(terminal_->Ansi().ScrolledBack(), rows);
+  const std::string top = screen.RowText(terminal_->Ansi().ScreenRow(0), 0, 20);
+  device_->QueueRead("mehr\r\n");
+  QTest::qWait(100);
+  EXPECT_EQ(screen.RowText(terminal_->Ansi().ScreenRow(0), 0, 20), top) << "the view stays put";
+  QTest::keyClick(terminal_, Qt::Key_PageDown, Qt::ShiftModifier);
+  QTest::keyClick(terminal_, Qt::Key_PageUp, Qt::ShiftModifier);
+  EXPECT_GT(terminal_->Ansi().ScrolledBack(), 0);
+  QTest::keyClick(terminal_, Qt::Key_X);
+  EXPECT_EQ(terminal_->Ansi().ScrolledBack(), 0);
 }
 
 }  // namespace

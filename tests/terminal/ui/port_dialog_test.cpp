@@ -23,20 +23,22 @@ TEST(PortDialogTest, ControlsStandAtTheirPlacesWithTheirTexts) {
   testing::TestApp();
   PortDialog dialog(Checked({2, 5, 7, 11, 12}), nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Schnittstellen-Parameter");
-  EXPECT_EQ(dialog.size(), dialog.Units().Size(165, 133));
+  // The speeds take a second column; the groups right of them move over by its width.
+  EXPECT_EQ(dialog.size(), dialog.Units().Size(203, 133));
   const struct {
     int id;
     const char* text;
     int x, y, w, h;
   } controls[] = {
       {101, "300", 13, 24, 32, 10},      {105, "9600", 13, 69, 32, 9},
-      {107, "COM 1", 62, 22, 32, 10},    {108, "COM 2", 62, 34, 32, 10},
-      {109, "8 Bits", 63, 63, 32, 10},   {110, "7 Bits", 63, 73, 32, 10},
-      {111, "gerade", 114, 20, 38, 10},  {112, "ungerade", 114, 29, 42, 10},
-      {113, "keine", 114, 38, 40, 10},   {114, "1 Bit", 115, 63, 32, 10},
-      {115, "2 Bits", 115, 73, 32, 10},  {1001, nullptr, 8, 18, 41, 66},
-      {1005, nullptr, 108, 60, 48, 24},  {1, "OK", 20, 105, 32, 20},
-      {2, "Abbrechen", 104, 105, 32, 20}, {106, nullptr, 0, 96, 165, 2},
+      {116, "19200", 48, 24, 34, 10},    {119, "115200", 48, 57, 34, 10},
+      {107, "COM 1", 100, 22, 32, 10},   {108, "COM 2", 100, 34, 32, 10},
+      {109, "8 Bits", 101, 63, 32, 10},  {110, "7 Bits", 101, 73, 32, 10},
+      {111, "gerade", 152, 20, 38, 10},  {112, "ungerade", 152, 29, 42, 10},
+      {113, "keine", 152, 38, 40, 10},   {114, "1 Bit", 153, 63, 32, 10},
+      {115, "2 Bits", 153, 73, 32, 10},  {1001, nullptr, 8, 18, 79, 66},
+      {1005, nullptr, 146, 60, 48, 24},  {1, "OK", 20, 105, 32, 20},
+      {2, "Abbrechen", 142, 105, 32, 20}, {106, nullptr, 0, 96, 203, 2},
   };
   for (const auto& c : controls) {
     auto* control = dialog.findChild<QWidget*>(QString::number(c.id));
@@ -63,6 +65,8 @@ TEST(PortDialogTest, ShowsTheCheckedButtonsAndGivesBackTheChoice) {
   dialog.Button(4)->click();  // 9600
   dialog.Button(6)->click();  // COM 2
   EXPECT_EQ(dialog.Choices(), Checked({4, 6, 7, 11, 12})) << "one button per group";
+  dialog.Button(17)->click();  // 115200, in the second column of the same group
+  EXPECT_EQ(dialog.Choices(), Checked({6, 7, 11, 12, 17}));
   unsetenv("KORVANE_COM2");
 
   // A rate the dialog does not offer: no speed button is checked.

@@ -1,0 +1,33 @@
+// One cell of the ANSI display as it is to be drawn: its glyph and its two colours, resolved
+// from the emulation's attributes (bold brightens the foreground, blink the background,
+// reverse swaps them), and whether it is underlined.
+#pragma once
+
+#include <cstdint>
+
+namespace korvane {
+
+// A colour as 0xRRGGBB.
+using Rgb = uint32_t;
+
+struct AnsiCell {
+  char32_t glyph = U' ';
+  Rgb foreground = 0;
+  Rgb background = 0;
+  bool underline = false;
+  friend bool operator==(const AnsiCell&, const AnsiCell&) = default;
+};
+
+// The sixteen colours of the ANSI display, in the order of their SGR numbers (30-37, then the
+// bright ones), as the colour graphics adapters of the bulletin-board era showed them.
+inline constexpr Rgb kAnsiPalette[16] = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+};
+// The colour numbers of the default foreground and background, and the step from a colour to
+// its bright form.
+inline constexpr int kDefaultForeground = 7;
+inline constexpr int kDefaultBackground = 0;
+inline constexpr int kBrightStep = 8;
+
+}  // namespace korvane

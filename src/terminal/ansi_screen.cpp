@@ -1,0 +1,322 @@
+#include "terminal/ansi_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/oem_glyphs.h"
+#include "platform/utf8.h"
+
+namespace korvane {
+namespace {
+
+constexpr char kEscape = 0x1B;
+constexpr char kCsiOpener = '[';
+constexpr char kSaveCursor = 's';
+constexpr char kRestoreCursor = 'u';
+constexpr uint8_t kFirstOemGlyph = 0x7F;
+// What the library keeps in the cell after a double-width character.
+constexpr uint32_t kWideContinuation = 0xFFFFFFFF;
+constexpr int kPaletteSize = 16;
+
+Rgb ToRgb(const VTermColor& c) {
+  return (static_cast<Rgb>(c.rgb.red) << 16) | (static_cast<Rgb>(c.rgb.green) << 8) | c.rgb.blue;
+}
+
+}  // namespace
+
+struct AnsiScreen::Library {
+  AnsiScreen& owner;
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  VTermState* state = nullptr;
+
+  explicit Library(AnsiScreen& o) : owner(o) {}
+  ~Library() {
+    if (vt != nullptr) vterm_free(vt);
+  }
+
+  // A colour of a cell: 0 to 15 as a palette number, or -1 with the colour in `rgb`.
+  int ColourNumber(const VTermColor& c, bool foreground, Rgb& rgb) const {
+    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&c)) return kDefaultForeground;
+    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&c)) return kDefaultBackground;
+    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < kPaletteSize) return c.indexed.idx;
+    VTermColor converted = c;
+    vterm_screen_convert_color_to_rgb(screen, &converted);
+    rgb = ToRgb(converted);
+    return -1;
+  }
+
+  AnsiCell Resolve(const VTermScreenCell& cell) const {
+    AnsiCell out;
+    const uint32_t ch = cell.chars[0];
+    out.glyph = (ch == 0 || ch == kWideContinuation) ? U' ' : static_cast<char32_t>(ch);
+    Rgb fgRgb = 0, bgRgb = 0;
+    int fg = ColourNumber(cell.fg, true, fgRgb);
+    int bg = ColourNumber(cell.bg, false, bgRgb);
+    if (cell.attrs.bold && fg >= 0 && fg < kBrightStep) fg += kBrightStep;
+    if (cell.attrs.blink && bg >= 0 && bg < kBrightStep) bg += kBrightStep;
+    out.foreground = fg >= 0 ? kAnsiPalette[fg] : fgRgb;
+    out.background = bg >= 0 ? kAnsiPalette[bg] : bgRgb;
+    if (cell.attrs.reverse) std::swap(out.foreground, out.background);
+    out.underline = cell.attrs.underline != 0;
+    return out;
+  }
+
+  static int Damage(VTermRect rect, void* user) {
+    static_cast<Library*>(user)->owner.MarkRows(rect.start_row, rect.end_row - 1);
+    return 1;
+  }
+  static int MoveRect(VTermRect dest, VTermRect src, void* user) {
+    AnsiScreen& s = static_cast<Library*>(user)->owner;
+    s.MarkRows(dest.start_row, dest.end_row - 1);
+    s.MarkRows(src.start_row, src.end_row - 1);
+    return 1;
+  }
+  static int MoveCursor(VTermPos pos, VTermPos oldpos, int, void* user) {
+    AnsiScreen& s = static_cast<Library*>(user)->owner;
+    s.MarkRows(pos.row, pos.row);
+    s.MarkRows(oldpos.row, oldpos.row);
+    return 1;
+  }
+  static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
+    AnsiScreen& s = static_cast<Library*>(user)->owner;
+    if (prop == VTERM_PROP_CURSORVISIBLE) {
+      s.cursor_visible_ = val->boolean != 0;
+      const int row = s.CursorRow();
+      s.MarkRows(row, row);
+    }
+    return 1;
+  }
+  static int Bell(void*) {
+    return 1;  // the serial link beeps for a bell; the emulation stays silent
+  }
+  static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
+    const Library& library = *static_cast<Library*>(user);
+    std::vector<AnsiCell> line;
+    line.reserve(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c) line.push_back(library.Resolve(cells[c]));
+    library.owner.PushLine(std::move(line));
+    return 1;
+  }
+  static void Output(const char* bytes, size_t len, void* user) {
+    AnsiScreen& s = static_cast<Library*>(user)->owner;
+    if (s.answer_) s.answer_(std::string_view(bytes, len));
+  }
+};
+
+namespace {
+
+const VTermScreenCallbacks kScreenCallbacks = {
+    &AnsiScreen::Library::Damage,     &AnsiScreen::Library::MoveRect,
+    &AnsiScreen::Library::MoveCursor, &AnsiScreen::Library::SetTermProp,
+    &AnsiScreen::Library::Bell,       nullptr,
+    &AnsiScreen::Library::PushLine,   nullptr,
+};
+
+}  // namespace
+
+AnsiScreen::AnsiScreen(int rows, int columns)
+    : library_(std::make_unique<Library>(*this)),
+      rows_(std::max(1, rows)),
+      columns_(std::max(1, columns)) {
+  Library& l = *library_;
+  l.vt = vterm_new(rows_, columns_);
+  vterm_set_utf8(l.vt, 1);
+  vterm_output_set_callback(l.vt, &Library::Output, &l);
+  l.state = vterm_obtain_state(l.vt);
+  l.screen = vterm_obtain_screen(l.vt);
+  vterm_screen_set_callbacks(l.screen, &kScreenCallbacks, &l);
+  vterm_screen_set_damage_merge(l.screen, VTERM_DAMAGE_SCROLL);
+  vterm_screen_reset(l.screen, 1);
+  // Colours 0 to 15 are the era's, also where the library turns them into RGB.
+  for (int i = 0; i < kPaletteSize; ++i) {
+    VTermColor c;
+    vterm_color_rgb(&c, static_cast<uint8_t>(kAnsiPalette[i] >> 16),
+                    static_cast<uint8_t>(kAnsiPalette[i] >> 8),
+                    static_cast<uint8_t>(kAnsiPalette[i]));
+    vterm_state_set_palette_color(l.state, i, &c);
+  }
+}
+
+AnsiScreen::~AnsiScreen() = default;
+
+void AnsiScreen::MarkRows(int first, int last) {
+  first = std::max(first, 0);
+  last = std::min(last, rows_ - 1);
+  if (first > last) return;
+  if (changed_first_ < 0) {
+    changed_first_ = first;
+    changed_last_ = last;
+  } else {
+    changed_first_ = std::min(changed_first_, first);
+    changed_last_ = std::max(changed_last_, last);
+  }
+}
+
+void AnsiScreen::PushLine(std::vector<AnsiCell> line) {
+  if (scrollback_.size() >= static_cast<size_t>(kScrollbackLines)) scrollback_.pop_front();
+  scrollback_.push_back(std::move(line));
+  ++scrolled_;
+}
+
+void AnsiScreen::FeedLibrary(std::string_view utf8) {
+  if (utf8.empty()) return;
+  vterm_input_write(library_->vt, utf8.data(), utf8.size());
+  vterm_screen_flush_damage(library_->screen);
+}
+
+void AnsiScreen::Feed(std::string_view oem) {
+  std::string& out = utf8_;
+  out.clear();
+  for (char c : oem) {
+    if (held_ == 1) {
+      if (c == kCsiOpener) {
+        held_ = 2;
+        continue;
+      }
+      out.push_back(kEscape);
+      held_ = 0;
+    } else if (held_ == 2) {
+      held_ = 0;
+      if (c == kSaveCursor || c == kRestoreCursor) {
+        FeedLibrary(out);
+        out.clear();
+        if (c == kSaveCursor) {
+          saved_row_ = CursorRow();
+          saved_column_ = CursorColumn();
+        } else {
+          const std::string move = "\x1b[" + std::to_string(saved_row_ + 1) + ";" +
+                                   std::to_string(saved_column_ + 1) + "H";
+          FeedLibrary(move);
+        }
+        continue;
+      }
+      out.push_back(kEscape);
+      out.push_back(kCsiOpener);
+    }
+    if (c == kEscape) {
+      held_ = 1;
+      continue;
+    }
+    const auto b = static_cast<uint8_t>(c);
+    if (b < kFirstOemGlyph) {
+      out.push_back(c);
+    } else {
+      AppendOemGlyphUtf8(b, out);
+    }
+  }
+  FeedLibrary(out);
+}
+
+void AnsiScreen::Resize(int rows, int columns) {
+  rows = std::max(1, rows);
+  columns = std::max(1, columns);
+  if (rows == rows_ && columns == columns_) return;
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(library_->vt, rows_, columns_);
+  vterm_screen_flush_damage(library_->screen);
+  MarkRows(0, rows_ - 1);
+}
+
+AnsiCell AnsiScreen::Cell(int row, int column) const {
+  AnsiCell blank;
+  blank.foreground = kAnsiPalette[kDefaultForeground];
+  blank.background = kAnsiPalette[kDefaultBackground];
+  if (column < 0) return blank;
+  if (row < 0) {
+    const int index = ScrollbackCount() + row;
+    if (index < 0) return blank;
+    const std::vector<AnsiCell>& line = scrollback_[static_cast<size_t>(index)];
+    return column < static_cast<int>(line.size()) ? line[static_cast<size_t>(column)] : blank;
+  }
+  if (row >= rows_ || column >= columns_) return blank;
+  VTermScreenCell cell;
+  if (!vterm_screen_get_cell(library_->screen, VTermPos{row, column}, &cell)) return blank;
+  return library_->Resolve(cell);
+}
+
+int AnsiScreen::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(library_->state, &pos);
+  return pos.row;
+}
+
+int AnsiScreen::CursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(library_->state, &pos);
+  return pos.col;
+}
+
+std::string AnsiScreen::RowText(int row, int from, int to) const {
+  std::u32string text;
+  for (int c = std::max(0, from); c < to; ++c) text.push_back(Cell(row, c).glyph);
+  while (!text.empty() && text.back() == U' ') text.pop_back();
+  std::string utf8;
+  for (char32_t cp : text) AppendUtf8(utf8, static_cast<uint32_t>(cp));
+  return utf8;
+}
+
+void AnsiScreen::SendKey(AnsiKey key, KeyModifiers modifiers) {
+  int mod = VTERM_MOD_NONE;
+  if (modifiers.shift) mod |= VTERM_MOD_SHIFT;
+  if (modifiers.control) mod |= VTERM_MOD_CTRL;
+  if (modifiers.alt) mod |= VTERM_MOD_ALT;
+  VTermKey code = VTERM_KEY_NONE;
+  switch (key) {
+    case AnsiKey::Up:
+      code = VTERM_KEY_UP;
+      break;
+    case AnsiKey::Down:
+      code = VTERM_KEY_DOWN;
+      break;
+    case AnsiKey::Left:
+      code = VTERM_KEY_LEFT;
+      break;
+    case AnsiKey::Right:
+      code = VTERM_KEY_RIGHT;
+      break;
+    case AnsiKey::Home:
+      code = VTERM_KEY_HOME;
+      break;
+    case AnsiKey::End:
+      code = VTERM_KEY_END;
+      break;
+    case AnsiKey::Insert:
+      code = VTERM_KEY_INS;
+      break;
+    case AnsiKey::Delete:
+      code = VTERM_KEY_DEL;
+      break;
+    case AnsiKey::PageUp:
+      code = VTERM_KEY_PAGEUP;
+      break;
+    case AnsiKey::PageDown:
+      code = VTERM_KEY_PAGEDOWN;
+      break;
+    default: {
+      const int number = static_cast<int>(key) - static_cast<int>(AnsiKey::F1) + 1;
+      code = static_cast<VTermKey>(VTERM_KEY_FUNCTION(number));
+      break;
+    }
+  }
+  vterm_keyboard_key(library_->vt, code, static_cast<VTermModifier>(mod));
+}
+
+bool AnsiScreen::TakeChangedRows(int& first, int& last) {
+  if (changed_first_ < 0) return false;
+  first = changed_first_;
+  last = changed_last_;
+  changed_first_ = changed_last_ = -1;
+  return true;
+}
+
+int AnsiScreen::TakeScrolledLines() {
+  const int n = scrolled_;
+  scrolled_ = 0;
+  return n;
+}
+
+}  // namespace korvane

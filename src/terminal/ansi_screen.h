@@ -1,0 +1,102 @@
+// The screen of the ANSI display: a VT terminal emulation (the terminal emulation library,
+// kept behind this class) fed with the received bytes of the OEM character set. It keeps the
+// cell grid with cursor addressing, erasing, scroll regions, inserted and deleted lines, the
+// SGR colours and auto-wrap at the last column; answers the device status report (ESC[6n) and
+// the other queries of its terminal type through the answer sink; and keeps the newest 1000
+// lines that scrolled off the top.
+//
+// What it adds to the library: the bytes from 0x80 on show their code page 437 glyphs; the
+// position-only save and restore of the cursor (ESC[s and ESC[u, beside ESC 7 and ESC 8); the
+// colours of the era (bold as bright foreground, blink as bright background, the sixteen
+// colours of ansi_cell.h); and the rows changed since the painter last asked, so that the
+// window paints once a frame whatever arrived meanwhile.
+//
+// Rows: 0 to Rows() - 1 are the screen; -1 is the newest line of the scroll-back, down to
+// -ScrollbackCount().
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/ansi_cell.h"
+#include "terminal/ansi_key.h"
+
+namespace korvane {
+
+class AnsiScreen {
+ public:
+  static constexpr int kDefaultRows = 25;
+  static constexpr int kDefaultColumns = 80;
+  static constexpr int kScrollbackLines = 1000;
+
+  // Where the emulation's answers and key sequences go (to the serial line).
+  using AnswerSink = std::function<void(std::string_view bytes)>;
+
+  AnsiScreen(int rows = kDefaultRows, int columns = kDefaultColumns);
+  ~AnsiScreen();
+  AnsiScreen(const AnsiScreen&) = delete;
+  AnsiScreen& operator=(const AnsiScreen&) = delete;
+
+  void SetAnswerSink(AnswerSink sink) { answer_ = std::move(sink); }
+
+  // Received bytes (OEM), in order; any split of a stream gives the same screen.
+  void Feed(std::string_view oem);
+
+  // The screen takes a new size (at least one cell); what no longer fits at the bottom moves
+  // into the scroll-back, as a shorter window shows the newest rows.
+  void Resize(int rows, int columns);
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+
+  // The cell at a row (see above) and column; a blank for a place off the grid.
+  AnsiCell Cell(int row, int column) const;
+  int ScrollbackCount() const { return static_cast<int>(scrollback_.size()); }
+
+  // The cursor, on the screen's rows.
+  int CursorRow() const;
+  int CursorColumn() const;
+  bool CursorVisible() const { return cursor_visible_; }
+
+  // The text of a row from column `from` to column `to` (exclusive), as UTF-8, blanks at its
+  // end dropped.
+  std::string RowText(int row, int from, int to) const;
+
+  // Sends the key's VT sequence through the answer sink.
+  void SendKey(AnsiKey key, KeyModifiers modifiers);
+
+  // The screen rows changed since the last call (first and last, inclusive), or false when
+  // none changed; and the lines that went into the scroll-back since the last call.
+  bool TakeChangedRows(int& first, int& last);
+  int TakeScrolledLines();
+
+  // The library calls these back; not for other callers.
+  struct Library;
+
+ private:
+  void MarkRows(int first, int last);
+  void PushLine(std::vector<AnsiCell> line);
+  void FeedLibrary(std::string_view utf8);
+
+  std::unique_ptr<Library> library_;
+  AnswerSink answer_;
+  int rows_;
+  int columns_;
+  bool cursor_visible_ = true;
+  std::deque<std::vector<AnsiCell>> scrollback_;
+  int changed_first_ = -1;
+  int changed_last_ = -1;
+  int scrolled_ = 0;
+  // The cursor position of the last ESC[s; where ESC[u returns to.
+  int saved_row_ = 0;
+  int saved_column_ = 0;
+  // How much of "ESC [" has been held back, to see whether an s or u follows.
+  int held_ = 0;
+  std::string utf8_;  // the bytes of one Feed as the library takes them
+};
+
+}  // namespace korvane

@@ -1,0 +1,15 @@
+// Text pasted into the terminal, as the characters a user would type for it: UTF-8 from the
+// clipboard to the program's ANSI characters (the pipeline sends them in the OEM set of the
+// line, umlauts included), every line end (line feed, carriage return and line feed, or a
+// carriage return alone) one carriage return, as the Enter key gives. A character ANSI has no
+// place for becomes '?'; NUL characters are left out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+std::string PastedKeys(std::string_view utf8);
+
+}  // namespace korvane

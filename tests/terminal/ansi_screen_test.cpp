@@ -1,0 +1,180 @@
+#include "terminal/ansi_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+constexpr Rgb kBlack = kAnsiPalette[0];
+constexpr Rgb kRed = kAnsiPalette[1];
+constexpr Rgb kBlue = kAnsiPalette[4];
+constexpr Rgb kGrey = kAnsiPalette[7];
+constexpr Rgb kBrightBlue = kAnsiPalette[12];
+constexpr Rgb kYellow = kAnsiPalette[11];
+constexpr Rgb kWhite = kAnsiPalette[15];
+constexpr Rgb kBrightRed = kAnsiPalette[9];
+
+struct ScreenTest : ::testing::Test {
+  ScreenTest() {
+    screen.SetAnswerSink([this](std::string_view bytes) { answers.append(bytes); });
+  }
+  std::string Row(int row) const { return screen.RowText(row, 0, screen.Columns()); }
+
+  AnsiScreen screen;
+  std::string answers;
+};
+
+TEST_F(ScreenTest, ABulletinBoardMenuLandsOnTheGridInItsColours) {
+  // Clear, a double-lined box in bright white on blue, a red title inside it written after a
+  // cursor move, a save (both forms), a move away and a restore.
+  screen.Feed("garbage\x1b[2J\x1b[H");
+  screen.Feed("\x1b[1;37;44m\xC9\xCD\xCD\xCD\xBB\r\n\xBA   \xBA\r\n\xC8\xCD\xCD\xCD\xBC");
+  screen.Feed(
+      "\x1b[2;2H\x1b[0;31mA\x1b[s\x1b[20;70HX\x1b[uB\x1b"
+      "7\x1b[25;1H\x1b"
+      "8C");
+  screen.Feed("\x1b[10;5H\xDB\xDB\xB0\xB1\xB2");
+
+  EXPECT_EQ(Row(0), "╔═══╗");
+  EXPECT_EQ(Row(1), "║ABC║");
+  EXPECT_EQ(Row(2), "╚═══╝");
+  EXPECT_EQ(Row(9), "    ██░▒▓");
+  EXPECT_EQ(Row(19).substr(69), "X");
+  EXPECT_EQ(screen.CursorRow(), 9);
+  EXPECT_EQ(screen.CursorColumn(), 9);
+
+  const struct {
+    int row, column;
+    char32_t glyph;
+    Rgb fg, bg;
+  } cells[] = {
+      {0, 0, U'╔', kWhite, kBlue}, {0, 4, U'╗', kWhite, kBlue}, {1, 1, U'A', kRed, kBlack},
+      {1, 3, U'C', kRed, kBlack},  {1, 4, U'║', kWhite, kBlue}, {2, 2, U'═', kWhite, kBlue},
+      {0, 5, U' ', kGrey, kBlack}, {9, 4, U'█', kRed, kBlack},
+  };
+  for (const auto& c : cells) {
+    const AnsiCell cell = screen.Cell(c.row, c.column);
+    EXPECT_EQ(cell.glyph, c.glyph) << c.row << "," << c.column;
+    EXPECT_EQ(cell.foreground, c.fg) << c.row << "," << c.column;
+    EXPECT_EQ(cell.background, c.bg) << c.row << "," << c.column;
+  }
+}
+
+TEST_F(ScreenTest, BoldBrightensTheForegroundBlinkTheBackgroundReverseSwapsThem) {
+  const struct {
+    const char* sgr;
+    Rgb fg, bg;
+  } cases[] = {
+      {"0", kGrey, kBlack},         {"1", kWhite, kBlack},
+      {"31", kRed, kBlack},         {"1;31", kBrightRed, kBlack},
+      {"5;44", kGrey, kBrightBlue}, {"1;5;33;44", kYellow, kBrightBlue},
+      {"7;31;44", kBlue, kRed},     {"94", kBrightBlue, kBlack},
+      {"31;1;22", kRed, kBlack},    {"1;31;39", kWhite, kBlack},
+  };
+  for (const auto& c : cases) {
+    screen.Feed(std::string("\x1b[0m\x1b[H\x1b[") + c.sgr + "mQ");
+    const AnsiCell cell = screen.Cell(0, 0);
+    EXPECT_EQ(cell.foreground, c.fg) << c.sgr;
+    EXPECT_EQ(cell.background, c.bg) << c.sgr;
+  }
+}
+
+TEST_F(ScreenTest, ScrollRegionsInsertedAndDeletedLinesAndEraseStayInTheirRows) {
+  for (int r = 1; r <= 6; ++r)
+    screen.Feed("\x1b[" + std::to_string(r) + ";1HLine" + std::to_string(r));
+  screen.Feed("\x1b[2;4r\x1b[4;1H\n");  // scrolls rows 2 to 4 only
+  EXPECT_EQ(Row(0), "Line1");
+  EXPECT_EQ(Row(1), "Line3");
+  EXPECT_EQ(Row(2), "Line4");
+  EXPECT_EQ(Row(3), "");
+  EXPECT_EQ(Row(4), "Line5");
+  EXPECT_EQ(screen.ScrollbackCount(), 0) << "a scroll inside a region keeps nothing";
+  screen.Feed("\x1b[r\x1b[2;1H\x1b[L");  // inserts a line at row 2
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), "Line3");
+  screen.Feed("\x1b[1;1H\x1b[2M");  // deletes rows 1 and 2
+  EXPECT_EQ(Row(0), "Line3");
+  screen.Feed("\x1b[1;3H\x1b[K");
+  EXPECT_EQ(Row(0), "Li");
+}
+
+TEST_F(ScreenTest, TextWrapsAtTheLastColumnOnlyWhenMoreFollows) {
+  screen.Feed("\x1b[2J\x1b[H" + std::string(80, '=') + "\r\nnext");
+  EXPECT_EQ(Row(0), std::string(80, '='));
+  EXPECT_EQ(Row(1), "next") << "a full line and its line end make one row";
+  screen.Feed("\x1b[5;1H" + std::string(80, '-') + "wrapped");
+  EXPECT_EQ(Row(5), "wrapped");
+}
+
+TEST_F(ScreenTest, TheNewest1000LinesThatScrollOffTheTopAreKept) {
+  for (int i = 0; i < 1030; ++i) screen.Feed("Zeile " + std::to_string(i) + "\r\n");
+  EXPECT_EQ(screen.ScrollbackCount(), AnsiScreen::kScrollbackLines);
+  // 1030 lines and the empty one the cursor is on: 1031 - 25 went up.
+  EXPECT_EQ(screen.RowText(-1, 0, 80), "Zeile 1005");
+  EXPECT_EQ(screen.RowText(-1000, 0, 80), "Zeile 6");
+  EXPECT_EQ(Row(0), "Zeile 1006");
+  EXPECT_EQ(screen.TakeScrolledLines(), 1006);
+  EXPECT_EQ(screen.TakeScrolledLines(), 0);
+}
+
+TEST_F(ScreenTest, TheCursorPositionReportAnswersWithRowAndColumn) {
+  screen.Feed("\x1b[12;40H\x1b[6n");
+  EXPECT_EQ(answers, "\x1b[12;40R");
+  answers.clear();
+  screen.Feed("\x1b[2J\x1b[H\x1b[6");  // cut in the middle
+  EXPECT_EQ(answers, "");
+  screen.Feed("n");
+  EXPECT_EQ(answers, "\x1b[1;1R");
+}
+
+TEST_F(ScreenTest, KeysSendTheSequencesOfTheTerminalType) {
+  const struct {
+    AnsiKey key;
+    const char* sent;
+  } cases[] = {
+      {AnsiKey::Up, "\x1b[A"},        {AnsiKey::Down, "\x1b[B"},    {AnsiKey::Right, "\x1b[C"},
+      {AnsiKey::Left, "\x1b[D"},      {AnsiKey::Home, "\x1b[H"},    {AnsiKey::End, "\x1b[F"},
+      {AnsiKey::Insert, "\x1b[2~"},   {AnsiKey::Delete, "\x1b[3~"}, {AnsiKey::PageUp, "\x1b[5~"},
+      {AnsiKey::PageDown, "\x1b[6~"}, {AnsiKey::F1, "\x1bOP"},      {AnsiKey::F4, "\x1bOS"},
+      {AnsiKey::F5, "\x1b[15~"},      {AnsiKey::F12, "\x1b[24~"},
+  };
+  for (const auto& c : cases) {
+    answers.clear();
+    screen.SendKey(c.key, {});
+    EXPECT_EQ(answers, c.sent) << c.sent + 1;
+  }
+  answers.clear();
+  screen.SendKey(AnsiKey::Up, {.control = true});
+  EXPECT_EQ(answers, "\x1b[1;5A");
+}
+
+TEST_F(ScreenTest, ChangedRowsAreCollectedUntilThePainterAsks) {
+  int first = -1, last = -1;
+  screen.Feed("\x1b[3;1H");
+  screen.TakeChangedRows(first, last);
+  EXPECT_FALSE(screen.TakeChangedRows(first, last));
+  screen.Feed("a\x1b[7;1Hb");
+  ASSERT_TRUE(screen.TakeChangedRows(first, last));
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 6);
+  EXPECT_FALSE(screen.TakeChangedRows(first, last));
+}
+
+TEST_F(ScreenTest, ResizingKeepsTheTextAndTheCursorOnTheGrid) {
+  screen.Feed("\x1b[2J\x1b[HOben\x1b[25;1HUnten");
+  screen.Resize(10, 40);
+  EXPECT_EQ(screen.Rows(), 10);
+  EXPECT_EQ(screen.Columns(), 40);
+  EXPECT_EQ(Row(9), "Unten");
+  EXPECT_LT(screen.CursorRow(), 10);
+  screen.Resize(0, 0);
+  EXPECT_EQ(screen.Rows(), 1);
+  EXPECT_EQ(screen.Columns(), 1);
+  EXPECT_EQ(screen.Cell(5, 5).glyph, U' ') << "a place off the grid is a blank";
+}
+
+}  // namespace
+}  // namespace korvane
