@@ -1,13 +1,9 @@
 // Starts the demo system (demo/demo_system.py) on this machine and the real korvane program on
 // an X display (Xvfb) in a demo home made by korvane_demo_home, with COM1 mapped to the
 // built-in modem and no serial device at all, and works the program from the outside: the
-// dial, the login, a capture of the news pages, an XMODEM download from the demo system and
-// the hang-up, then "&Beenden". The demo system notes each event of its session in a log, which
-// is how the test follows the far end.
-//
-// The call is made in one of two ways, chosen by `CallDemo`: by hand ("&Wählen" > "&Wähle"
-// with the entry's number, then the test types the login and works the capture menu), or from
-// the phone directory with the entry's login script doing the same.
+// entry "Demo" dialled from "&Verzeichnis", its login script logging in and capturing the news
+// pages, an XMODEM download from the demo system and the hang-up, then "&Beenden". The demo
+// system notes each event of its session in a log, which is how the test follows the far end.
 //
 // Usage: korvane_modem_test <korvane> <korvane_demo_home> <demo_system.py> <offered file>
 //                           [leak suppressions]                          (with DISPLAY set)
@@ -80,61 +76,35 @@ class DemoLog {
   std::string path_;
 };
 
-// Opens "&Einstellungen" in `window` and chooses `item`.
-void SettingsItem(Display* d, const XTest& xtest, Window window, KeySym item) {
-  Focus(d, xtest, window);
-  TapAndSettle(d, xtest, XK_e, XK_Alt_L);
-  Sleep(200);
-  TapAndSettle(d, xtest, item);
-}
-
-enum class CallWay { ByHand, FromDirectory };
-
-// Dials the demo system and logs in, with the capture of the news pages into `capture`;
-// returns once the news have been read and the capture has stopped.
-bool CallDemo(CallWay way, Display* d, const XTest& xtest, Window window, const DemoLog& log,
+// Dials the demo system from "&Datei" > "&Verzeichnis": its one entry "Demo" with "Wählen",
+// the default button. The entry's login script logs in, captures the news pages into the
+// capture file and stops; returns once the monitor "Skript" has shown and closed again.
+bool CallDemo(Display* d, const XTest& xtest, Window window, const DemoLog& log,
               const std::string& capture) {
-  if (way == CallWay::FromDirectory) {
-    // "&Datei" > "&Verzeichnis", the entry "Demo", dial: the login script does the rest.
-    return false;  // the directory dialogs are not part of this program yet
-  }
-  // The capture file chosen and switched on, as the script's STARTLOG would.
-  SettingsItem(d, xtest, window, XK_d);  // "Protokoll-&Datei"
-  Window dialog = 0;
-  WaitFor([&] { return (dialog = FindWindow(d, "Dateiwahl")) != 0; }, 10000);
-  Check(dialog != 0, "\"Protokoll-Datei\" asks for the file");
-  if (dialog == 0) return false;
-  Focus(d, xtest, dialog);
-  TapAndSettle(d, xtest, XK_a, XK_Control_L);
-  e2e::TypeText(d, xtest, capture);
-  TapAndSettle(d, xtest, XK_Return);
-  WaitFor([&] { return FindWindow(d, "Dateiwahl") == 0; }, 5000);
-  SettingsItem(d, xtest, window, XK_p);  // "&Protokollieren"
-
   Focus(d, xtest, window);
-  TapAndSettle(d, xtest, XK_w, XK_Alt_L);  // "&Wählen"
+  TapAndSettle(d, xtest, XK_d, XK_Alt_L);
+  Sleep(200);
+  TapAndSettle(d, xtest, XK_v);
+  Window directory = 0;
+  WaitFor([&] { return (directory = FindWindow(d, "Verzeichnis")) != 0; }, 10000);
+  Check(directory != 0, "\"&Verzeichnis\" opens the directory");
+  if (directory == 0) return false;
   Sleep(300);
-  TapAndSettle(d, xtest, XK_w);  // "&Wähle"
-  Window dial = 0;
-  WaitFor([&] { return (dial = FindWindow(d, "W\xC3\xA4hle")) != 0; }, 10000);
-  Check(dial != 0, "\"&Wähle\" opens its dialog");
-  if (dial == 0) return false;
-  Focus(d, xtest, dial);
-  e2e::TypeText(d, xtest, std::string(demo::kDemoNumber));
-  TapAndSettle(d, xtest, XK_Return);
-  Check(log.Saw("connected", kSessionMs), "the modem connects to the demo system");
+  Focus(d, xtest, directory);
+  TapAndSettle(d, xtest, XK_Home);    // the entry "Demo"
+  TapAndSettle(d, xtest, XK_Return);  // "Wählen"
+  Check(WaitFor([&] { return FindWindow(d, "Verzeichnis") == 0; }, 5000),
+        "\"Wählen\" closes the directory");
 
-  // What the login script sends, typed.
-  Sleep(1000);
-  TypeLine(d, xtest, window, demo::kDemoUser);
-  TypeLine(d, xtest, window, demo::kDemoPassword);
-  Check(log.Saw("login gast", kSessionMs), "the login is taken");
-  TypeLine(d, xtest, window, demo::kNewsChoice);
-  for (int i = 0; i < demo::kNewsPrompts; ++i) TypeLine(d, xtest, window, "");
-  Check(log.Saw("news", kSessionMs), "the news pages are read");
-  Sleep(1000);  // the last page and the menu reach the screen and the capture
-  SettingsItem(d, xtest, window, XK_p);  // "&Protokollieren" off
-  return true;
+  bool monitorShown = false;
+  WaitFor([&] { return (monitorShown = FindWindow(d, "Skript") != 0); }, 10000, 50);
+  Check(monitorShown, "the monitor \"Skript\" shows the login script");
+  Check(log.Saw("connected", kSessionMs), "the modem connects to the demo system");
+  Check(log.Saw("login gast", kSessionMs), "the script logs in");
+  Check(log.Saw("news", kSessionMs), "the script pages through the news");
+  const bool monitorClosed = WaitFor([&] { return FindWindow(d, "Skript") == 0; }, kSessionMs);
+  Check(monitorClosed, "the script ends and its monitor closes");
+  return monitorClosed && !ReadFile(capture).empty();
 }
 
 }  // namespace
@@ -186,7 +156,7 @@ int main(int argc, char** argv) {
   Check(FindWindow(display, "Fehler") == 0, "COM1 opens: the built-in modem, no serial device");
 
   const std::string capture = home + std::string(demo::kDemoCaptureName);
-  if (CallDemo(CallWay::ByHand, display, xtest, window, log, capture)) {
+  if (CallDemo(display, xtest, window, log, capture)) {
     const std::string captured = ReadFile(capture);
     Check(captured.find("Neuigkeiten, Seite 3 von 3\r\n") != std::string::npos &&
               captured.find("Hauptmen\xFC") != std::string::npos,

@@ -207,8 +207,8 @@ int main(int argc, char** argv) {
         "after SIGTERM the profile and the directory are written");
 
   // Without a serial device: the port message, then a local screen for typed text.
-  std::vector<std::string> noDevice = environment;
-  noDevice[1] = "KORVANE_COM1=" + place.Beside("no-such-device");
+  const std::vector<std::string> noDevice =
+      place.Environment(place.Beside("no-such-device"), argc == 3 ? argv[2] : nullptr);
   StartedProgram local(program, noDevice);
   Window portMessage = 0;
   WaitFor([&] { return (portMessage = FindWindow(display, "Fehler")) != 0; }, 15000);
