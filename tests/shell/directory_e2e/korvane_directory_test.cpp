@@ -18,8 +18,7 @@
 #include <QGuiApplication>
 
 #include "directory/directory_file.h"
-#include "script/script.h"
-#include "script/script_file.h"
+#include "support/e2e/home_files.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,13 +28,12 @@
 
 #include <cstdio>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/e2e/checklist.h"
 #include "support/e2e/modem_emulator.h"
+#include "support/e2e/phone_directory.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/strip_reader.h"
 #include "support/e2e/program_home.h"
@@ -47,6 +45,7 @@ namespace {
 namespace e2e = korvane::testing::e2e;
 using e2e::FindWindow;
 using e2e::Focus;
+using e2e::OpenDirectory;
 using e2e::Sleep;
 using e2e::StartedProgram;
 using e2e::WaitFor;
@@ -64,40 +63,9 @@ constexpr const char* kNews = "Sie haben 2 neue Nachrichten.";
 constexpr const char* kKnownNumber = "0301234";
 constexpr const char* kBusyNumber = "0309999";
 
-// The login script, saved through the script model as the editor saves one.
-bool SaveLoginScript(const std::string& path) {
-  using korvane::ScriptStatement;
-  using korvane::StatementKind;
-  korvane::Script script;
-  const struct {
-    StatementKind kind;
-    const char* text;
-  } statements[] = {{StatementKind::WAITFOR, "login:"},     {StatementKind::PUTSTR, "gast"},
-                    {StatementKind::WAITFOR, "Passwort:"},  {StatementKind::PUTSTR, "geheim"},
-                    {StatementKind::WAITFOR, "Willkommen"}, {StatementKind::STARTLOG, "sitzung.log"},
-                    {StatementKind::WAITFOR, "Befehl>"},    {StatementKind::STOPLOG, nullptr}};
-  for (const auto& s : statements) {
-    script.Append(std::make_unique<ScriptStatement>(
-        s.kind, 0, s.text ? std::optional<std::string_view>(s.text) : std::nullopt));
-  }
-  return korvane::SaveScript(script, path);
-}
-
 void Settle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
   e2e::Tap(d, xtest, sym, modifier);
   Sleep(150);
-}
-
-// Opens "&Datei" / "&Verzeichnis"; the dialog's window, or 0.
-Window OpenDirectory(Display* d, const XTest& xtest, Window main) {
-  Focus(d, xtest, main);
-  Settle(d, xtest, XK_d, XK_Alt_L);
-  Sleep(200);
-  Settle(d, xtest, XK_v);
-  Window dialog = 0;
-  WaitFor([&] { return (dialog = FindWindow(d, "Verzeichnis")) != 0; }, 10000);
-  Sleep(300);
-  return dialog;
 }
 
 // The Insert key in the directory's list, the three texts typed into "Eintrag" and OK.
@@ -196,7 +164,16 @@ int main(int argc, char** argv) {
   const std::string received = place.Beside("received");
   const std::string events = place.Beside("events");
   const std::string capture = home + "sitzung.log";
-  Check(SaveLoginScript(home + "LOGIN.SCR"), "the login script is saved");
+  using korvane::StatementKind;
+  Check(e2e::SaveScriptFile(home + "LOGIN.SCR", {{StatementKind::WAITFOR, "login:"},
+                                                 {StatementKind::PUTSTR, "gast"},
+                                                 {StatementKind::WAITFOR, "Passwort:"},
+                                                 {StatementKind::PUTSTR, "geheim"},
+                                                 {StatementKind::WAITFOR, "Willkommen"},
+                                                 {StatementKind::STARTLOG, "sitzung.log"},
+                                                 {StatementKind::WAITFOR, "Befehl>"},
+                                                 {StatementKind::STOPLOG, {}}}),
+        "the login script is saved");
 
   e2e::ModemEmulator modem(argv[2], argv[3],
                            {"--connect", kKnownNumber, "--busy", kBusyNumber, "--text", kGreeting,
@@ -226,11 +203,7 @@ int main(int argc, char** argv) {
         "\"Eintrag\" takes the second entry");
 
   // The first entry (the second line) dialled with "Wählen", the default button.
-  Focus(display, xtest, directory);
-  Settle(display, xtest, XK_Down);
-  Settle(display, xtest, XK_Return);
-  Check(WaitFor([&] { return FindWindow(display, "Verzeichnis") == 0; }, 5000),
-        "\"Wählen\" closes the directory");
+  Check(e2e::DialEntry(display, xtest, directory, 1), "\"Wählen\" closes the directory");
   DialWatch call;
   call.Until(display, main, [&] { return Exists(capture) && call.monitorClosed; }, 20000);
   call.Until(display, main, [&] { return Events(events).find("login gast") != std::string::npos; },
@@ -268,8 +241,7 @@ int main(int argc, char** argv) {
   directory = OpenDirectory(display, xtest, main);
   Check(directory != 0, "the directory opens again");
   if (directory == 0) return g_checks.Finish();
-  Focus(display, xtest, directory);
-  Settle(display, xtest, XK_Return);  // the first line is selected
+  Check(e2e::DialEntry(display, xtest, directory, 0), "\"Wählen\" dials the first line");
   DialWatch busy;
   busy.Until(display, main,
              [&] { return Events(events).find("busy ") != std::string::npos && busy.monitorClosed; },

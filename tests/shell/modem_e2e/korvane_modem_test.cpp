@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/e2e/checklist.h"
+#include "support/e2e/phone_directory.h"
 #include "support/e2e/program_home.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/transfer_menu.h"
@@ -81,20 +82,10 @@ class DemoLog {
 // capture file and stops; returns once the monitor "Skript" has shown and closed again.
 bool CallDemo(Display* d, const XTest& xtest, Window window, const DemoLog& log,
               const std::string& capture) {
-  Focus(d, xtest, window);
-  TapAndSettle(d, xtest, XK_d, XK_Alt_L);
-  Sleep(200);
-  TapAndSettle(d, xtest, XK_v);
-  Window directory = 0;
-  WaitFor([&] { return (directory = FindWindow(d, "Verzeichnis")) != 0; }, 10000);
+  const Window directory = e2e::OpenDirectory(d, xtest, window);
   Check(directory != 0, "\"&Verzeichnis\" opens the directory");
   if (directory == 0) return false;
-  Sleep(300);
-  Focus(d, xtest, directory);
-  TapAndSettle(d, xtest, XK_Home);    // the entry "Demo"
-  TapAndSettle(d, xtest, XK_Return);  // "Wählen"
-  Check(WaitFor([&] { return FindWindow(d, "Verzeichnis") == 0; }, 5000),
-        "\"Wählen\" closes the directory");
+  Check(e2e::DialEntry(d, xtest, directory, 0), "\"Wählen\" closes the directory");
 
   bool monitorShown = false;
   WaitFor([&] { return (monitorShown = FindWindow(d, "Skript") != 0); }, 10000, 50);

@@ -12,16 +12,25 @@ endif()
 set(KORVANE_E2E_TESTS ${PROJECT_SOURCE_DIR}/tests)
 
 # The X desktop (XTest keys and mouse, windows by title), the started program with its home and
-# its pseudo-terminal line, the transfer menu's commands and the modem emulator's process.
+# its pseudo-terminal line, the transfer menu's commands, the phone directory's dialog and the
+# modem emulator's process.
 add_library(korvane_e2e_desktop STATIC
   ${KORVANE_E2E_TESTS}/support/e2e/x_desktop.cpp
   ${KORVANE_E2E_TESTS}/support/e2e/transfer_menu.cpp
+  ${KORVANE_E2E_TESTS}/support/e2e/phone_directory.cpp
   ${KORVANE_E2E_TESTS}/support/e2e/started_program.cpp
   ${KORVANE_E2E_TESTS}/support/e2e/program_home.cpp
   ${KORVANE_E2E_TESTS}/support/e2e/modem_emulator.cpp
   ${KORVANE_E2E_TESTS}/support/temp_directory.cpp)
 target_include_directories(korvane_e2e_desktop PUBLIC ${KORVANE_E2E_TESTS})
 target_link_libraries(korvane_e2e_desktop PUBLIC X11::X11 ${CMAKE_DL_LIBS})
+
+# Scripts and the phone directory put into the program's home with the program's own file code.
+add_library(korvane_e2e_home_files STATIC
+  ${KORVANE_E2E_TESTS}/support/e2e/home_files.cpp
+  ${KORVANE_E2E_TESTS}/support/scripted_questions.cpp)
+target_include_directories(korvane_e2e_home_files PUBLIC ${KORVANE_E2E_TESTS})
+target_link_libraries(korvane_e2e_home_files PUBLIC korvane_directory korvane_script)
 
 # lrzsz on the far end of the program's line.
 add_library(korvane_e2e_lrzsz STATIC
