@@ -29,6 +29,7 @@
 #include "support/e2e/home_files.h"
 #include "support/e2e/phone_directory.h"
 #include "support/e2e/program_home.h"
+#include "support/e2e/program_menu.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
@@ -220,12 +221,7 @@ int main(int argc, char** argv) {
     Sleep(300);
   }
 
-  e2e::Focus(display, xtest, main);
-  Sleep(200);
-  e2e::Tap(display, xtest, XK_d, XK_Alt_L);
-  Sleep(300);
-  e2e::Tap(display, xtest, XK_b);
-  const bool ended = korvane.Exited(15000);
+  const bool ended = e2e::QuitFromMenu(display, xtest, main, korvane);
   Check(ended && korvane.ExitedWithZero(),
         "\"&Beenden\" ends the program (" + korvane.Describe() + ")");
   Check(korvane::testing::TempDirectory::ReadAll(home + "KORVANE.INI").find("Terminal=ANSI\n") !=

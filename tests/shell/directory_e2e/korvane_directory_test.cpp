@@ -37,6 +37,7 @@
 #include "support/e2e/started_program.h"
 #include "support/e2e/strip_reader.h"
 #include "support/e2e/program_home.h"
+#include "support/e2e/program_menu.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 
@@ -255,11 +256,7 @@ int main(int argc, char** argv) {
   Check(TempDirectory::ReadAll(received) == sent + "ATDP" + kBusyNumber + "\r",
         "the modem received the second dial");
 
-  Focus(display, xtest, main);
-  Settle(display, xtest, XK_d, XK_Alt_L);
-  Sleep(200);
-  Settle(display, xtest, XK_b);
-  const bool ended = korvane.Exited(15000);
+  const bool ended = e2e::QuitFromMenu(display, xtest, main, korvane);
   Check(ended && korvane.ExitedWithZero(),
         "\"&Beenden\" ends the program (" + korvane.Describe() + ")");
   const korvane::LoadedDirectory saved =

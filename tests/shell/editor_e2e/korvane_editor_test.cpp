@@ -20,6 +20,7 @@
 #include "support/e2e/checklist.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/program_home.h"
+#include "support/e2e/program_menu.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 
@@ -272,11 +273,7 @@ int main(int argc, char** argv) {
         "Yes saves and closes the editor");
   Check(ReadFile(path) == LoginScriptBytes("gast2"), "the file holds the changed answer");
 
-  Focus(display, xtest, main);
-  e2e::Tap(display, xtest, XK_d, XK_Alt_L);
-  Sleep(300);
-  e2e::Tap(display, xtest, XK_b);
-  const bool ended = korvane.Exited(15000);
+  const bool ended = e2e::QuitFromMenu(display, xtest, main, korvane);
   Check(ended && korvane.ExitedWithZero(),
         "\"&Beenden\" ends the program (" + korvane.Describe() + ")");
   XCloseDisplay(display);

@@ -24,6 +24,7 @@
 #include "support/e2e/checklist.h"
 #include "support/e2e/phone_directory.h"
 #include "support/e2e/program_home.h"
+#include "support/e2e/program_menu.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/transfer_menu.h"
 #include "support/e2e/x_desktop.h"
@@ -172,11 +173,7 @@ int main(int argc, char** argv) {
   TapAndSettle(display, xtest, XK_h, XK_Alt_L);
   Check(log.Saw("closed", 10000), "the hang-up ends the connection");
 
-  Focus(display, xtest, window);
-  TapAndSettle(display, xtest, XK_d, XK_Alt_L);
-  Sleep(300);
-  TapAndSettle(display, xtest, XK_b);
-  const bool ended = korvane.Exited(15000);
+  const bool ended = e2e::QuitFromMenu(display, xtest, window, korvane);
   Check(ended && korvane.ExitedWithZero(), "\"&Beenden\" ends the program (" +
                                                korvane.Describe() + ")");
   std::printf("demo system's log:\n%s", log.Text().c_str());

@@ -36,6 +36,7 @@
 #include "support/e2e/checklist.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/program_home.h"
+#include "support/e2e/program_menu.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 
@@ -173,11 +174,7 @@ int main(int argc, char** argv) {
   Check(std::filesystem::is_empty(files), "nothing has been written while the program runs");
 
   // "&Beenden" from the menu.
-  Focus(display, xtest, window);
-  TapAndSettle(display, xtest, XK_d, XK_Alt_L);
-  Sleep(300);
-  TapAndSettle(display, xtest, XK_b);
-  const bool ended = first.Exited(15000);
+  const bool ended = e2e::QuitFromMenu(display, xtest, window, first);
   Check(ended && first.ExitedWithZero(),
         "\"&Beenden\" ends the program with exit code 0 (" + first.Describe() + ")");
   if (!ended) first.Kill();

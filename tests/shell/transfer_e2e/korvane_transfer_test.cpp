@@ -36,6 +36,7 @@
 #include "support/e2e/strip_reader.h"
 #include "support/e2e/transfer_menu.h"
 #include "support/e2e/program_home.h"
+#include "support/e2e/program_menu.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 #include "transfer/lrzsz.h"
@@ -223,11 +224,7 @@ int main(int argc, char** argv) {
   }
 
   // The end.
-  Focus(display, xtest, window);
-  TapAndSettle(display, xtest, XK_d, XK_Alt_L);
-  Sleep(300);
-  TapAndSettle(display, xtest, XK_b);
-  const bool ended = korvane.Exited(15000);
+  const bool ended = e2e::QuitFromMenu(display, xtest, window, korvane);
   Check(ended && korvane.ExitedWithZero(), "\"&Beenden\" ends the program (" +
                                                korvane.Describe() + ")");
 

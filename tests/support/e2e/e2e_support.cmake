@@ -20,6 +20,7 @@ add_library(korvane_e2e_desktop STATIC
   ${KORVANE_E2E_TESTS}/support/e2e/phone_directory.cpp
   ${KORVANE_E2E_TESTS}/support/e2e/started_program.cpp
   ${KORVANE_E2E_TESTS}/support/e2e/program_home.cpp
+  ${KORVANE_E2E_TESTS}/support/e2e/program_menu.cpp
   ${KORVANE_E2E_TESTS}/support/e2e/modem_emulator.cpp
   ${KORVANE_E2E_TESTS}/support/temp_directory.cpp)
 target_include_directories(korvane_e2e_desktop PUBLIC ${KORVANE_E2E_TESTS})
