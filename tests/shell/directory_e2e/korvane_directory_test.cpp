@@ -48,6 +48,7 @@ using e2e::FindWindow;
 using e2e::Focus;
 using e2e::OpenDirectory;
 using e2e::Sleep;
+using e2e::TapAndSettle;
 using e2e::StartedProgram;
 using e2e::WaitFor;
 using e2e::XTest;
@@ -64,16 +65,11 @@ constexpr const char* kNews = "Sie haben 2 neue Nachrichten.";
 constexpr const char* kKnownNumber = "0301234";
 constexpr const char* kBusyNumber = "0309999";
 
-void Settle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
-  e2e::Tap(d, xtest, sym, modifier);
-  Sleep(150);
-}
-
 // The Insert key in the directory's list, the three texts typed into "Eintrag" and OK.
 bool InsertEntry(Display* d, const XTest& xtest, Window directory, const std::string& name,
                  const std::string& number, const std::string& script) {
   Focus(d, xtest, directory);
-  Settle(d, xtest, XK_Insert);
+  TapAndSettle(d, xtest, XK_Insert);
   Window entry = 0;
   WaitFor([&] { return (entry = FindWindow(d, "Eintrag")) != 0; }, 5000);
   if (entry == 0) return false;
@@ -82,9 +78,9 @@ bool InsertEntry(Display* d, const XTest& xtest, Window directory, const std::st
   const std::string texts[] = {name, number, script};
   for (const std::string& text : texts) {
     if (!e2e::TypeText(d, xtest, text)) return false;
-    Settle(d, xtest, XK_Tab);
+    TapAndSettle(d, xtest, XK_Tab);
   }
-  Settle(d, xtest, XK_Return);
+  TapAndSettle(d, xtest, XK_Return);
   return WaitFor([&] { return FindWindow(d, "Eintrag") == 0; }, 5000);
 }
 
@@ -227,7 +223,7 @@ int main(int argc, char** argv) {
   // "Verbindung abbrechen" drops DTR while connected. Its menu item stays greyed after a dial
   // (only command 4 enables it); its accelerator Alt + "h" works all the same.
   Focus(display, xtest, main);
-  Settle(display, xtest, XK_h, XK_Alt_L);
+  TapAndSettle(display, xtest, XK_h, XK_Alt_L);
   Check(WaitFor([&] { return Events(events).find("dtr-drop\nhangup dtr\n") != std::string::npos; },
                 5000),
         "\"Verbindung abbrechen\" (Alt+h) drops DTR and the modem hangs up");

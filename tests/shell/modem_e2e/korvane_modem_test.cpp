@@ -37,6 +37,7 @@ namespace demo = korvane::demo;
 using e2e::FindWindow;
 using e2e::Focus;
 using e2e::Sleep;
+using e2e::TapAndSettle;
 using e2e::StartedProgram;
 using e2e::WaitFor;
 using e2e::XTest;
@@ -49,11 +50,6 @@ void Check(bool ok, const std::string& what) { g_checks.Check(ok, what); }
 
 std::string ReadFile(const std::string& path) {
   return korvane::testing::TempDirectory::ReadAll(path);
-}
-
-void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
-  e2e::Tap(d, xtest, sym, modifier);
-  Sleep(150);
 }
 
 // Types a line into the terminal window: the text and the Enter key.

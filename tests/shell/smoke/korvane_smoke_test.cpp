@@ -49,6 +49,7 @@ using e2e::IgnoreXError;
 using e2e::IsSplash;
 using e2e::PtyLine;
 using e2e::Sleep;
+using e2e::TapAndSettle;
 using e2e::StartedProgram;
 using e2e::WaitFor;
 using e2e::WindowName;
@@ -100,12 +101,6 @@ int DarkPixels(Display* d, Window w) {
   }
   XDestroyImage(image);
   return dark;
-}
-
-// A key pressed and released, and a moment for the program to act on it.
-void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
-  e2e::Tap(d, xtest, sym, modifier);
-  Sleep(150);
 }
 
 }  // namespace

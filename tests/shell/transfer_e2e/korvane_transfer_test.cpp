@@ -49,6 +49,7 @@ using e2e::LrzszOnLine;
 using e2e::PtyLine;
 using e2e::Focus;
 using e2e::Sleep;
+using e2e::TapAndSettle;
 using e2e::StartedProgram;
 using e2e::StripReader;
 using e2e::WaitFor;
@@ -77,11 +78,6 @@ std::string SampleFile(size_t blocks, unsigned seed) {
   std::string bytes(blocks * 128, '\0');
   for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
   return bytes;
-}
-
-void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
-  e2e::Tap(d, xtest, sym, modifier);
-  Sleep(150);
 }
 
 // One byte the program wrote to the line, and when the test read it.

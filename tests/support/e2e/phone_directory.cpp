@@ -9,19 +9,13 @@ namespace {
 constexpr int kOpenMs = 10000;
 constexpr int kCloseMs = 5000;
 
-// A key, then time for the program to act on it.
-void Settle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
-  Tap(d, xtest, sym, modifier);
-  Sleep(150);
-}
-
 }  // namespace
 
 Window OpenDirectory(Display* d, const XTest& xtest, Window main) {
   Focus(d, xtest, main);
-  Settle(d, xtest, XK_d, XK_Alt_L);
+  TapAndSettle(d, xtest, XK_d, XK_Alt_L);
   Sleep(200);
-  Settle(d, xtest, XK_v);
+  TapAndSettle(d, xtest, XK_v);
   Window dialog = 0;
   WaitFor([&] { return (dialog = FindWindow(d, "Verzeichnis")) != 0; }, kOpenMs);
   Sleep(300);  // the list takes the focus once the dialog is up
@@ -30,9 +24,9 @@ Window OpenDirectory(Display* d, const XTest& xtest, Window main) {
 
 bool DialEntry(Display* d, const XTest& xtest, Window directory, int row) {
   Focus(d, xtest, directory);
-  Settle(d, xtest, XK_Home);
-  for (int i = 0; i < row; ++i) Settle(d, xtest, XK_Down);
-  Settle(d, xtest, XK_Return);
+  TapAndSettle(d, xtest, XK_Home);
+  for (int i = 0; i < row; ++i) TapAndSettle(d, xtest, XK_Down);
+  TapAndSettle(d, xtest, XK_Return);
   return WaitFor([&] { return FindWindow(d, "Verzeichnis") == 0; }, kCloseMs);
 }
 

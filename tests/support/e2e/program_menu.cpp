@@ -5,18 +5,16 @@
 namespace korvane::testing::e2e {
 
 namespace {
-// Time for the menu to open, and for a key to be taken, before the next key.
+// Time for the menu to open before its item's key.
 constexpr int kMenuOpensMs = 300;
-constexpr int kKeyTakenMs = 150;
 }  // namespace
 
 bool QuitFromMenu(Display* d, const XTest& xtest, Window main, StartedProgram& program, int ms) {
   Focus(d, xtest, main);
-  Sleep(kKeyTakenMs);
+  Sleep(kSettleMs);
   Tap(d, xtest, XK_d, XK_Alt_L);
   Sleep(kMenuOpensMs);
-  Tap(d, xtest, XK_b);
-  Sleep(kKeyTakenMs);
+  TapAndSettle(d, xtest, XK_b);
   return program.Exited(ms);
 }
 

@@ -2,14 +2,6 @@
 
 namespace korvane::testing::e2e {
 
-namespace {
-// A key pressed and released, and a moment for the program to act on it.
-void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol) {
-  Tap(d, xtest, sym, modifier);
-  Sleep(150);
-}
-}  // namespace
-
 bool RunTransferMenuCommand(Display* d, const XTest& xtest, Window window, KeySym item,
                             const std::string& path, const std::function<void()>& whileAsked) {
   Focus(d, xtest, window);

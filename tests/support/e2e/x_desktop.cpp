@@ -115,6 +115,11 @@ void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier) {
   if (modifier != NoSymbol) Key(d, xtest, modifier, false);
 }
 
+void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier) {
+  Tap(d, xtest, sym, modifier);
+  Sleep(kSettleMs);
+}
+
 bool TypeText(Display* d, const XTest& xtest, const std::string& text) {
   for (char c : text) {
     KeySym sym = NoSymbol, modifier = NoSymbol;

@@ -44,6 +44,9 @@ void Focus(Display* d, const XTest& xtest, Window w);
 void Key(Display* d, const XTest& xtest, KeySym sym, bool press);
 // Presses and releases a key, with a modifier held around it when one is given.
 void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol);
+// Tap, then a moment (kSettleMs) for the program to act on the key before the next one.
+constexpr int kSettleMs = 150;
+void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol);
 
 // Types `text` key by key: letters (capitals with Shift), digits, space and "/.-_:" only, which
 // is what the tests' paths and names hold. False when it meets any other character.
