@@ -124,7 +124,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
     Deliver();
     const size_t count = rx_.Pop(buf, static_cast<size_t>(n));
     Deliver();  // the room just freed takes bytes that waited for it
-    UpdateInputFlag();
+    inputFlag_.Set(!rx_.Empty());
     if (readHeld_ && inbound_.Room() > 0) {
       readHeld_ = false;
       wake_.Raise();
@@ -255,16 +255,6 @@ class ModemDevice final : public CommDevice, private ModemLink {
     if (!(Watched() == before)) wake_.Raise();
   }
 
-  void UpdateInputFlag() {
-    const bool queued = !rx_.Empty();
-    if (queued == flagRaised_) return;
-    if (queued)
-      inputFlag_.Raise();
-    else
-      inputFlag_.Clear();
-    flagRaised_ = queued;
-  }
-
   void PushToProgram(const std::string& bytes) {
     if (bytes.empty()) return;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -313,7 +303,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
       PushToProgram(modem_.TakeOutput());
       wake_.Raise();  // the thread closes the socket
     }
-    UpdateInputFlag();
+    inputFlag_.Set(!rx_.Empty());
     if (!rx_.Empty()) inputArrived_.notify_all();
   }
 
@@ -467,8 +457,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
   const bool pace_;
   DeviceBlock block_;
   EventFd wake_;
-  EventFd inputFlag_;  // readable while the receive queue holds bytes
-  bool flagRaised_ = false;
+  LevelFlag inputFlag_;  // readable while the receive queue holds bytes
   bool closing_ = false;
   uint16_t errors_ = 0;
   std::optional<DialTarget> dialRequest_;
