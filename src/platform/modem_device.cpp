@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "platform/byte_queue.h"
-#include "platform/comm_table.h"
 #include "platform/dial_string.h"
 #include "platform/event_fd.h"
 #include "platform/hayes_modem.h"
@@ -476,8 +475,6 @@ class ModemDevice final : public CommDevice, private ModemLink {
   std::thread thread_;
 };
 
-std::mutex open_mutex;
-
 }  // namespace
 
 bool IsModemDevicePath(const std::string& path) {
@@ -501,31 +498,20 @@ std::unique_ptr<CommDevice> MakeModemDevice(uint16_t inQueue, uint16_t outQueue,
   return std::make_unique<ModemDevice>(inQueue, outQueue, options);
 }
 
-int16_t OpenModemPort(const std::string& name, uint16_t inQueue, uint16_t outQueue) {
-  std::string upper;
-  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::string label = name + " (" + kModemDevicePath + ")";
+std::unique_ptr<CommDevice> OpenModemDevice(const std::string& label, uint16_t inQueue,
+                                            uint16_t outQueue, int16_t& error) {
   if (inQueue == 0 || outQueue == 0) {
     RecordOpenFailure(label, "a queue size of 0 was asked for");
-    return IE_MEMORY;
+    error = IE_MEMORY;
+    return nullptr;
   }
-  // Each COM name has a modem of its own; the same name cannot be opened twice.
-  const std::string key = std::string(kModemDevicePath) + ":" + upper;
-  std::lock_guard lock(open_mutex);
-  if (IsCommPathOpen(key)) {
-    RecordOpenFailure(label, "already open in this program");
-    return IE_OPEN;
-  }
-  std::unique_ptr<CommDevice> device;
   try {
-    device = MakeModemDevice(inQueue, outQueue, ReadModemOptions(ProfilePath()));
+    return MakeModemDevice(inQueue, outQueue, ReadModemOptions(ProfilePath()));
   } catch (const std::exception& e) {
     RecordOpenFailure(label, e.what());
-    return IE_MEMORY;
+    error = IE_MEMORY;
+    return nullptr;
   }
-  const int16_t id = AttachCommDevice(std::move(device), key);
-  if (id < 0) RecordOpenFailure(label, "too many ports open");
-  return id;
 }
 
 }  // namespace korvane
