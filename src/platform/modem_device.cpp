@@ -260,9 +260,14 @@ class ModemDevice final : public CommDevice, private ModemLink {
     if (rx_.Push(data, bytes.size()) < bytes.size()) errors_ |= CE_RXOVER;
   }
 
+  // The bytes a second the port's rate carries (at least one).
+  double PacedRate() const {
+    return std::max(1.0, BitsPerSecond(block_.BaudRate) / static_cast<double>(kBitsPerByte));
+  }
+
   // How many received bytes pacing lets through now.
   size_t PacedAllowance(Millis now) {
-    const double rate = std::max<double>(1.0, BitsPerSecond(block_.BaudRate) / static_cast<double>(kBitsPerByte));
+    const double rate = PacedRate();
     const double burst = std::max(1.0, rate / kPaceBurstPerSecond);
     if (lastPace_ == 0) lastPace_ = now;
     tokens_ = std::min(burst, tokens_ + static_cast<double>(now - lastPace_) * rate / 1000.0);
@@ -272,8 +277,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
 
   // When the next paced byte is due.
   Millis NextPacedByte(Millis now) const {
-    const double rate = std::max<double>(1.0, BitsPerSecond(block_.BaudRate) / static_cast<double>(kBitsPerByte));
-    const double wait = (1.0 - (tokens_ - std::floor(tokens_))) * 1000.0 / rate;
+    const double wait = (1.0 - (tokens_ - std::floor(tokens_))) * 1000.0 / PacedRate();
     return now + std::max<Millis>(1, static_cast<Millis>(std::ceil(wait)));
   }
 
