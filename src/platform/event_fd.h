@@ -1,5 +1,5 @@
 // An eventfd owned by one object: a doorbell one thread rings for another that sleeps in
-// poll(), or a flag that stays readable while it is raised.
+// poll(), or a flag that stays readable while it is raised (LevelFlag).
 #pragma once
 
 #include <sys/eventfd.h>
@@ -37,6 +37,26 @@ class EventFd {
 
  private:
   const int fd_;
+};
+
+// An eventfd that is readable exactly while a condition holds. Set calls the system only when
+// the condition changes. Not synchronised; its owner guards it.
+class LevelFlag {
+ public:
+  int fd() const { return event_.fd(); }
+
+  void Set(bool raised) {
+    if (raised == raised_) return;
+    if (raised)
+      event_.Raise();
+    else
+      event_.Clear();
+    raised_ = raised;
+  }
+
+ private:
+  EventFd event_;
+  bool raised_ = false;
 };
 
 }  // namespace korvane

@@ -39,15 +39,6 @@ InputSignal::InputSignal(int device) : epoll_(NewEpoll()), device_(device) {
 
 InputSignal::~InputSignal() { ::close(epoll_); }
 
-void InputSignal::SetQueued(bool queued) {
-  if (queued == raised_) return;
-  if (queued)
-    queued_.Raise();
-  else
-    queued_.Clear();
-  raised_ = queued;
-}
-
 void InputSignal::ForgetDevice() {
   if (device_ < 0) return;
   epoll_ctl(epoll_, EPOLL_CTL_DEL, device_, nullptr);

@@ -24,17 +24,16 @@ class InputSignal {
   int QueuedHandle() const { return queued_.fd(); }
 
   // Says whether the receive queue holds bytes.
-  void SetQueued(bool queued);
+  void SetQueued(bool queued) { queued_.Set(queued); }
 
   // Leaves the device out from now on: it hung up (and would stay readable for ever) or is
   // about to be closed.
   void ForgetDevice();
 
  private:
-  EventFd queued_;
+  LevelFlag queued_;
   const int epoll_;
   int device_;  // -1 once forgotten
-  bool raised_ = false;
 };
 
 }  // namespace korvane

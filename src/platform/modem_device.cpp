@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "platform/byte_queue.h"
-#include "platform/comm_table.h"
 #include "platform/dial_string.h"
 #include "platform/event_fd.h"
 #include "platform/hayes_modem.h"
@@ -124,7 +123,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
     Deliver();
     const size_t count = rx_.Pop(buf, static_cast<size_t>(n));
     Deliver();  // the room just freed takes bytes that waited for it
-    UpdateInputFlag();
+    inputFlag_.Set(!rx_.Empty());
     if (readHeld_ && inbound_.Room() > 0) {
       readHeld_ = false;
       wake_.Raise();
@@ -255,25 +254,20 @@ class ModemDevice final : public CommDevice, private ModemLink {
     if (!(Watched() == before)) wake_.Raise();
   }
 
-  void UpdateInputFlag() {
-    const bool queued = !rx_.Empty();
-    if (queued == flagRaised_) return;
-    if (queued)
-      inputFlag_.Raise();
-    else
-      inputFlag_.Clear();
-    flagRaised_ = queued;
-  }
-
   void PushToProgram(const std::string& bytes) {
     if (bytes.empty()) return;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     if (rx_.Push(data, bytes.size()) < bytes.size()) errors_ |= CE_RXOVER;
   }
 
+  // The bytes a second the port's rate carries (at least one).
+  double PacedRate() const {
+    return std::max(1.0, BitsPerSecond(block_.BaudRate) / static_cast<double>(kBitsPerByte));
+  }
+
   // How many received bytes pacing lets through now.
   size_t PacedAllowance(Millis now) {
-    const double rate = std::max<double>(1.0, BitsPerSecond(block_.BaudRate) / static_cast<double>(kBitsPerByte));
+    const double rate = PacedRate();
     const double burst = std::max(1.0, rate / kPaceBurstPerSecond);
     if (lastPace_ == 0) lastPace_ = now;
     tokens_ = std::min(burst, tokens_ + static_cast<double>(now - lastPace_) * rate / 1000.0);
@@ -283,8 +277,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
 
   // When the next paced byte is due.
   Millis NextPacedByte(Millis now) const {
-    const double rate = std::max<double>(1.0, BitsPerSecond(block_.BaudRate) / static_cast<double>(kBitsPerByte));
-    const double wait = (1.0 - (tokens_ - std::floor(tokens_))) * 1000.0 / rate;
+    const double wait = (1.0 - (tokens_ - std::floor(tokens_))) * 1000.0 / PacedRate();
     return now + std::max<Millis>(1, static_cast<Millis>(std::ceil(wait)));
   }
 
@@ -313,7 +306,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
       PushToProgram(modem_.TakeOutput());
       wake_.Raise();  // the thread closes the socket
     }
-    UpdateInputFlag();
+    inputFlag_.Set(!rx_.Empty());
     if (!rx_.Empty()) inputArrived_.notify_all();
   }
 
@@ -467,8 +460,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
   const bool pace_;
   DeviceBlock block_;
   EventFd wake_;
-  EventFd inputFlag_;  // readable while the receive queue holds bytes
-  bool flagRaised_ = false;
+  LevelFlag inputFlag_;  // readable while the receive queue holds bytes
   bool closing_ = false;
   uint16_t errors_ = 0;
   std::optional<DialTarget> dialRequest_;
@@ -486,8 +478,6 @@ class ModemDevice final : public CommDevice, private ModemLink {
   std::vector<uint8_t> reply_;
   std::thread thread_;
 };
-
-std::mutex open_mutex;
 
 }  // namespace
 
@@ -512,31 +502,20 @@ std::unique_ptr<CommDevice> MakeModemDevice(uint16_t inQueue, uint16_t outQueue,
   return std::make_unique<ModemDevice>(inQueue, outQueue, options);
 }
 
-int16_t OpenModemPort(const std::string& name, uint16_t inQueue, uint16_t outQueue) {
-  std::string upper;
-  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::string label = name + " (" + kModemDevicePath + ")";
+std::unique_ptr<CommDevice> OpenModemDevice(const std::string& label, uint16_t inQueue,
+                                            uint16_t outQueue, int16_t& error) {
   if (inQueue == 0 || outQueue == 0) {
     RecordOpenFailure(label, "a queue size of 0 was asked for");
-    return IE_MEMORY;
+    error = IE_MEMORY;
+    return nullptr;
   }
-  // Each COM name has a modem of its own; the same name cannot be opened twice.
-  const std::string key = std::string(kModemDevicePath) + ":" + upper;
-  std::lock_guard lock(open_mutex);
-  if (IsCommPathOpen(key)) {
-    RecordOpenFailure(label, "already open in this program");
-    return IE_OPEN;
-  }
-  std::unique_ptr<CommDevice> device;
   try {
-    device = MakeModemDevice(inQueue, outQueue, ReadModemOptions(ProfilePath()));
+    return MakeModemDevice(inQueue, outQueue, ReadModemOptions(ProfilePath()));
   } catch (const std::exception& e) {
     RecordOpenFailure(label, e.what());
-    return IE_MEMORY;
+    error = IE_MEMORY;
+    return nullptr;
   }
-  const int16_t id = AttachCommDevice(std::move(device), key);
-  if (id < 0) RecordOpenFailure(label, "too many ports open");
-  return id;
 }
 
 }  // namespace korvane

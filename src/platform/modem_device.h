@@ -42,8 +42,9 @@ ModemOptions ReadModemOptions(const std::string& profilePath);
 std::unique_ptr<CommDevice> MakeModemDevice(uint16_t inQueue, uint16_t outQueue,
                                             const ModemOptions& options);
 
-// OpenComm's part for a port whose name (`name`, "COM1" or "COM2") is mapped to the modem:
-// the port id, or a negative IE_ code with the reason recorded for GetCommErrorText.
-int16_t OpenModemPort(const std::string& name, uint16_t inQueue, uint16_t outQueue);
+// Opens a modem for OpenComm, named `label` in the reason of a failure. On failure returns
+// null, sets error to a negative IE_ code and records the reason for GetCommErrorText.
+std::unique_ptr<CommDevice> OpenModemDevice(const std::string& label, uint16_t inQueue,
+                                            uint16_t outQueue, int16_t& error);
 
 }  // namespace korvane

@@ -598,16 +598,21 @@ extern "C" int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueu
                                "unknown port name (COM1 or COM2)");
     return IE_BADID;
   }
-  if (korvane::IsModemDevicePath(path)) return korvane::OpenModemPort(name, inQueue, outQueue);
   std::string label = std::string(name) + " (" + path + ")";
   std::lock_guard lock(korvane::open_mutex);
-  std::string key = korvane::TablePath(path);
+  // A tty is known by its real path; each COM name mapped to the built-in modem has a modem of
+  // its own.
+  const bool modem = korvane::IsModemDevicePath(path);
+  std::string key = modem ? std::string(korvane::kModemDevicePath) + ":COM" +
+                                std::to_string(korvane::PortIndex(name))
+                          : korvane::TablePath(path);
   if (korvane::IsCommPathOpen(key)) {
     korvane::RecordOpenFailure(label, "already open in this program");
     return IE_OPEN;
   }
   int16_t error = 0;
-  auto device = korvane::OpenDevice(label, path, inQueue, outQueue, error);
+  auto device = modem ? korvane::OpenModemDevice(label, inQueue, outQueue, error)
+                      : korvane::OpenDevice(label, path, inQueue, outQueue, error);
   if (!device) return error;
   int16_t id = korvane::AttachCommDevice(std::move(device), key);
   if (id < 0) korvane::RecordOpenFailure(label, "too many ports open");

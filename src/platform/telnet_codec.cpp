@@ -39,52 +39,38 @@ void TelnetCodec::Refuse(uint8_t verb, uint8_t option, std::vector<uint8_t>& rep
   Put(reply, verb, option);
 }
 
+// A request to turn an option on (DO for one of ours, WILL for one of the server's): answered
+// only when it changes the option's state, with `yes` when we accept it and `no` (within the
+// refusal limit) when we do not.
+void TelnetCodec::Enable(State& state, bool accept, uint8_t yes, uint8_t no, uint8_t option,
+                         std::vector<uint8_t>& reply) {
+  switch (state) {
+    case State::No:
+      if (accept) {
+        state = State::Yes;
+        Put(reply, yes, option);
+      } else {
+        Refuse(no, option, reply);
+      }
+      break;
+    case State::WantYes: state = State::Yes; break;
+    case State::WantNo: state = State::No; break;
+    case State::Yes: break;
+  }
+}
+
+// A request to turn an option off (DONT or WONT): confirmed with `no` when it was on.
+void TelnetCodec::Disable(State& state, uint8_t no, uint8_t option, std::vector<uint8_t>& reply) {
+  if (state == State::Yes) Put(reply, no, option);
+  state = State::No;
+}
+
 void TelnetCodec::Request(uint8_t verb, uint8_t option, std::vector<uint8_t>& reply) {
   switch (verb) {
-    case kDo: {  // the server asks us to use the option
-      State& s = us_[option];
-      if (s == State::No) {
-        if (WeAccept(option)) {
-          s = State::Yes;
-          Put(reply, kWill, option);
-        } else {
-          Refuse(kWont, option, reply);
-        }
-      } else if (s == State::WantYes) {
-        s = State::Yes;
-      } else if (s == State::WantNo) {
-        s = State::No;
-      }
-      break;
-    }
-    case kDont: {
-      State& s = us_[option];
-      if (s == State::Yes) Put(reply, kWont, option);
-      s = State::No;
-      break;
-    }
-    case kWill: {  // the server offers to use the option
-      State& s = him_[option];
-      if (s == State::No) {
-        if (WeAcceptFromServer(option)) {
-          s = State::Yes;
-          Put(reply, kDo, option);
-        } else {
-          Refuse(kDont, option, reply);
-        }
-      } else if (s == State::WantYes) {
-        s = State::Yes;
-      } else if (s == State::WantNo) {
-        s = State::No;
-      }
-      break;
-    }
-    case kWont: {
-      State& s = him_[option];
-      if (s == State::Yes) Put(reply, kDont, option);
-      s = State::No;
-      break;
-    }
+    case kDo: Enable(us_[option], WeAccept(option), kWill, kWont, option, reply); break;
+    case kDont: Disable(us_[option], kWont, option, reply); break;
+    case kWill: Enable(him_[option], WeAcceptFromServer(option), kDo, kDont, option, reply); break;
+    case kWont: Disable(him_[option], kDont, option, reply); break;
     default: break;
   }
 }

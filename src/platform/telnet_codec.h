@@ -59,6 +59,9 @@ class TelnetCodec {
   enum class Parse : uint8_t { Data, Iac, Verb, Sub, SubIac };
 
   void Request(uint8_t verb, uint8_t option, std::vector<uint8_t>& reply);
+  void Enable(State& state, bool accept, uint8_t yes, uint8_t no, uint8_t option,
+              std::vector<uint8_t>& reply);
+  void Disable(State& state, uint8_t no, uint8_t option, std::vector<uint8_t>& reply);
   void Refuse(uint8_t verb, uint8_t option, std::vector<uint8_t>& reply);
   static bool WeAccept(uint8_t option);
   static bool WeAcceptFromServer(uint8_t option);

@@ -129,6 +129,20 @@ class ModemLineTest : public ::testing::Test {
   int16_t port_ = -1;
 };
 
+// Each COM name mapped to the modem opens a modem of its own, and only once.
+TEST_F(ModemLineTest, EachPortNameHasOneModem) {
+  setenv("KORVANE_COM2", "MODEM", 1);
+  const int16_t com1 = OpenComm("COM1", 1024, 1024);
+  const int16_t com2 = OpenComm("COM2", 1024, 1024);
+  EXPECT_GE(com1, 0);
+  EXPECT_GE(com2, 0);
+  EXPECT_EQ(OpenComm("com1", 1024, 1024), IE_OPEN);
+  if (com2 >= 0) CloseComm(com2);
+  EXPECT_EQ(OpenComm("COM2", 0, 1024), IE_MEMORY);
+  if (com1 >= 0) CloseComm(com1);
+  unsetenv("KORVANE_COM2");
+}
+
 TEST_F(ModemLineTest, DialTalkEscapeReturnAndDropDtr) {
   TelnetTestServer server;
   ASSERT_TRUE(server.Ok());
