@@ -3,6 +3,7 @@
 #include "platform/charset.h"
 #include "platform/program_paths.h"
 #include "script/script_file.h"
+#include "session/dial_command.h"
 #include "session/menu_state.h"
 
 namespace korvane {
@@ -87,9 +88,7 @@ void ScriptRunner::DialAndRun(std::string_view dialPrefix) {
   }
 
   // The dial command goes out unconverted: prefix, number, carriage return.
-  links_.port.PortWrite(dialPrefix.data(), static_cast<int16_t>(dialPrefix.size()));
-  links_.port.PortWrite(s.NumberToDial.data(), static_cast<int16_t>(s.NumberToDial.size()));
-  links_.port.PortWrite(&SessionState::DialCommandEnd, 1);
+  WriteDialCommand(links_.port, dialPrefix, s.NumberToDial);
   s.NumberToDial.clear();
 }
 

@@ -27,6 +27,12 @@ struct MainWindowState {
   bool CancelRequested = false;  // Escape was pressed; a running transfer stops on it
 };
 
+// A sending job runs: a text upload or a transfer. One runs at a time; while it does, the
+// others are refused and Escape stops it.
+inline bool SendingJobRunning(const MainWindowState& state, const SessionState& session) {
+  return state.UploadRunning || session.TransferActive;
+}
+
 // Escape in the main window: a running text upload ends before its next character, a running
 // transfer at its next progress point.
 inline void StopSendingJobs(MainWindowState& state) {

@@ -86,8 +86,9 @@ bool WaitForByte(int32_t patience, ByteSet awaited, uint8_t port, uint8_t& recei
       if (!WriteByte(port, NAK)) return false;
       answered = true;
     }
-    int32_t remaining = patience;
-    if (CountDown(remaining) <= 0) return false;
+    // The patience starts again after each stray byte, at `patience` less one: only a wait
+    // with patience 1 ends at the first.
+    if (patience <= 1) return false;
   }
 }
 

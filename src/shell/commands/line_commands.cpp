@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/comm.h"
+#include "session/dial_command.h"
 #include "shell/modem_settings.h"
 
 namespace korvane {
@@ -75,9 +76,7 @@ bool LineCommands::DialByHand(std::string_view number) {
   session.OffHook = true;
   links_.notices.Send(Notice::ShowHook);
   session.Dialling = true;
-  Write(links_.port, prefix);
-  Write(links_.port, number);
-  Write(links_.port, std::string_view(&SessionState::DialCommandEnd, 1));
+  WriteDialCommand(links_.port, prefix, number);
   return true;
 }
 

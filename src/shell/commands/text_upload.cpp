@@ -23,7 +23,7 @@ void TextUpload::Register(CommandTable& table) {
 
 void TextUpload::SendTextFile() {
   MainWindowState& state = links_.state;
-  if (state.UploadRunning || links_.session.TransferActive) return;
+  if (SendingJobRunning(state, links_.session)) return;
   const std::optional<std::string> chosen = links_.questions.ChooseFile(kUploadMask);
   if (!chosen) return;
   if (!file_.Open(AnsiToUtf8(*chosen))) {

@@ -53,7 +53,7 @@ void TransferCommands::Register(CommandTable& table) {
 
 void TransferCommands::RunTransfer(bool send) {
   SessionState& session = links_.session;
-  if (session.TransferActive || links_.state.UploadRunning) return;
+  if (SendingJobRunning(links_.state, session)) return;
   session.TransferActive = true;
   links_.state.CancelRequested = false;
   ApplySendingJobMenuState(links_.menu, true);

@@ -293,8 +293,7 @@ void KorvaneWindow::OnHookClicked() {
 // --- Ending ------------------------------------------------------------------------------------
 
 bool KorvaneWindow::MayClose() {
-  return MayCloseMainWindow(state_.UploadRunning || session_.TransferActive, session_.Connected,
-                            *questions_);
+  return MayCloseMainWindow(SendingJobRunning(state_, session_), session_.Connected, *questions_);
 }
 
 void KorvaneWindow::CloseWithoutQuery() {

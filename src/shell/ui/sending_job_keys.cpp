@@ -14,7 +14,7 @@ SendingJobKeys::SendingJobKeys(QObject& terminal, const SessionState& session,
 bool SendingJobKeys::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   const bool escape = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-  if (escape && (state_.UploadRunning || session_.TransferActive)) {
+  if (escape && SendingJobRunning(state_, session_)) {
     StopSendingJobs(state_);
     return true;
   }

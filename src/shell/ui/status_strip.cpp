@@ -55,9 +55,10 @@ StatusStrip::StatusStrip(const SessionState& session, const CaptureState& captur
 }
 
 void StatusStrip::ShowTexts(Notice cause, uint16_t wParam, intptr_t lParam) {
-  cause_ = cause;
   if (cause == Notice::XferInfo || cause == Notice::ShowResult) {
     transfer_status_ = StatusFieldText(session_, cause, wParam, lParam);
+  } else {
+    transfer_status_.reset();
   }
   if (cause == Notice::XferInfo) {
     if (!progress_frame_.isActive()) progress_frame_.start();
@@ -80,8 +81,8 @@ StatusStrip::Fields StatusStrip::CurrentFields() const {
   }
   if (layout.scriptFieldShown) fields.script = FromAnsi(ScriptFieldText(session_, measure));
   if (layout.statusFieldShown) {
-    const bool fromTransfer = cause_ == Notice::XferInfo || cause_ == Notice::ShowResult;
-    fields.status = FromAnsi(fromTransfer ? transfer_status_ : StatusFieldText(session_, cause_, 0, 0));
+    fields.status = FromAnsi(transfer_status_ ? *transfer_status_
+                                              : StatusFieldText(session_, Notice::ShowHint, 0, 0));
   }
   return fields;
 }

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "session/capture.h"
@@ -59,9 +60,9 @@ class StatusStrip final : public QWidget {
   QPixmap source_;
   QPixmap separator_;
   QPixmap background_;
-  // The last redraw's cause, and the status field a transfer's notice left.
-  Notice cause_ = Notice::ShowHint;
-  std::string transfer_status_;
+  // The status field the last redraw's notice left when that was a transfer's; otherwise the
+  // field is drawn from the session.
+  std::optional<std::string> transfer_status_;
   QTimer progress_frame_;  // runs while a progress value waits for its frame
 };
 

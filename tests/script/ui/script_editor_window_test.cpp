@@ -30,16 +30,12 @@ namespace {
 
 using testing::Holds;
 using testing::OnWhite;
+using testing::ProcessDeferredDeletes;
 using testing::ScriptedQuestions;
 using testing::Shown;
 using testing::ShowsPicture;
 using testing::TempDirectory;
 using K = StatementKind;
-
-void ProcessDeferredDeletes() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
 
 class ScriptEditorWindowTest : public ::testing::Test {
  protected:

@@ -1,5 +1,5 @@
-// What the script windows' tests share: the pictures as drawn on white, and the pixels of a
-// widget as it shows them.
+// What the script windows' tests share: the pictures as drawn on white, the pixels of a widget
+// as it shows them, typed text and the deletion of closed windows.
 #pragma once
 
 #include <QCoreApplication>
@@ -40,6 +40,13 @@ inline bool ShowsPicture(const QImage& shown, QPoint at, const QPixmap& picture)
       if (shown.pixel(at.x() + x, at.y() + y) != (pixel | 0xFF000000)) return false;
     }
   return true;
+}
+
+// Deletes the windows that deleteLater() (a closed editor among them) has left for the event
+// loop, and handles what their going posted.
+inline void ProcessDeferredDeletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
 }
 
 // Types the text into the widget key by key, as the keyboard would (any characters).

@@ -37,15 +37,11 @@ using testing::AnswerNextDialog;
 using testing::Holds;
 using testing::ManualClock;
 using testing::OnWhite;
+using testing::ProcessDeferredDeletes;
 using testing::ScriptedQuestions;
 using testing::Shown;
 using testing::TempDirectory;
 using K = StatementKind;
-
-void ProcessDeferredDeletes() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
 
 // The login script as the model builds it.
 Script LoginScript() {
