@@ -31,6 +31,14 @@ const char kErrorCaption[] = "Fehler";
 constexpr int16_t kOpenReasonLength = 512;
 const char kWarningCaption[] = "Achtung";
 
+// A received byte's role in the line display, which has no escape sequences: a bell beeps, a
+// NUL is dropped, everything else is text.
+ByteRole LineDisplayRole(uint8_t b) {
+  if (b == kBell) return ByteRole::Bell;
+  if (b == kNul) return ByteRole::Dropped;
+  return ByteRole::Text;
+}
+
 }  // namespace
 
 SerialLink::SerialLink(Links links)
@@ -163,10 +171,10 @@ int16_t SerialLink::PollRound() {
     const uint8_t b = buffer[i];
     // The ANSI display keeps the escape sequences (and the controls that are not text) for
     // its screen; nothing received is shown while a dial waits for the modem.
-    if (ansi_ != nullptr && ansi_->Take(b, !s.Dialling) == ByteRole::Sequence) continue;
-    if (b == kBell) {
+    const ByteRole role = ansi_ != nullptr ? ansi_->Take(b, !s.Dialling) : LineDisplayRole(b);
+    if (role == ByteRole::Bell) {
       view_.Beep();
-    } else if (b != kNul && pipeline_ != nullptr) {
+    } else if (role == ByteRole::Text && pipeline_ != nullptr) {
       pipeline_->HandleChar(static_cast<uint8_t>(OemToAnsi(static_cast<char>(b))), true);
     }
   }
