@@ -290,9 +290,13 @@ void ComInterior::Paste(QClipboard::Mode mode) {
   for (char c : PastedKeys(text.toStdString())) TypeKey(static_cast<uint8_t>(c));
 }
 
-void ComInterior::TypeKey(uint8_t ch) {
+void ComInterior::ReturnToNewest() {
   if (!view_.IsFollowing()) view_.ReturnToNewestLines();
   if (ansi_ && ansi_view_.Follow()) MarkForFrame(rect());
+}
+
+void ComInterior::TypeKey(uint8_t ch) {
+  ReturnToNewest();
   TypeChar(ch);
 }
 
@@ -350,8 +354,7 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
   }
   AnsiKey ansiKey;
   if (ansi_ && !(modifiers & Qt::AltModifier) && AnsiKeyOf(key, ansiKey)) {
-    if (!view_.IsFollowing()) view_.ReturnToNewestLines();
-    if (ansi_view_.Follow()) MarkForFrame(rect());
+    ReturnToNewest();
     ansi_view_.Screen().SendKey(ansiKey, {.shift = shift, .control = control, .alt = false});
     return;
   }
