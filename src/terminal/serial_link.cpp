@@ -87,10 +87,8 @@ std::string DamagedParametersText(const std::optional<std::string>& copy) {
 void SerialLink::Open() {
   SessionState& s = session_;
   const std::optional<PortParameters> stored = LoadParameters();
-  const char* name = (!stored || stored->PortNumber == 0) ? "COM1" : "COM2";
-
-  port_id_ = OpenPort(name);
-  port_number_ = name[3] == '1' ? 0 : 1;
+  port_number_ = (!stored || stored->PortNumber == 0) ? 0 : 1;
+  port_id_ = OpenPort(port_number_);
   opened_ = true;
 
   if (port_id_ >= 0) {
@@ -119,7 +117,12 @@ void SerialLink::Open() {
   if (port_id_ >= 0) SetCommState(&block_);
 }
 
-int16_t SerialLink::OpenPort(const char* name) {
+const char* SerialLink::PortName(uint8_t portNumber) {
+  return portNumber == 0 ? "COM1" : "COM2";
+}
+
+int16_t SerialLink::OpenPort(uint8_t portNumber) {
+  const char* name = PortName(portNumber);
   const int16_t id = opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
   // The message box says only that the port failed; which device and why goes to stderr.
   if (id < 0) {
