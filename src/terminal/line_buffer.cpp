@@ -25,7 +25,7 @@ void LineBuffer::Insert(std::string line) {
   lines_.push_back(std::move(line));
 }
 
-int16_t LineBuffer::LastWidth() const {
+int16_t LineBuffer::LastLineWidth() const {
   return static_cast<int16_t>(
       std::clamp<int32_t>(last_width_, 0, std::numeric_limits<int16_t>::max()));
 }
@@ -38,11 +38,11 @@ void LineBuffer::AddChar(char ch, int16_t& width) {
       last_width_ -= Measure(last.back());
       last.pop_back();
     }
-    width = LastWidth();
+    width = LastLineWidth();
     return;
   }
   if (ch == kLineFeed) {
-    width = LastWidth();
+    width = LastLineWidth();
     return;
   }
   if (ch == kCarriageReturn) {
@@ -57,7 +57,7 @@ void LineBuffer::AddChar(char ch, int16_t& width) {
     lines_.back().push_back(ch);
     last_width_ += Measure(ch);
   }
-  width = LastWidth();
+  width = LastLineWidth();
 }
 
 int16_t LineBuffer::LineWidth(std::string_view text) const {

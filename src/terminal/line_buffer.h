@@ -47,13 +47,13 @@ class LineBuffer {
   // The pixel width of a text: the sum of the widths of its characters; 0 for an empty text.
   // Limited to the largest 16-bit value.
   int16_t LineWidth(std::string_view text) const;
+  // The last line's width as AddChar reports it (0 with no line), kept as characters come.
+  int16_t LastLineWidth() const;
 
  private:
   // Appends a line, dropping the oldest first when the buffer is full.
   void Insert(std::string line);
   int32_t Measure(char ch) const { return measure_ ? measure_(ch) : 0; }
-  // The last line's width as the 16-bit value AddChar reports.
-  int16_t LastWidth() const;
 
   int16_t max_lines_;
   CharMeasure measure_;

@@ -102,7 +102,7 @@ bool ApplyPortChoices(const PortChoices& choices, SerialLink& link, const PortSe
   // Another port is opened only when none ever was; otherwise the choice waits for the next
   // start.
   if (session.CommId < 0 && portNumber != portBefore) {
-    session.CommId = link.OpenPort(portNumber == 0 ? "COM1" : "COM2");
+    session.CommId = link.OpenPort(portNumber);
     if (session.CommId >= 0) {
       block.Id = static_cast<uint8_t>(session.CommId);
       link.SetPortId(session.CommId);

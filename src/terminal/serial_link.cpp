@@ -31,6 +31,14 @@ const char kErrorCaption[] = "Fehler";
 constexpr int16_t kOpenReasonLength = 512;
 const char kWarningCaption[] = "Achtung";
 
+// A received byte's role in the line display, which has no escape sequences: a bell beeps, a
+// NUL is dropped, everything else is text.
+ByteRole LineDisplayRole(uint8_t b) {
+  if (b == kBell) return ByteRole::Bell;
+  if (b == kNul) return ByteRole::Dropped;
+  return ByteRole::Text;
+}
+
 }  // namespace
 
 SerialLink::SerialLink(Links links)
@@ -79,10 +87,8 @@ std::string DamagedParametersText(const std::optional<std::string>& copy) {
 void SerialLink::Open() {
   SessionState& s = session_;
   const std::optional<PortParameters> stored = LoadParameters();
-  const char* name = (!stored || stored->PortNumber == 0) ? "COM1" : "COM2";
-
-  port_id_ = OpenPort(name);
-  port_number_ = name[3] == '1' ? 0 : 1;
+  port_number_ = (!stored || stored->PortNumber == 0) ? 0 : 1;
+  port_id_ = OpenPort(port_number_);
   opened_ = true;
 
   if (port_id_ >= 0) {
@@ -111,7 +117,12 @@ void SerialLink::Open() {
   if (port_id_ >= 0) SetCommState(&block_);
 }
 
-int16_t SerialLink::OpenPort(const char* name) {
+const char* SerialLink::PortName(uint8_t portNumber) {
+  return portNumber == 0 ? "COM1" : "COM2";
+}
+
+int16_t SerialLink::OpenPort(uint8_t portNumber) {
+  const char* name = PortName(portNumber);
   const int16_t id = opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
   // The message box says only that the port failed; which device and why goes to stderr.
   if (id < 0) {
@@ -163,10 +174,10 @@ int16_t SerialLink::PollRound() {
     const uint8_t b = buffer[i];
     // The ANSI display keeps the escape sequences (and the controls that are not text) for
     // its screen; nothing received is shown while a dial waits for the modem.
-    if (ansi_ != nullptr && ansi_->Take(b, !s.Dialling) == ByteRole::Sequence) continue;
-    if (b == kBell) {
+    const ByteRole role = ansi_ != nullptr ? ansi_->Take(b, !s.Dialling) : LineDisplayRole(b);
+    if (role == ByteRole::Bell) {
       view_.Beep();
-    } else if (b != kNul && pipeline_ != nullptr) {
+    } else if (role == ByteRole::Text && pipeline_ != nullptr) {
       pipeline_->HandleChar(static_cast<uint8_t>(OemToAnsi(static_cast<char>(b))), true);
     }
   }

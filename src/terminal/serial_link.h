@@ -85,10 +85,13 @@ class SerialLink final : public PortWriter {
   // and the user is told, before the defaults are used.
   void Open();
 
-  // Opens a port by name through the link's opener, with the queue sizes of every port; the id
-  // or a negative IE_ code, when the driver's reason (naming the device) goes to stderr. (The
-  // port settings open a port this way when none was open.)
-  int16_t OpenPort(const char* name);
+  // The driver's name of port number 0 or 1: "COM1" or "COM2".
+  static const char* PortName(uint8_t portNumber);
+
+  // Opens port number 0 or 1 through the link's opener, with the queue sizes of every port; the
+  // id or a negative IE_ code, when the driver's reason (naming the device) goes to stderr.
+  // (The port settings open a port this way when none was open.)
+  int16_t OpenPort(uint8_t portNumber);
 
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
   // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.

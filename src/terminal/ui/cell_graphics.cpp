@@ -117,22 +117,6 @@ void DrawBox(QPainter& p, const Arms& a, const QRect& r, const QColor& c) {
 
 }  // namespace
 
-bool IsCellGraphic(char32_t glyph) {
-  switch (glyph) {
-    case kFullBlock:
-    case kLowerHalf:
-    case kUpperHalf:
-    case kLeftHalf:
-    case kRightHalf:
-    case kLightShade:
-    case kMediumShade:
-    case kDarkShade:
-      return true;
-    default:
-      return FindArms(glyph) != nullptr;
-  }
-}
-
 bool DrawCellGraphic(QPainter& p, char32_t glyph, const QRect& r, const QColor& fg,
                      const QColor& bg) {
   const int halfHeight = r.height() / 2;

@@ -10,9 +10,6 @@
 
 namespace korvane {
 
-// Whether the glyph is one of those drawn here.
-bool IsCellGraphic(char32_t glyph);
-
 // Draws the glyph over the cell, whose background has been filled already, in the
 // foreground colour (the shades mix it with the background). False for another glyph.
 bool DrawCellGraphic(QPainter& painter, char32_t glyph, const QRect& cell, const QColor& foreground,

@@ -203,25 +203,27 @@ void ComInterior::paintEvent(QPaintEvent* event) {
     if (row.line < 0) continue;
     if (!event->rect().intersects(QRect(0, row.y, width(), rowHeight))) continue;
     const std::string& line = lines_.Line(row.line);
-    // The selected cells in reverse: black behind, the text in the workspace colour.
+    // The selected cells in reverse: black behind, the text in the workspace colour, drawn
+    // once for each run of selected cells.
+    std::vector<QRect> selected;
     int from = -1;
     for (int column = 0; column <= static_cast<int>(line.size()); ++column) {
       const bool inside = column < static_cast<int>(line.size()) &&
                           selection_.Contains(row.line, column);
       if (inside && from < 0) from = column;
       if (!inside && from >= 0) {
-        painter.fillRect(from * advance_, row.y, (column - from) * advance_, rowHeight, Qt::black);
+        selected.emplace_back(from * advance_, row.y, (column - from) * advance_, rowHeight);
         from = -1;
       }
     }
+    for (const QRect& run : selected) painter.fillRect(run, Qt::black);
     painter.setPen(Qt::black);
     painter_.Draw(painter, line, row.y);
-    if (selection_.Empty()) continue;
+    if (selected.empty()) continue;
     painter.save();
-    for (int column = 0; column < static_cast<int>(line.size()); ++column) {
-      if (!selection_.Contains(row.line, column)) continue;
-      painter.setClipRect(column * advance_, row.y, advance_, rowHeight);
-      painter.setPen(QColor(kWorkspaceColour));
+    painter.setPen(QColor(kWorkspaceColour));
+    for (const QRect& run : selected) {
+      painter.setClipRect(run);
       painter_.Draw(painter, line, row.y);
     }
     painter.restore();
@@ -288,9 +290,13 @@ void ComInterior::Paste(QClipboard::Mode mode) {
   for (char c : PastedKeys(text.toStdString())) TypeKey(static_cast<uint8_t>(c));
 }
 
-void ComInterior::TypeKey(uint8_t ch) {
+void ComInterior::ReturnToNewest() {
   if (!view_.IsFollowing()) view_.ReturnToNewestLines();
   if (ansi_ && ansi_view_.Follow()) MarkForFrame(rect());
+}
+
+void ComInterior::TypeKey(uint8_t ch) {
+  ReturnToNewest();
   TypeChar(ch);
 }
 
@@ -348,8 +354,7 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
   }
   AnsiKey ansiKey;
   if (ansi_ && !(modifiers & Qt::AltModifier) && AnsiKeyOf(key, ansiKey)) {
-    if (!view_.IsFollowing()) view_.ReturnToNewestLines();
-    if (ansi_view_.Follow()) MarkForFrame(rect());
+    ReturnToNewest();
     ansi_view_.Screen().SendKey(ansiKey, {.shift = shift, .control = control, .alt = false});
     return;
   }

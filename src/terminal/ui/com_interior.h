@@ -172,6 +172,8 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void OnInputArrived();
   // Marks a part of the window to be painted at the next frame.
   void MarkForFrame(const QRect& area);
+  // Both displays back to their newest lines, as a key the user types brings them.
+  void ReturnToNewest();
   // Types a character as the user does: back to the newest lines first when scrolled back.
   void TypeKey(uint8_t ch);
   // Marks what the ANSI screen changed for the next frame.

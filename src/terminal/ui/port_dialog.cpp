@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/serial_device.h"
+#include "terminal/serial_link.h"
 #include "toolkit/shade.h"
 
 namespace korvane {
@@ -82,8 +83,8 @@ PortDialog::PortDialog(const PortChoices& choices, QWidget* parent)
       group->addButton(button);
       button->setChecked(choices[static_cast<size_t>(b.entry)] == 1);
       if (choice.field == PortField::PortNumber) {
-        const std::string name = choice.value == 0 ? "COM1" : "COM2";
-        button->setToolTip(QString::fromStdString(CommDevicePath(name)));
+        const std::string path = CommDevicePath(SerialLink::PortName(choice.value));
+        button->setToolTip(QString::fromStdString(path));
       }
       buttons_[static_cast<size_t>(b.entry)] = button;
     }

@@ -26,11 +26,6 @@ int TerminalViewModel::CaretRowY(int rowHeight) const {
   return count == 0 ? 0 : (count - 1 - top_line_) * rowHeight;
 }
 
-int16_t TerminalViewModel::LastLineWidth() const {
-  const int16_t count = lines_.Count();
-  return count == 0 ? 0 : lines_.LineWidth(lines_.Line(static_cast<int16_t>(count - 1)));
-}
-
 void TerminalViewModel::MoveCaret(int x, int y) {
   // Without the focus there is no caret to move.
   if (!caret_.exists || (caret_.x == x && caret_.y == y)) return;
@@ -123,7 +118,7 @@ void TerminalViewModel::OnFocusGained() {
 
 void TerminalViewModel::ReturnToNewestLines() {
   // The end of the last line, also when text arrived while the view was scrolled back.
-  caret_x_ = LastLineWidth();
+  caret_x_ = lines_.LastLineWidth();
   if (caret_.exists) {
     caret_.x = caret_x_;
     caret_.y = CaretRowY(line_height_);

@@ -120,7 +120,6 @@ class TerminalViewModel final : public TerminalView {
   // The caret row's y for following mode: the last line's row, or 0 with an empty buffer.
   int CaretRowY(int rowHeight) const;
   void MoveCaret(int x, int y);
-  int16_t LastLineWidth() const;
 
   const LineBuffer& lines_;
   TerminalSurface& surface_;

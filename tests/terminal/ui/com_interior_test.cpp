@@ -490,6 +490,20 @@ TEST_F(TerminalWindowTest, ADragSelectsTextThatTheCopyKeysPutOnTheClipboard) {
     QApplication::sendEvent(terminal_, &move);
     QTest::mouseRelease(terminal_, Qt::LeftButton, {}, QPoint(6 * w + 1, top + h + h / 2));
     EXPECT_EQ(terminal_->SelectedText(), "Zeile\nzweite") << ansi;
+    if (!ansi) {
+      // The selection shows in reverse: black behind its cells, their text in the workspace
+      // colour; the cells before it stay as they were.
+      const QImage image = OnScreen();
+      const QRgb black = 0xFF000000u;
+      const QRgb workspace = kWorkspaceColour | 0xFF000000u;
+      EXPECT_EQ(image.pixel(4 * w, top), workspace);
+      EXPECT_EQ(image.pixel(7 * w, top), black);
+      int reversedInk = 0;
+      for (int x = 6 * w; x < 11 * w; ++x) {
+        for (int y = top; y < top + h; ++y) reversedInk += image.pixel(x, y) == workspace;
+      }
+      EXPECT_GT(reversedInk, 0) << "the selected text is drawn over the black";
+    }
     QApplication::clipboard()->clear();
     QTest::keyClick(terminal_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "Zeile\nzweite") << ansi;
