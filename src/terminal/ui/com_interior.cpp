@@ -104,6 +104,7 @@ void ComInterior::SetAnsiDisplay(bool on) {
   if (on == ansi_) return;
   ansi_ = on;
   link_.SetAnsiFeed(on ? &ansi_view_.Feed() : nullptr);
+  view_.SetShown(!on);
   if (on) ansi_view_.Fit(width(), height());
   selection_.Clear();
   MarkForFrame(rect());

@@ -39,9 +39,8 @@ std::vector<TerminalViewModel::PaintRow> TerminalViewModel::Paint() {
   const int rowHeight = RowHeight();
   line_height_ = static_cast<int16_t>(rowHeight);
   const int count = lines_.Count();
-  int rows = VisibleRows();
-  top_line_ = static_cast<int16_t>(rows < count ? count - rows : 0);
-  rows = std::min(rows, count);
+  top_line_ = NewestTopLine();
+  const int rows = std::min(VisibleRows(), count);
 
   const int first = IsFollowing() ? top_line_ : scroll_back_top_;
   std::vector<PaintRow> painted;
@@ -68,7 +67,14 @@ void TerminalViewModel::TakeFocus() {
   surface_.TakeFocus();
 }
 
+int16_t TerminalViewModel::NewestTopLine() const {
+  const int count = lines_.Count();
+  const int rows = VisibleRows();
+  return static_cast<int16_t>(rows < count ? count - rows : 0);
+}
+
 bool TerminalViewModel::UpdateAfterChar(int16_t /*linesBefore*/) {
+  if (!shown_) return false;
   // For every character, so the thumb returns to the bottom; most find it there already.
   if (scroll_bar_ != nullptr) {
     if (scroll_bar_->RangeMin() != 0 || scroll_bar_->RangeMax() != top_line_) {
@@ -80,6 +86,7 @@ bool TerminalViewModel::UpdateAfterChar(int16_t /*linesBefore*/) {
 }
 
 void TerminalViewModel::DrawAfterChar(char ch, int16_t linesBefore, int16_t width) {
+  if (!shown_) return;
   const int count = lines_.Count();
   const int grown = count - linesBefore;
 
@@ -109,6 +116,18 @@ void TerminalViewModel::DrawAfterChar(char ch, int16_t linesBefore, int16_t widt
 
   MoveCaret(width, y);
   caret_x_ = width;
+}
+
+void TerminalViewModel::SetShown(bool shown) {
+  if (shown == shown_) return;
+  shown_ = shown;
+  if (!shown) {
+    scroll_back_top_ = kFollowing;
+    return;
+  }
+  top_line_ = NewestTopLine();
+  if (scroll_bar_ != nullptr) scroll_bar_->SetRange(0, top_line_);
+  ReturnToNewestLines();
 }
 
 void TerminalViewModel::OnFocusGained() {

@@ -116,7 +116,14 @@ class TerminalViewModel final : public TerminalView {
   // follows them. Does nothing without a scroll bar or while everything fits.
   void ScrollBy(int lines);
 
+  // Whether the line display is the one shown. While another display (the ANSI screen) is,
+  // received characters leave this one alone, since nothing of it is seen: its rows, caret and
+  // scroll bar are brought up to the newest lines once it shows again.
+  void SetShown(bool shown);
+
  private:
+  // The first row's line while following: the newest lines fill the window.
+  int16_t NewestTopLine() const;
   // The caret row's y for following mode: the last line's row, or 0 with an empty buffer.
   int CaretRowY(int rowHeight) const;
   void MoveCaret(int x, int y);
@@ -132,6 +139,7 @@ class TerminalViewModel final : public TerminalView {
   int16_t caret_x_ = 0;
   int16_t top_line_ = 0;
   int16_t scroll_back_top_ = kFollowing;
+  bool shown_ = true;
   // The scroll bar position at the last scrolled-back notification, 0 at start.
   int32_t remembered_position_ = 0;
   Caret caret_;

@@ -218,6 +218,22 @@ TEST_F(TerminalWindowTest, EleventhLineScrollsAndATallerWindowShowsAllLines) {
   EXPECT_EQ(shown, FullPaint());
 }
 
+// While the ANSI display shows, the line display is left alone; switched back, it shows the
+// newest lines with the scroll bar at the bottom, as though it had followed them all along.
+TEST_F(TerminalWindowTest, TheLineDisplayCatchesUpWithLinesReceivedUnderTheAnsiDisplay) {
+  terminal_->SetAnsiDisplay(true);
+  ReceiveLines(25);
+  Settle();
+  terminal_->SetAnsiDisplay(false);
+  Settle();
+  const int top = 25 - terminal_->View().VisibleRows();
+  EXPECT_EQ(terminal_->View().TopLine(), top);
+  EXPECT_EQ(bar_->maximum(), top);
+  EXPECT_EQ(bar_->value(), top);
+  EXPECT_TRUE(terminal_->View().IsFollowing());
+  EXPECT_EQ(OnScreen(), FullPaint());
+}
+
 TEST_F(TerminalWindowTest, BackspaceWipesTheRemovedCharacter) {
   Receive("ab");
   Settle();
