@@ -17,6 +17,7 @@
 #include "shell/ui/signal_ending.h"
 #include "shell/ui/transfer_library.h"
 #include "terminal/port_exit_procedure.h"
+#include "toolkit/dialog_style.h"
 
 namespace korvane {
 
@@ -52,6 +53,7 @@ std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock) {
 
 int RunKorvane(int argc, char** argv) {
   QApplication app(argc, argv);
+  QApplication::setStyle(new DialogStyle);  // the application owns it
   QApplication::setApplicationName(QString::fromUtf8(KorvaneWindow::kTitle));
   QApplication::setQuitOnLastWindowClosed(false);
 
