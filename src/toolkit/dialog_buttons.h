@@ -8,12 +8,22 @@
 
 namespace korvane {
 
-class OkButton final : public QPushButton {
+// A button with a mark and a text whose font shrinks, when the button is narrower than they
+// need, until both fit (down to a smallest size that stays readable).
+class MarkedButton : public QPushButton {
+ public:
+  MarkedButton(const char* picture, const QString& text, QWidget* parent);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+};
+
+class OkButton final : public MarkedButton {
  public:
   explicit OkButton(QWidget* parent);
 };
 
-class CancelButton final : public QPushButton {
+class CancelButton final : public MarkedButton {
  public:
   explicit CancelButton(QWidget* parent);
 };

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontInfo>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -70,6 +72,24 @@ TEST(ModemDialogTest, ReturnIsOkAndEscapeIsCancel) {
   EXPECT_EQ(ResultOfKey(ok, Qt::Key_Return), QDialog::Accepted);
   ModemDialog cancel("ATZ", "ATDT", nullptr);
   EXPECT_EQ(ResultOfKey(cancel, Qt::Key_Escape), QDialog::Rejected);
+}
+
+// The table's buttons are narrower than "Abbrechen" in the dialog's font: its text shrinks
+// to fit beside the mark, while "OK", which fits, keeps the dialog's font; a Cancel button
+// wide enough keeps it too.
+TEST(ModemDialogTest, ButtonTextsShrinkOnlyWhenTheyDoNotFit) {
+  testing::TestApp();
+  ModemDialog dialog("ATZ", "ATDT", nullptr);
+  dialog.show();
+  const int dialogPixels = QFontInfo(dialog.font()).pixelSize();
+  auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
+  auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("2"));
+  ASSERT_NE(ok, nullptr);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(QFontInfo(ok->font()).pixelSize(), dialogPixels);
+  EXPECT_LT(QFontInfo(cancel->font()).pixelSize(), dialogPixels);
+  cancel->resize(4 * cancel->width(), cancel->height());
+  EXPECT_EQ(QFontInfo(cancel->font()).pixelSize(), dialogPixels);
 }
 
 TEST(DialDialogTest, TableTextsLimitAndNoCancelButton) {
