@@ -5,6 +5,7 @@
 #   scripts/setup.sh            what the build, the program and the tests need
 #   scripts/setup.sh --bench    that and what the benchmarks need besides (the reference
 #                               terminal of flood_bench: xterm running picocom)
+#   scripts/setup.sh --fuzz     that and what scripts/fuzz.sh needs besides (clang with libFuzzer)
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
   lrzsz xvfb xauth libxtst6 fonts-dejavu-core openbox python3
+  inetutils-telnetd busybox-static ser2net vttest
 )
 
 # Installed only when asked for with --bench.
@@ -20,10 +22,16 @@ BENCH_PACKAGES=(
   libx11-dev xterm picocom
 )
 
+# Installed only when asked for with --fuzz.
+FUZZ_PACKAGES=(
+  clang-14 libclang-rt-14-dev
+)
+
 for arg in "$@"; do
   case "$arg" in
     --bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
-    *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+    --fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+    *) echo "usage: $0 [--bench] [--fuzz]" >&2; exit 2 ;;
   esac
 done
 
