@@ -20,7 +20,8 @@ using Message = testing::ScriptedQuestions::Message;
 
 // Commands 14 and 15 with a stand-in for the library: it records each call, reports the
 // progress values it is given through the callback (as the library would, stopping when the
-// callback says so) and returns the result it is given.
+// callback says so), asks the stop query as often as it is told to between them (the turns of
+// the events in a wait), and returns the result it is given.
 class TransferCommandsTest : public ::testing::Test {
  protected:
   struct Call {
@@ -40,10 +41,16 @@ class TransferCommandsTest : public ::testing::Test {
     });
   }
 
-  int16_t Library(const std::string& path, uint8_t port, bool send, TransferCallback callback) {
+  int16_t Library(const std::string& path, uint8_t port, bool send, TransferCallback callback,
+                  TransferStopQuery stopQuery) {
     calls.push_back({path, port, send, session.TransferActive,
                      menu.Enabled(Command::SendTextFile)});
     for (int16_t value : progress) {
+      for (int turn = 0; turn < turnsPerWait; ++turn) {
+        if (onTurn) onTurn();
+        ++turnsTaken;
+        if (stopQuery()) return PAKETO_STOPPED;
+      }
       if (onProgress) onProgress(value);
       if (!callback(value)) return PAKETO_STOPPED;
     }
@@ -70,14 +77,16 @@ class TransferCommandsTest : public ::testing::Test {
   std::vector<Call> calls;
   std::vector<int16_t> progress;
   std::function<void(int16_t)> onProgress;
+  int turnsPerWait = 0;
+  std::function<void()> onTurn;
+  int turnsTaken = 0;
   int16_t result = PAKETO_SUCCESS;
   std::optional<bool> activeAtResult;
   std::vector<std::string> results;
   TransferCommands commands{TransferCommandLinks{
       session, state, menu, notices, questions, [this] { ++focused; },
-      [this](const std::string& path, uint8_t port, bool send, TransferCallback callback) {
-        return Library(path, port, send, callback);
-      }}};
+      [this](const std::string& path, uint8_t port, bool send, TransferCallback callback,
+             TransferStopQuery stopQuery) { return Library(path, port, send, callback, stopQuery); }}};
 };
 
 TEST_F(TransferCommandsTest, ASendRunsOneTransferOnThePortAndShowsItsProgressAndResult) {
@@ -140,6 +149,28 @@ TEST_F(TransferCommandsTest, EscapeStopsTheTransferAtItsNextProgressPoint) {
   commands.RunTransfer(false);
   EXPECT_EQ(ProgressShown().size(), 2u);
   EXPECT_EQ(Results(), std::vector<std::string>{"Unterbrochen durch Benutzer"});
+}
+
+TEST_F(TransferCommandsTest, EscapeInTheMiddleOfAWaitStopsItAtTheNextTurnOfTheEvents) {
+  // A wait of a hundred turns; Escape is handled in the third of the first wait.
+  progress = {PAKETO_PROGRESS_SYNCHRONISING, PAKETO_PROGRESS_CRC};
+  turnsPerWait = 100;
+  onTurn = [this] {
+    if (turnsTaken == 2) StopSendingJobs(state);
+  };
+  questions.QueueFile(dir.File("out.bin"));
+  commands.RunTransfer(true);
+  EXPECT_EQ(turnsTaken, 3);
+  EXPECT_TRUE(ProgressShown().empty());
+  EXPECT_EQ(Results(), std::vector<std::string>{"Unterbrochen durch Benutzer"});
+
+  // Without Escape the query lets the transfer go on; outside a transfer it says stop.
+  turnsTaken = 0;
+  onTurn = nullptr;
+  questions.QueueFile(dir.File("out.bin"));
+  commands.RunTransfer(true);
+  EXPECT_EQ(turnsTaken, 200);
+  EXPECT_TRUE(TransferProgressRoute::StopRequested());
 }
 
 TEST_F(TransferCommandsTest, ReceivingOverAnExistingFileAsksFirst) {

@@ -696,7 +696,8 @@ TEST_F(KorvaneWindowTest, DuringATransferTheMenuIsGreyedAndKeysInTheTerminalDoNo
   bool mayCloseDuring = true;
   std::unique_ptr<KorvaneWindow> window;
   KorvaneWindow::Links links = Links();
-  links.transfer = [&](const std::string&, uint8_t, bool, TransferCallback callback) -> int16_t {
+  links.transfer = [&](const std::string&, uint8_t, bool, TransferCallback callback,
+                       TransferStopQuery) -> int16_t {
     for (Command c : {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive}) {
       enabledDuring.push_back(window->Action(c)->isEnabled());
     }
