@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "platform/charset.h"
-#include "session/menu_state.h"
 #include "shell/commands/transfer_progress_route.h"
 
 namespace korvane {
@@ -53,15 +52,16 @@ void TransferCommands::Register(CommandTable& table) {
 
 void TransferCommands::RunTransfer(bool send) {
   SessionState& session = links_.session;
-  if (SendingJobRunning(links_.state, session)) return;
+  const Command command = send ? Command::XmodemSend : Command::XmodemReceive;
+  if (KeptAway(command, CurrentLineUse(links_.state, session))) return;
   session.TransferActive = true;
   links_.state.CancelRequested = false;
-  ApplySendingJobMenuState(links_.menu, true);
+  links_.menu.SetLineUse(CurrentLineUse(links_.state, session));
   if (const std::optional<std::string> chosen = links_.questions.ChooseFile(kTransferMask)) {
     if (Transfer(*chosen, send)) links_.focusTerminal();
   }
   session.TransferActive = false;
-  ApplySendingJobMenuState(links_.menu, false);
+  links_.menu.SetLineUse(CurrentLineUse(links_.state, session));
 }
 
 bool TransferCommands::Transfer(const std::string& chosen, bool send) {

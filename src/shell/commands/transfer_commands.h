@@ -8,15 +8,16 @@
 // focus goes back to the terminal window.
 //
 // Receiving into a file that exists asks first ("Nein" ends the command without a transfer).
-// One sending job runs at a time: while it runs, the upload and both transfer commands are
-// greyed, and a command that arrives anyway does nothing.
+// From the file dialog to the end the line is in use (menu_state.h): the upload, both transfer
+// commands, the dials and the hang-up are greyed. A transfer command that arrives while a
+// sending job runs, or while a dial awaits the modem's answer, does nothing.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/notices.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
@@ -45,7 +46,7 @@ std::string OverwriteQuestionText(const std::string& name);
 struct TransferCommandLinks {
   SessionState& session;   // TransferActive, the port id
   MainWindowState& state;  // CancelRequested; a running upload keeps a transfer away
-  MenuItems& menu;
+  MenuState& menu;
   MainWindowNotices& notices;          // XferInfo and ShowResult, sent at once
   UserQuestions& questions;            // the file dialog and the overwrite question
   std::function<void()> focusTerminal;  // gives the keyboard focus to the terminal window
