@@ -42,7 +42,7 @@ enum {
   PAKETO_TIMED_OUT = 258,         /* time-out, or a control byte could not be written */
   PAKETO_BLOCK_NOT_WRITTEN = 259, /* a received block could not be written to the file */
   PAKETO_NOT_ACKNOWLEDGED = 260,  /* a block got no ACK after 5 attempts */
-  PAKETO_STOPPED = 261            /* the callback answered false */
+  PAKETO_STOPPED = 261            /* the callback answered false, or the stop query true */
 };
 
 /* Asked while the transfer waits for the other side, each time the window system has handled
