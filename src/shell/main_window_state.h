@@ -11,6 +11,7 @@
 
 #include "directory/directory_collection.h"
 #include "session/capture.h"
+#include "session/menu_state.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
 
@@ -33,8 +34,13 @@ inline bool SendingJobRunning(const MainWindowState& state, const SessionState& 
   return state.UploadRunning || session.TransferActive;
 }
 
+// How the line is used now: what keeps the commands that would write to it away.
+inline LineUse CurrentLineUse(const MainWindowState& state, const SessionState& session) {
+  return {SendingJobRunning(state, session), session.Dialling};
+}
+
 // Escape in the main window: a running text upload ends before its next character, a running
-// transfer at its next progress point.
+// transfer at once (in the middle of a wait) or at its next progress point.
 inline void StopSendingJobs(MainWindowState& state) {
   state.UploadRunning = false;
   state.CancelRequested = true;

@@ -160,7 +160,9 @@ bool BlockTransfer::WriteBlock() {
   return true;
 }
 
-int16_t BlockTransfer::ReceiveBuffer() { return ReadBytes(port_, Buffer(), BufferSize()); }
+int16_t BlockTransfer::ReceiveBuffer(TransferLine& line) {
+  return ReadBytes(line, Buffer(), BufferSize());
+}
 
 int16_t BlockTransfer::SendFrame() { return WriteComm(port_, frame_.get(), FrameSize()); }
 

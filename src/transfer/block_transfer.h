@@ -15,6 +15,7 @@
 
 #include "platform/atomic_file.h"
 #include "transfer/read_ahead.h"
+#include "transfer/transfer_line.h"
 
 namespace korvane {
 
@@ -48,9 +49,9 @@ class BlockTransfer {
   // The number of blocks transferred so far.
   virtual uint32_t BlocksDone() const;
 
-  // Reads BufferSize bytes from the port into Buffer; returns the count (negative after a port
-  // error).
-  int16_t ReceiveBuffer();
+  // Reads BufferSize bytes from the line into Buffer; returns the count (negative after a port
+  // error, short after a time-out or a stop).
+  int16_t ReceiveBuffer(TransferLine& line);
   // The bytes of a whole block on the line: SOH and the body.
   int16_t FrameSize() const { return static_cast<int16_t>(BufferSize() + 1); }
   // Writes SOH and the BufferSize bytes of Buffer with one port write, so the block leaves in

@@ -10,6 +10,13 @@
 
 extern "C" PAKETO_EXPORT int16_t TRANSFER(const char* fileName, uint8_t port, uint8_t send,
                                           uint8_t reserved, TransferCallback callback) {
+  return TRANSFER_WITH_STOP(fileName, port, send, reserved, callback, nullptr);
+}
+
+extern "C" PAKETO_EXPORT int16_t TRANSFER_WITH_STOP(const char* fileName, uint8_t port,
+                                                    uint8_t send, uint8_t reserved,
+                                                    TransferCallback callback,
+                                                    TransferStopQuery stopQuery) {
   using namespace korvane;
   if (!callback) callback = DefaultCallback;
   // Reserved other than 0 has no meaning: refuse before the file or the port is touched.
@@ -17,8 +24,9 @@ extern "C" PAKETO_EXPORT int16_t TRANSFER(const char* fileName, uint8_t port, ui
   int16_t ioResult = 0;
   std::unique_ptr<BlockTransfer> transfer = BlockTransfer::Create(send != 0, port, fileName, ioResult);
   if (!transfer) return ioResult;
-  int16_t result = send != 0 ? SendFile(*transfer, port, callback)
-                             : ReceiveFile(*transfer, port, callback);
+  TransferLine line(port, stopQuery);
+  int16_t result = send != 0 ? SendFile(*transfer, line, callback)
+                             : ReceiveFile(*transfer, line, callback);
   // A received file that cannot be finished on disk is no success.
   int16_t finished = transfer->Finish(result == Code(TransferResult::Success));
   if (result == Code(TransferResult::Success) && finished != 0) result = finished;

@@ -42,15 +42,28 @@ enum {
   PAKETO_TIMED_OUT = 258,         /* time-out, or a control byte could not be written */
   PAKETO_BLOCK_NOT_WRITTEN = 259, /* a received block could not be written to the file */
   PAKETO_NOT_ACKNOWLEDGED = 260,  /* a block got no ACK after 5 attempts */
-  PAKETO_STOPPED = 261            /* the callback answered false */
+  PAKETO_STOPPED = 261            /* the callback answered false, or the stop query true */
 };
+
+/* Asked while the transfer waits for the other side, each time the window system has handled
+   its pending events: true when the caller wants the transfer stopped now (say the user
+   pressed a key to stop it in those events). */
+typedef bool (*TransferStopQuery)(void);
 
 /* Sends (send != 0) the existing file fileName, or receives into fileName (created or
    replaced), over the open port `port` (the low byte of its id). reserved must be 0. A null
    callback reports nowhere and never stops. The file is closed and all memory released
-   before the call returns, whatever the result. */
+   before the call returns, whatever the result. The callback is the only way to stop this
+   transfer, so a stop takes effect at its next progress point. */
 PAKETO_EXPORT int16_t TRANSFER(const char* fileName, uint8_t port, uint8_t send,
                                uint8_t reserved, TransferCallback callback);
+
+/* TRANSFER with a stop query besides the callback: once stopQuery answers true, the wait in
+   progress ends at once and the transfer stops as though the callback had answered false (the
+   library sends four NAK and returns 261). A null stopQuery makes it TRANSFER. */
+PAKETO_EXPORT int16_t TRANSFER_WITH_STOP(const char* fileName, uint8_t port, uint8_t send,
+                                         uint8_t reserved, TransferCallback callback,
+                                         TransferStopQuery stopQuery);
 
 /* The library's exit routine; it has no work of its own and returns 1. */
 PAKETO_EXPORT int16_t WEP(int16_t exitType);

@@ -8,9 +8,9 @@
 // cancelled at every turn of a fast transfer, which costs more than the wait itself.
 //
 // While a read waits, every kPollsPerPump polls' worth of waiting lets the window system
-// handle its pending events first, so the caller's windows stay alive during a transfer; a
-// poll that finds bytes never pumps, so bytes that have arrived are answered without the
-// window system's delay.
+// handle its pending events first, so the caller's windows stay alive during a transfer, and
+// asks whether the caller wants to stop (transfer_line.h); a poll that finds bytes never
+// pumps, so bytes that have arrived are answered without the window system's delay.
 //
 // Every read and wait is bounded by a number of polls, empty or not: a peer that keeps sending
 // stray bytes (or a trickle of them) cannot keep a transfer alive beyond it.
@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+
+#include "transfer/transfer_line.h"
 
 namespace korvane {
 
@@ -65,37 +67,39 @@ class PollBudget {
 
 // How a wait answers a byte it does not wait for.
 enum class StrayAnswer {
-  EachByte,  // a NAK for each one
-  Once,      // one NAK for the first, none for the others of the same wait
+  // None, and the byte ends nothing: only the time-out ends the wait. For waits in which
+  // nothing the engine could send would help the transfer, and the other side may be a shell
+  // already (NAK is its Ctrl-U, EOT its Ctrl-D).
+  Ignore,
+  // One NAK for the first, none for the others of the same wait: a receiver's request that
+  // the sender repeat a block whose start was damaged.
+  OneNak,
 };
 
 // Lets the window system handle pending events (through the platform's pump hook).
 void PumpMessages();
 
-// Waits up to `polls` polls' time for input on port, first letting the window system handle
-// its events when the calling thread has waited kPollsPerPump polls' worth since it last did.
-// Returns the polls the wait used: all of them when no input came, else its time in polls,
-// at least one. The count towards the next pump goes on from one read to the next, so that
-// reads with a single short wait each still pump in turn.
-int32_t WaitPolls(uint8_t port, int32_t polls);
-
 // Decreases the counter by one and returns the new value.
 int32_t CountDown(int32_t& counter);
 
-// Reads `total` bytes into buffer, polling the port. Returns the count read when it is
-// complete, after kReadPatience polls' worth of waiting without a byte, or when the budget is
-// spent; a negative value at once after a port error.
-int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total, PollBudget& budget);
+// Reads `total` bytes into buffer, polling the line's port. Returns the count read when it is
+// complete, after kReadPatience polls' worth of waiting without a byte, when the budget is
+// spent or when the line has been stopped; a negative value at once after a port error.
+int16_t ReadBytes(TransferLine& line, uint8_t* buffer, int16_t total, PollBudget& budget);
 // The same with a budget of kBlockReadAllowance times kReadPatience polls.
-int16_t ReadBytes(uint8_t port, uint8_t* buffer, int16_t total);
+int16_t ReadBytes(TransferLine& line, uint8_t* buffer, int16_t total);
 
-// Waits for a byte of `awaited`. Other bytes are answered with NAK (as `answer` says); the
-// remaining patience then starts again at `patience` less one, so with patience 1 the first
-// unexpected byte ends the wait. The whole wait makes at most patience times kReadPatience
-// polls, which stray bytes use up too. False after a read time-out, a port error, a NAK not
-// accepted or patience used up; on success `received` holds the byte.
-bool WaitForByte(int32_t patience, ByteSet awaited, uint8_t port, uint8_t& received,
-                 StrayAnswer answer = StrayAnswer::EachByte);
+// Waits for a byte of `awaited`. The whole wait makes at most patience times kReadPatience
+// polls, which stray bytes use up too. With StrayAnswer::OneNak the first other byte is
+// answered with a NAK, and the remaining patience then starts again at `patience` less one,
+// so with patience 1 an other byte ends the wait; with StrayAnswer::Ignore other bytes are
+// neither answered nor counted. False after a read time-out, a port error, a NAK not
+// accepted, patience used up or a stop; on success `received` holds the byte.
+bool WaitForByte(int32_t patience, ByteSet awaited, TransferLine& line, uint8_t& received,
+                 StrayAnswer answer);
+// The same within the polls left in `budget`, for waits that go on in several steps.
+bool WaitForByte(PollBudget& budget, int32_t patience, ByteSet awaited, TransferLine& line,
+                 uint8_t& received, StrayAnswer answer);
 
 // Writes the abort sequence, four NAK bytes. Returns Stopped (261), or AbortNotSent (257)
 // when a write is not accepted.

@@ -1,6 +1,7 @@
-// How often and how patiently each side of a transfer tries before it gives up. A patience is
-// the number of unexpected bytes a wait takes (each answered with a NAK) before it ends; every
-// read within a wait gives up after kReadPatience empty polls (port_io.h).
+// How often and how patiently each side of a transfer tries before it gives up. A wait with
+// patience p lasts at most p times kReadPatience polls, and every read within it gives up after
+// kReadPatience empty polls (port_io.h); in the one wait that answers stray bytes with a NAK,
+// the patience is also the number of them it takes before it ends.
 #pragma once
 
 #include <cstdint>

@@ -8,26 +8,45 @@
 
 namespace korvane {
 
-int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback callback) {
+namespace {
+
+// Waits for the SOH of the first block. An EOT before it gets a NAK (a sender that ends
+// before its first block has lost that block) and the wait goes on; other bytes get no answer:
+// a NAK would ask a sender that has not started yet for the checksum mode.
+bool AwaitFirstBlock(TransferLine& line, uint8_t& byte) {
+  PollBudget budget(kBlockStartPatience * kReadPatience);
+  for (;;) {
+    if (!WaitForByte(budget, kBlockStartPatience, {SOH, EOT}, line, byte, StrayAnswer::Ignore))
+      return false;
+    if (byte == SOH) return true;
+    if (!WriteByte(line.Port(), NAK)) return false;
+  }
+}
+
+}  // namespace
+
+int16_t ReceiveFile(BlockTransfer& transfer, TransferLine& line, TransferCallback callback) {
   const int16_t timedOut = Code(TransferResult::TimedOut);
+  const uint8_t port = line.Port();
   uint8_t byte = 0;
 
   // Handshake: "C" at most four times, then one NAK asking for the checksum mode.
   if (!WriteByte(port, CRC_START)) return timedOut;
   bool started = false;
   for (int32_t attempts = kCrcRequests;;) {
-    if (WaitForByte(kBlockStartPatience, {SOH}, port, byte)) {
+    if (AwaitFirstBlock(line, byte)) {
       started = true;
       transfer.SetCrcMode(true);
       break;
     }
+    if (line.StopRequested()) return SendAbort(port);
     if (CountDown(attempts) <= 0) break;
     if (!callback(PAKETO_PROGRESS_SYNCHRONISING)) return SendAbort(port);
     if (!WriteByte(port, CRC_START)) return timedOut;
   }
   if (!started) {
     if (!WriteByte(port, NAK)) return timedOut;
-    if (!WaitForByte(kBlockStartPatience, {SOH}, port, byte)) return timedOut;
+    if (!AwaitFirstBlock(line, byte)) return line.StopRequested() ? SendAbort(port) : timedOut;
     transfer.SetCrcMode(false);
   }
   if (!callback(ModeProgress(transfer.CrcMode()))) return SendAbort(port);
@@ -38,25 +57,31 @@ int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback call
     if (byte == EOT) {
       if (endAnnounced) return WriteByte(port, ACK) ? Code(TransferResult::Success) : timedOut;
       // One EOT may be a damaged SOH: it is answered with NAK, and only the EOT the sender
-      // repeats then ends the transfer.
+      // repeats then ends the transfer. A sender repeats its EOT on its own, so other bytes
+      // meanwhile get no answer.
       endAnnounced = true;
       if (!WriteByte(port, NAK)) return timedOut;
-      if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, port, byte)) return timedOut;
+      if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, line, byte, StrayAnswer::Ignore)) {
+        return line.StopRequested() ? SendAbort(port) : timedOut;
+      }
       continue;
     }
     endAnnounced = false;
     bool good = false;
     bool bodyFollows = true;
     for (int32_t reads = kBlockReads;;) {
-      if (bodyFollows && transfer.ReceiveBuffer() == transfer.BufferSize() && transfer.CheckBlock()) {
+      if (bodyFollows && transfer.ReceiveBuffer(line) == transfer.BufferSize() &&
+          transfer.CheckBlock()) {
         good = true;
         break;
       }
+      if (line.StopRequested()) return SendAbort(port);
       if (CountDown(reads) <= 0) break;
       if (!WriteByte(port, NAK)) return timedOut;
       // The sender repeats the whole block, SOH first: take the SOH the same way as before
-      // the first block, so the next read starts at the body.
-      bodyFollows = WaitForByte(kBlockStartPatience, {SOH}, port, byte);
+      // the first block, so the next read starts at the body. The rest of the bad block may
+      // still come meanwhile; the NAK just sent has asked for all that is needed.
+      bodyFollows = WaitForByte(kBlockStartPatience, {SOH}, line, byte, StrayAnswer::Ignore);
     }
     if (!good) return timedOut;
     // A stop at this block gets no ACK; the block is kept all the same.
@@ -71,7 +96,10 @@ int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback call
     const bool acknowledged = WriteByte(port, ACK);
     if (!transfer.WriteBlock()) return Code(TransferResult::BlockNotWritten);
     if (!acknowledged) return timedOut;
-    if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, port, byte)) return timedOut;
+    // Other bytes here are most likely a block whose SOH was damaged: one NAK asks for it again.
+    if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, line, byte, StrayAnswer::OneNak)) {
+      return line.StopRequested() ? SendAbort(port) : timedOut;
+    }
   }
 }
 

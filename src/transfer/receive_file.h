@@ -2,17 +2,22 @@
 // checksum mode, then block after block (up to 4 reads each) until EOT. The first EOT is
 // answered with NAK and the one the sender repeats with ACK, so a single stray EOT (a damaged
 // SOH) cannot end a transfer early.
+//
+// Bytes other than those awaited get no answer, except while the next block is awaited after
+// an ACK: the first of them there is taken for a block whose SOH was damaged and gets one NAK.
 #pragma once
 
 #include <cstdint>
 
 #include "transfer/block_transfer.h"
 #include "transfer/paketo.h"
+#include "transfer/transfer_line.h"
 
 namespace korvane {
 
-// Receives into the file of `transfer` over port; returns 0 or a result code
-// (transfer_result.h).
-int16_t ReceiveFile(BlockTransfer& transfer, uint8_t port, TransferCallback callback);
+// Receives into the file of `transfer` over the line; returns 0 or a result code
+// (transfer_result.h). A stop asked for on the line, like a callback that answers false, ends
+// it with the abort sequence and 261.
+int16_t ReceiveFile(BlockTransfer& transfer, TransferLine& line, TransferCallback callback);
 
 }  // namespace korvane

@@ -9,6 +9,33 @@
 
 namespace korvane {
 
+namespace {
+
+// What came back after an EOT.
+enum class EndAnswer {
+  Ack,
+  Nak,
+  Nothing,      // no byte in time
+  OthersOnly,   // bytes that are no answer, then no byte in time
+};
+
+// Waits for the answer to EOT, letting other bytes pass unanswered.
+EndAnswer AwaitEndAnswer(TransferLine& line) {
+  PollBudget budget(kEndAnswerPatience * kReadPatience);
+  bool others = false;
+  for (;;) {
+    uint8_t byte = 0;
+    if (ReadBytes(line, &byte, 1, budget) != 1) {
+      return others ? EndAnswer::OthersOnly : EndAnswer::Nothing;
+    }
+    if (byte == ACK) return EndAnswer::Ack;
+    if (byte == NAK) return EndAnswer::Nak;
+    others = true;
+  }
+}
+
+}  // namespace
+
 int16_t BlockProgress(uint32_t blocks) {
   return static_cast<int16_t>(std::min<uint32_t>(blocks, kMaxBlockProgress));
 }
@@ -17,14 +44,16 @@ int16_t ModeProgress(bool crc) {
   return crc ? PAKETO_PROGRESS_CRC : PAKETO_PROGRESS_CHECKSUM;
 }
 
-int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callback) {
+int16_t SendFile(BlockTransfer& transfer, TransferLine& line, TransferCallback callback) {
   const int16_t timedOut = Code(TransferResult::TimedOut);
+  const uint8_t port = line.Port();
   uint8_t byte = 0;
 
-  // Handshake: the receiver asks with "C" (CRC) or NAK (checksum). The sender says nothing
-  // meanwhile except the NAK answers WaitForByte gives to other bytes.
+  // Handshake: the receiver asks with "C" (CRC) or NAK (checksum); the sender says nothing
+  // meanwhile.
   int32_t attempts = kHandshakeWaits;
-  while (!WaitForByte(kHandshakePatience, {CRC_START, NAK}, port, byte, StrayAnswer::Once)) {
+  while (!WaitForByte(kHandshakePatience, {CRC_START, NAK}, line, byte, StrayAnswer::Ignore)) {
+    if (line.StopRequested()) return SendAbort(port);
     if (CountDown(attempts) <= 0) return timedOut;
     if (!callback(PAKETO_PROGRESS_SYNCHRONISING)) return SendAbort(port);
   }
@@ -49,18 +78,26 @@ int16_t SendFile(BlockTransfer& transfer, uint8_t port, TransferCallback callbac
       const int16_t sent = transfer.SendFrame();
       if (sent <= 0) return timedOut;
       if (sent == transfer.FrameSize() &&
-          WaitForByte(kBlockAnswerPatience, {ACK, NAK}, port, byte, StrayAnswer::Once) &&
+          WaitForByte(kBlockAnswerPatience, {ACK, NAK}, line, byte, StrayAnswer::Ignore) &&
           byte == ACK)
         acknowledged = true;
+      if (line.StopRequested()) return SendAbort(port);
     }
     if (!acknowledged) return Code(TransferResult::BlockNotAcknowledged);
     if (!callback(BlockProgress(transfer.BlocksDone()))) return SendAbort(port);
   }
 
+  // The answer to EOT: ACK ends the transfer; NAK, or no byte at all in time, asks for EOT
+  // again. Other bytes are let pass: they are no reason to send anything, and a receiver
+  // waiting for EOT sends none. When they came and then no answer did, what is on the line now
+  // is no longer the receiver (rx has left, a shell prints its prompt: its ACK was lost as it
+  // left, or damaged); no EOT goes after it then.
   for (int32_t tries = kEndAttempts; tries > 0; CountDown(tries)) {
     if (!WriteByte(port, EOT)) return timedOut;
-    if (WaitForByte(kEndAnswerPatience, {ACK, NAK}, port, byte, StrayAnswer::Once) && byte == ACK)
-      return Code(TransferResult::Success);
+    const EndAnswer answer = AwaitEndAnswer(line);
+    if (line.StopRequested()) return SendAbort(port);
+    if (answer == EndAnswer::Ack) return Code(TransferResult::Success);
+    if (answer == EndAnswer::OthersOnly) return timedOut;
   }
   return timedOut;
 }

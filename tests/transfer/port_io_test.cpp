@@ -44,15 +44,15 @@ TEST(ReadBytes, TimesOutAfter20000PollsOfWaitingPumpingAtEachWait) {
   MessagePumpHook old = SetMessagePumpHook(CountPump);
   uint8_t buf[4];
   fake.port().Queue({1, 2});
-  EXPECT_EQ(ReadBytes(fake.id(), buf, 4), 2);
+  TransferLine line(fake.id());
+  EXPECT_EQ(ReadBytes(line, buf, 4), 2);
   SetMessagePumpHook(old);
   // One poll brought the two bytes and reset the patience; the 19999 polls left went in empty
   // reads each followed by a whole wait that brought nothing, the last one shorter. Each wait
-  // after the first pumps; whether the first does depends on the waiting before.
+  // after the first pumps.
   const int waits = (19999 + kPollsPerWait - 1) / kPollsPerWait;
   EXPECT_EQ(fake.port().emptyReads, waits);
-  EXPECT_GE(pumped, waits - 1);
-  EXPECT_LE(pumped, waits);
+  EXPECT_EQ(pumped, waits - 1);
   EXPECT_EQ(buf[0], 1);
   EXPECT_EQ(buf[1], 2);
 }
@@ -74,8 +74,7 @@ class BusyPort final : public testing::IdleCommDevice {
 };
 
 TEST(ReadBytes, BytesThatHaveArrivedAreTakenWithoutPumping) {
-  // A block's body and an answer that are there already are taken with no pump in between,
-  // however far the thread's count of empty polls has gone.
+  // A block's body and an answer that are there already are taken with no pump in between.
   auto body = std::make_unique<BusyPort>(132);
   auto answer = std::make_unique<BusyPort>(1);
   const int16_t bodyId = AttachCommDevice(std::move(body));
@@ -85,9 +84,11 @@ TEST(ReadBytes, BytesThatHaveArrivedAreTakenWithoutPumping) {
   pumped = 0;
   MessagePumpHook old = SetMessagePumpHook(CountPump);
   uint8_t buf[132];
-  EXPECT_EQ(ReadBytes(static_cast<uint8_t>(bodyId), buf, 132), 132);
+  TransferLine bodyLine(static_cast<uint8_t>(bodyId));
+  EXPECT_EQ(ReadBytes(bodyLine, buf, 132), 132);
   uint8_t got = 0;
-  EXPECT_TRUE(WaitForByte(5, {0x06}, static_cast<uint8_t>(answerId), got));
+  TransferLine answerLine(static_cast<uint8_t>(answerId));
+  EXPECT_TRUE(WaitForByte(5, {0x06}, answerLine, got, StrayAnswer::Ignore));
   SetMessagePumpHook(old);
   EXPECT_EQ(pumped, 0);
   CloseComm(bodyId);
@@ -98,8 +99,10 @@ TEST(ReadBytes, PortErrorEndsAtOnce) {
   AttachedFakePort fake;
   fake.port().failReads = true;
   uint8_t buf[1];
-  EXPECT_LT(ReadBytes(fake.id(), buf, 1), 0);
-  EXPECT_EQ(ReadBytes(250, buf, 1), IE_BADID);  // no such port
+  TransferLine line(fake.id());
+  EXPECT_LT(ReadBytes(line, buf, 1), 0);
+  TransferLine nowhere(250);  // no such port
+  EXPECT_EQ(ReadBytes(nowhere, buf, 1), IE_BADID);
 }
 
 TEST(ReadBytes, OnlyEmptyPollsWaitAndAReadGivesUpAfterTenSecondsInFiveMillisecondSteps) {
@@ -109,9 +112,10 @@ TEST(ReadBytes, OnlyEmptyPollsWaitAndAReadGivesUpAfterTenSecondsInFiveMillisecon
   ASSERT_GE(id, 0);
   port->incoming = {7, 8, 9};
   uint8_t buf[3];
-  EXPECT_EQ(ReadBytes(static_cast<uint8_t>(id), buf, 3), 3);
+  TransferLine line(static_cast<uint8_t>(id));
+  EXPECT_EQ(ReadBytes(line, buf, 3), 3);
   EXPECT_TRUE(port->waits.empty()) << "data present: no pacing";
-  EXPECT_EQ(ReadBytes(static_cast<uint8_t>(id), buf, 1), 0);
+  EXPECT_EQ(ReadBytes(line, buf, 1), 0);
   int64_t waited = 0;
   for (int32_t w : port->waits) waited += w;
   EXPECT_EQ(waited, 10'000'000);
@@ -145,26 +149,34 @@ TEST(ReadBytes, AWaitThatEndsEarlyUsesThePollsOfItsTime) {
   ASSERT_GE(id, 0);
   PollBudget budget(100);
   uint8_t buf[1];
-  EXPECT_EQ(ReadBytes(static_cast<uint8_t>(id), buf, 1, budget), 0);
+  TransferLine line(static_cast<uint8_t>(id));
+  EXPECT_EQ(ReadBytes(line, buf, 1, budget), 0);
   EXPECT_GE(port->waits, 1);
   EXPECT_LE(port->waits, 20);
   CloseComm(id);
 }
 
-TEST(WaitForByte, PatienceOneEndsAtTheFirstOtherBytePatienceTwoGoesOn) {
+TEST(WaitForByte, StrayBytesGetOneNakOrNoneAndOnlyAnAnsweredOneEndsAPatienceOfOne) {
   struct Case {
     int32_t patience;
+    StrayAnswer answer;
     Bytes line;
     bool found;
     int naks;
   };
-  for (const Case& c : {Case{1, {0x18, 0x06}, false, 1}, Case{2, {0x18, 0x55, 0x06}, true, 2},
-                        Case{5, {0x06}, true, 0}, Case{5, {}, false, 0}}) {
+  for (const Case& c : {Case{1, StrayAnswer::OneNak, {0x18, 0x06}, false, 1},
+                        Case{2, StrayAnswer::OneNak, {0x18, 0x55, 0x18, 0x06}, true, 1},
+                        Case{1, StrayAnswer::Ignore, {0x18, 0x55, 0x18, 0x06}, true, 0},
+                        Case{5, StrayAnswer::Ignore, {0x06}, true, 0},
+                        Case{5, StrayAnswer::OneNak, {}, false, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "patience " << c.patience << ", "
+                                      << (c.answer == StrayAnswer::OneNak ? "one NAK" : "ignore"));
     AttachedFakePort fake;
     fake.port().Queue(c.line);
+    TransferLine line(fake.id());
     uint8_t got = 0;
-    EXPECT_EQ(WaitForByte(c.patience, {0x06, 0x15}, fake.id(), got), c.found) << c.patience;
-    EXPECT_EQ(fake.port().CountWritten(0x15), c.naks) << c.patience;
+    EXPECT_EQ(WaitForByte(c.patience, {0x06, 0x15}, line, got, c.answer), c.found);
+    EXPECT_EQ(fake.port().CountWritten(0x15), c.naks);
     if (c.found) {
       EXPECT_EQ(got, 0x06);
     }
@@ -175,8 +187,9 @@ TEST(WaitForByte, FailsWhenTheNakIsNotAccepted) {
   AttachedFakePort fake;
   fake.port().Queue({0x18, 0x06});
   fake.port().failWrites = true;
+  TransferLine line(fake.id());
   uint8_t got = 0;
-  EXPECT_FALSE(WaitForByte(10, {0x06}, fake.id(), got));
+  EXPECT_FALSE(WaitForByte(10, {0x06}, line, got, StrayAnswer::OneNak));
 }
 
 // A line that brings one stray byte every `every` reads, for as long as the test runs; its
@@ -204,17 +217,21 @@ class TricklingPort final : public testing::IdleCommDevice {
 constexpr int kReadsPerPatience = kReadPatience / kPollsPerWait;
 
 TEST(WaitForByte, StrayBytesDoNotKeepAWaitAliveBeyondItsPolls) {
-  // A trickle just within a read's patience, and a storm of one stray byte per poll.
-  for (int every : {kReadsPerPatience - 1, 1}) {
-    auto device = std::make_unique<TricklingPort>(every);
-    TricklingPort* port = device.get();
-    const int16_t id = AttachCommDevice(std::move(device));
-    ASSERT_GE(id, 0);
-    uint8_t got = 0;
-    EXPECT_FALSE(WaitForByte(4, {0x06}, static_cast<uint8_t>(id), got)) << every;
-    EXPECT_LE(port->reads, 4 * kReadPatience) << every;
-    EXPECT_LE(port->waited, int64_t{4} * kReadPatience * kIdlePollMicroseconds) << every;
-    CloseComm(id);
+  // A trickle just within a read's patience, and a storm of one stray byte per poll, whether
+  // the wait answers them or not.
+  for (StrayAnswer answer : {StrayAnswer::OneNak, StrayAnswer::Ignore}) {
+    for (int every : {kReadsPerPatience - 1, 1}) {
+      auto device = std::make_unique<TricklingPort>(every);
+      TricklingPort* port = device.get();
+      const int16_t id = AttachCommDevice(std::move(device));
+      ASSERT_GE(id, 0);
+      TransferLine line(static_cast<uint8_t>(id));
+      uint8_t got = 0;
+      EXPECT_FALSE(WaitForByte(4, {0x06}, line, got, answer)) << every;
+      EXPECT_LE(port->reads, 4 * kReadPatience) << every;
+      EXPECT_LE(port->waited, int64_t{4} * kReadPatience * kIdlePollMicroseconds) << every;
+      CloseComm(id);
+    }
   }
 }
 
@@ -224,20 +241,11 @@ TEST(ReadBytes, ATrickleOfBytesEndsTheReadOfABlockInTime) {
   const int16_t id = AttachCommDevice(std::move(device));
   ASSERT_GE(id, 0);
   uint8_t body[132];
-  EXPECT_LT(ReadBytes(static_cast<uint8_t>(id), body, 132), 132);
+  TransferLine line(static_cast<uint8_t>(id));
+  EXPECT_LT(ReadBytes(line, body, 132), 132);
   EXPECT_LE(port->waited,
             int64_t{kBlockReadAllowance} * kReadPatience * kIdlePollMicroseconds);
   CloseComm(id);
-}
-
-TEST(WaitForByte, StrayBytesGetANakEachOrOnePerWait) {
-  for (const auto& [answer, naks] : {std::pair{StrayAnswer::EachByte, 3}, {StrayAnswer::Once, 1}}) {
-    AttachedFakePort fake;
-    fake.port().Queue({0x18, 0x55, 0x18, 0x06});
-    uint8_t got = 0;
-    EXPECT_TRUE(WaitForByte(5, {0x06}, fake.id(), got, answer));
-    EXPECT_EQ(fake.port().CountWritten(0x15), naks);
-  }
 }
 
 TEST(SendAbort, FourNaksOr257) {

@@ -141,6 +141,34 @@ TEST_F(ReceiveFileTest, ShortBlockIsReadAgain) {
   EXPECT_EQ(Received(), content);
 }
 
+TEST_F(ReceiveFileTest, OnlyABlockWhoseStartWasDamagedGetsANakForStrayBytes) {
+  enum class Stray { ShellBeforeStart, DamagedSoh, ByteAfterADamagedBody };
+  struct Case {
+    Stray stray;
+    int naks;  // besides the one for the first EOT
+  };
+  for (Case c : {Case{Stray::ShellBeforeStart, 0}, Case{Stray::DamagedSoh, 1},
+                 Case{Stray::ByteAfterADamagedBody, 1}}) {
+    SCOPED_TRACE(static_cast<int>(c.stray));
+    AttachedFakePort port;
+    Bytes content = testing::SampleBytes(300);
+    SenderPeer peer(port.port(), content);
+    // A shell's prompt and its echo of the first "C", before sx has started.
+    if (c.stray == Stray::ShellBeforeStart) port.port().Queue({'$', ' ', 'C', 0xF2});
+    peer.changeFrame = [&c](int index, int attempt, const Bytes& frame) {
+      Bytes f = frame;
+      if (index != 1 || attempt != 0) return f;
+      if (c.stray == Stray::DamagedSoh) f[0] ^= 0x80;  // 133 stray bytes
+      if (c.stray == Stray::ByteAfterADamagedBody) f.insert(f.begin() + 40, f[40]);
+      return f;
+    };
+    ASSERT_EQ(TRANSFER(target.c_str(), port.id(), 0, 0, nullptr), 0);
+    EXPECT_EQ(peer.Naks(), c.naks + 1);
+    EXPECT_EQ(port.port().CountWritten(kC), 1);
+    EXPECT_EQ(Received(), content);
+  }
+}
+
 TEST_F(ReceiveFileTest, EarlyEotIsAnsweredWithNak) {
   Bytes content = testing::SampleBytes(10);
   SenderPeer peer(fake.port(), content);

@@ -87,16 +87,93 @@ TEST_F(SendFileTest, BlockNumbersWrapAfter255) {
   EXPECT_EQ(peer.Bodies()[256][1], 0xFE);
 }
 
-TEST_F(SendFileTest, NoiseAndCanWhileWaitingForAckGetOneNakPerWait) {
-  ReceiverPeer peer(fake.port(), true);
-  peer.answerBody = [](int, int) { return Bytes{0x55, kCan, kCan, kAck}; };
-  peer.Start();
-  Bytes content = testing::SampleBytes(200);
-  ASSERT_EQ(Send(content), 0);
-  // No block went twice: the other bytes did not end the wait, and each wait answered them
-  // with one NAK, not one per byte.
-  EXPECT_EQ(peer.Bodies().size(), 2u);
-  EXPECT_EQ(fake.port().CountWritten(kNak), 2);
+TEST_F(SendFileTest, StrayBytesInAnyWaitGetNoAnswerAndEndNothing) {
+  // A shell's echo and rx's greeting before the start request, noise and CAN before an ACK,
+  // a stray byte (telnet's Synch leaves one) and a prompt before the answer to EOT.
+  const Bytes greeting = {'r', 'x', ' ', '-', 'c', '\r', '\n', 'r', 'x', ':', ' ', 0xF2};
+  const Bytes noise = {0x55, kCan, kCan};
+  const Bytes prompt = {0xF2, '\r', '\n', '$', ' '};
+  enum class Where { BeforeStart, BeforeAck, BeforeEotAnswer };
+  for (Where where : {Where::BeforeStart, Where::BeforeAck, Where::BeforeEotAnswer}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    AttachedFakePort port;
+    if (where == Where::BeforeStart) port.port().Queue(greeting);
+    ReceiverPeer peer(port.port(), true);
+    if (where == Where::BeforeAck) {
+      peer.answerBody = [&](int, int) {
+        Bytes answer = noise;
+        answer.push_back(kAck);
+        return answer;
+      };
+    }
+    if (where == Where::BeforeEotAnswer) {
+      Bytes answer = prompt;
+      answer.push_back(kAck);
+      peer.eotAnswers = {answer};
+    }
+    peer.Start();
+    std::string name = folder.File("stray.bin");
+    testing::WriteWholeFile(name, testing::SampleBytes(200));
+    ASSERT_EQ(TRANSFER(name.c_str(), port.id(), 1, 0, nullptr), 0);
+    // Two blocks, each once, one EOT, and not a byte besides.
+    EXPECT_EQ(peer.Bodies().size(), 2u);
+    EXPECT_EQ(peer.Eots(), 1);
+    EXPECT_EQ(port.port().Chunks().size(), 3u);
+  }
+}
+
+// The receiver's side of the line after its answer to the first EOT: rx has left and a shell
+// is there, which echoes whatever it gets after its prompt. The shell counts what it got.
+class ShellAfterReceiver {
+ public:
+  ShellAfterReceiver(testing::FakePort& port, Bytes lastAnswer) : port_(port), rx_(port, true) {
+    rx_.eotAnswers = {std::move(lastAnswer)};
+    auto receiver = port.onWrite;
+    port.onWrite = [this, receiver](const Bytes& chunk) {
+      if (shell_) {
+        got_.insert(got_.end(), chunk.begin(), chunk.end());
+        port_.Queue(chunk);  // the echo
+        return;
+      }
+      receiver(chunk);
+      if (chunk == Bytes{kEot}) {
+        shell_ = true;
+        port_.Queue({'\r', '\n', '$', ' '});
+      }
+    };
+    rx_.Start();
+  }
+  const Bytes& ShellGot() const { return got_; }
+
+ private:
+  testing::FakePort& port_;
+  ReceiverPeer rx_;
+  bool shell_ = false;
+  Bytes got_;
+};
+
+TEST_F(SendFileTest, TheShellAfterTheReceiverGetsNothing) {
+  struct Case {
+    Bytes lastAnswer;  // rx's answer to EOT as it comes on the line
+    int16_t result;
+    Bytes shellGets;
+  };
+  const Case cases[] = {
+      {{kAck}, 0, {}},
+      // The Synch of the remote tty's flush and the prompt overtake the ACK.
+      {{0xF2, '\r', '\n', '$', ' ', kAck}, 0, {}},
+      // rx's ACK was lost as it left: the prompt tells that the receiver is gone.
+      {{0xF2}, 258, {}},
+  };
+  for (const Case& c : cases) {
+    AttachedFakePort port;
+    ShellAfterReceiver line(port.port(), c.lastAnswer);
+    std::string name = folder.File("shell.bin");
+    testing::WriteWholeFile(name, testing::SampleBytes(300));
+    EXPECT_EQ(TRANSFER(name.c_str(), port.id(), 1, 0, nullptr), c.result);
+    EXPECT_EQ(line.ShellGot(), c.shellGets);
+    EXPECT_EQ(port.port().CountWritten(kNak), 0);
+  }
 }
 
 TEST_F(SendFileTest, NakAndNoAnswerUseUpTheFiveAttempts) {
@@ -118,8 +195,11 @@ TEST_F(SendFileTest, EotAnswers) {
     int16_t result;
     int eots;
   };
-  // One other byte counts as a failed attempt (and gets a NAK); five failures are a time-out.
-  for (const Case& c : {Case{{{kCan}, {}}, 0, 3}, Case{{{kNak}, {kNak}, {kNak}, {kNak}, {kNak}}, 258, 5}}) {
+  // No answer in time, and a NAK, cost an attempt each; five failures are a time-out. Other
+  // bytes cost nothing, but when no answer follows them the receiver has left: no more EOT.
+  for (const Case& c : {Case{{{}, {}}, 0, 3}, Case{{{kNak}, {kNak}, {kNak}, {kNak}, {kNak}}, 258, 5},
+                        Case{{{kCan, 0x55, kAck}}, 0, 1}, Case{{{kCan}}, 258, 1},
+                        Case{{{}, {kNak}, {0x55}}, 258, 3}}) {
     AttachedFakePort port;
     ReceiverPeer peer(port.port(), true);
     peer.eotAnswers = c.answers;
@@ -132,13 +212,12 @@ TEST_F(SendFileTest, EotAnswers) {
 }
 
 TEST_F(SendFileTest, StartRequestDecidesTheModeAfterNoise) {
-  // Bytes before the start request get one NAK and do not end the handshake.
+  // Bytes before the start request do not end the handshake.
   fake.port().Queue({0x7F, kCan});
   ReceiverPeer peer(fake.port(), false);
   peer.Start();
   ASSERT_EQ(Send(testing::SampleBytes(5)), 0);
-  EXPECT_EQ(fake.port().Chunks()[0], Bytes{kNak});
-  EXPECT_EQ(fake.port().Chunks()[1].front(), kSoh);  // then the first block
+  EXPECT_EQ(fake.port().Chunks()[0].front(), kSoh);  // the first block at once
   EXPECT_EQ(peer.Bodies().at(0).size(), 131u);
   EXPECT_EQ(ProgressLog::values().front(), -3);
 }

@@ -33,9 +33,13 @@ void LineCommands::Register(CommandTable& table) {
   table.Add(Command::HangUp, [this] { HangUp(); });
 }
 
+bool LineCommands::Allows(Command command) const {
+  return !KeptAway(command, CurrentLineUse(links_.state, links_.session));
+}
+
 void LineCommands::OffHook() {
   SessionState& session = links_.session;
-  if (!session.PortOpened) return;
+  if (!session.PortOpened || !Allows(Command::OffHook)) return;
   Write(links_.port, kOffHookCommand);
   session.OffHook = true;
   links_.notices.Send(Notice::ShowHook);
@@ -44,7 +48,7 @@ void LineCommands::OffHook() {
 
 void LineCommands::HangUp() {
   SessionState& session = links_.session;
-  if (!session.PortOpened) return;
+  if (!session.PortOpened || !Allows(Command::HangUp)) return;
 
   if (!session.Connected) {
     Write(links_.port, kEscapeSequence);
@@ -72,7 +76,9 @@ void LineCommands::HangUp() {
 bool LineCommands::DialByHand(std::string_view number) {
   SessionState& session = links_.session;
   const std::string& prefix = links_.state.DialPrefix;
-  if (!session.PortOpened || prefix.empty() || number.empty()) return false;
+  if (!session.PortOpened || prefix.empty() || number.empty() || !Allows(Command::Dial)) {
+    return false;
+  }
   session.OffHook = true;
   links_.notices.Send(Notice::ShowHook);
   session.Dialling = true;

@@ -4,6 +4,10 @@
 // (command 8) do once their dialogs have answered, and the init string the main window's set-up
 // sends. Everything goes out through the one PortWriter; DTR is raised and dropped on the
 // session's port. The waits of the hang-up are waits on the given clock that handle no events.
+//
+// While a sending job (a transfer or a text upload) has the line, the off hook, the hang-up
+// and the dial do nothing (menu_state.h): their bytes would go into the transfer, or to the
+// remote system in the middle of the upload.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +52,9 @@ class LineCommands {
 
   // Enters commands 4 and 5.
   void Register(CommandTable& table);
+
+  // Whether `command` may run with the line as it is used now (menu_state.h).
+  bool Allows(Command command) const;
 
   // Command 4: with the port open, writes "ATH1" and a carriage return, marks the line off
   // hook, sends ShowHook and enables "&Verbindung abbrechen". Does nothing without an open port.

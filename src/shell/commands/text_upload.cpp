@@ -1,7 +1,6 @@
 #include "shell/commands/text_upload.h"
 
 #include "platform/charset.h"
-#include "session/menu_state.h"
 
 namespace korvane {
 
@@ -23,7 +22,7 @@ void TextUpload::Register(CommandTable& table) {
 
 void TextUpload::SendTextFile() {
   MainWindowState& state = links_.state;
-  if (SendingJobRunning(state, links_.session)) return;
+  if (KeptAway(Command::SendTextFile, CurrentLineUse(state, links_.session))) return;
   const std::optional<std::string> chosen = links_.questions.ChooseFile(kUploadMask);
   if (!chosen) return;
   if (!file_.Open(AnsiToUtf8(*chosen))) {
@@ -32,11 +31,11 @@ void TextUpload::SendTextFile() {
   }
   state.UploadFileName = *chosen;
   state.UploadRunning = true;
-  ApplySendingJobMenuState(links_.menu, true);
+  links_.menu.SetLineUse(CurrentLineUse(state, links_.session));
   Send();
   file_.Close();
   state.UploadRunning = false;
-  ApplySendingJobMenuState(links_.menu, false);
+  links_.menu.SetLineUse(CurrentLineUse(state, links_.session));
 }
 
 void TextUpload::Send() {

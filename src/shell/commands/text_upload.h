@@ -8,9 +8,10 @@
 // line end falls between the line's text and its carriage return.
 //
 // The upload ends at the end of the file, at a ^Z, when UploadRunning is cleared, or at once
-// when the file cannot be read any further (the user is told; what was sent stays sent). One
-// sending job runs at a time: while it runs, the upload and the two transfer commands are
-// greyed, and the command does nothing if it arrives anyway.
+// when the file cannot be read any further (the user is told; what was sent stays sent). While
+// it runs the line is in use (menu_state.h): the upload, both transfer commands, the dials and
+// the hang-up are greyed. The command does nothing if it arrives while a sending job runs or
+// while a dial awaits the modem's answer.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 #include <string_view>
 
 #include "session/clock.h"
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
 #include "shell/commands/command_table.h"
@@ -48,7 +49,7 @@ std::string UploadReadFailedText(std::string_view name);
 struct TextUploadLinks {
   const SessionState& session;  // a running transfer keeps the upload away
   MainWindowState& state;       // UploadFileName, UploadRunning
-  MenuItems& menu;
+  MenuState& menu;
   UserQuestions& questions;  // the file dialog and the messages
   TypingQueue& typing;
   Clock& clock;  // the pause of a line feed

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "platform/charset.h"
-#include "session/menu_state.h"
 #include "shell/commands/transfer_progress_route.h"
 
 namespace korvane {
@@ -22,8 +21,8 @@ bool IsExistingFile(const std::string& path) {
 }  // namespace
 
 int16_t CallTransferLibrary(const std::string& path, uint8_t port, bool send,
-                            TransferCallback callback) {
-  return TRANSFER(path.c_str(), port, send ? 1 : 0, 0, callback);
+                            TransferCallback callback, TransferStopQuery stopQuery) {
+  return TRANSFER_WITH_STOP(path.c_str(), port, send ? 1 : 0, 0, callback, stopQuery);
 }
 
 const char* TransferResultText(int16_t result) {
@@ -53,15 +52,16 @@ void TransferCommands::Register(CommandTable& table) {
 
 void TransferCommands::RunTransfer(bool send) {
   SessionState& session = links_.session;
-  if (SendingJobRunning(links_.state, session)) return;
+  const Command command = send ? Command::XmodemSend : Command::XmodemReceive;
+  if (KeptAway(command, CurrentLineUse(links_.state, session))) return;
   session.TransferActive = true;
   links_.state.CancelRequested = false;
-  ApplySendingJobMenuState(links_.menu, true);
+  links_.menu.SetLineUse(CurrentLineUse(links_.state, session));
   if (const std::optional<std::string> chosen = links_.questions.ChooseFile(kTransferMask)) {
     if (Transfer(*chosen, send)) links_.focusTerminal();
   }
   session.TransferActive = false;
-  ApplySendingJobMenuState(links_.menu, false);
+  links_.menu.SetLineUse(CurrentLineUse(links_.state, session));
 }
 
 bool TransferCommands::Transfer(const std::string& chosen, bool send) {
@@ -74,8 +74,10 @@ bool TransferCommands::Transfer(const std::string& chosen, bool send) {
   const auto port = static_cast<uint8_t>(links_.session.CommId & kPortByteMask);
   int16_t result = 0;
   {
-    TransferProgressRoute route([this](int16_t value) { return Progress(value); });
-    result = links_.transfer(path, port, send, &TransferProgressRoute::Report);
+    TransferProgressRoute route([this](int16_t value) { return Progress(value); },
+                                [this] { return links_.state.CancelRequested; });
+    result = links_.transfer(path, port, send, &TransferProgressRoute::Report,
+                             &TransferProgressRoute::StopRequested);
   }
   // Shown while TransferActive still holds, so the strip takes it for the transfer's word.
   if (const char* text = TransferResultText(result)) {

@@ -2,20 +2,22 @@
 // transfer through the transfer library on the terminal's port. While the command runs,
 // TransferActive keeps the terminal's poll off the port and the status strip shows the
 // transfer; the library's progress reaches the strip at once (XferInfo) and Escape (which sets
-// CancelRequested) stops the transfer at its next progress point. The result with a text of
-// its own is shown as "Status: " and the text; then the keyboard focus goes back to the
-// terminal window.
+// CancelRequested) stops the transfer: at its next progress point, or in the middle of a wait
+// for the other side, which the library ends at the next turn of the events (its stop query).
+// The result with a text of its own is shown as "Status: " and the text; then the keyboard
+// focus goes back to the terminal window.
 //
 // Receiving into a file that exists asks first ("Nein" ends the command without a transfer).
-// One sending job runs at a time: while it runs, the upload and both transfer commands are
-// greyed, and a command that arrives anyway does nothing.
+// From the file dialog to the end the line is in use (menu_state.h): the upload, both transfer
+// commands, the dials and the hang-up are greyed. A transfer command that arrives while a
+// sending job runs, or while a dial awaits the modem's answer, does nothing.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/notices.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
@@ -25,14 +27,15 @@
 
 namespace korvane {
 
-// One transfer as TRANSFER runs it: the file (a path in the file system's encoding), the low
-// byte of the port id, the direction and the progress callback; returns TRANSFER's result.
-using TransferCall =
-    std::function<int16_t(const std::string& path, uint8_t port, bool send, TransferCallback)>;
+// One transfer as TRANSFER_WITH_STOP runs it: the file (a path in the file system's encoding),
+// the low byte of the port id, the direction, the progress callback and the stop query;
+// returns the library's result.
+using TransferCall = std::function<int16_t(const std::string& path, uint8_t port, bool send,
+                                           TransferCallback, TransferStopQuery)>;
 
-// The transfer library's TRANSFER.
+// The transfer library's TRANSFER_WITH_STOP.
 int16_t CallTransferLibrary(const std::string& path, uint8_t port, bool send,
-                            TransferCallback callback);
+                            TransferCallback callback, TransferStopQuery stopQuery);
 
 // The status text of a transfer's result (UTF-8), or null for a result that has none.
 const char* TransferResultText(int16_t result);
@@ -43,7 +46,7 @@ std::string OverwriteQuestionText(const std::string& name);
 struct TransferCommandLinks {
   SessionState& session;   // TransferActive, the port id
   MainWindowState& state;  // CancelRequested; a running upload keeps a transfer away
-  MenuItems& menu;
+  MenuState& menu;
   MainWindowNotices& notices;          // XferInfo and ShowResult, sent at once
   UserQuestions& questions;            // the file dialog and the overwrite question
   std::function<void()> focusTerminal;  // gives the keyboard focus to the terminal window

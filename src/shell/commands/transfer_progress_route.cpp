@@ -9,8 +9,8 @@ namespace {
 TransferProgressRoute* current_route = nullptr;
 }  // namespace
 
-TransferProgressRoute::TransferProgressRoute(Receiver receiver)
-    : receiver_(std::move(receiver)), previous_(current_route) {
+TransferProgressRoute::TransferProgressRoute(Receiver receiver, StopQuery stopQuery)
+    : receiver_(std::move(receiver)), stopQuery_(std::move(stopQuery)), previous_(current_route) {
   current_route = this;
 }
 
@@ -21,6 +21,11 @@ TransferProgressRoute::~TransferProgressRoute() {
 bool TransferProgressRoute::Report(int16_t progress) {
   return current_route != nullptr && current_route->receiver_ &&
          current_route->receiver_(progress);
+}
+
+bool TransferProgressRoute::StopRequested() {
+  if (current_route == nullptr) return true;
+  return current_route->stopQuery_ && current_route->stopQuery_();
 }
 
 }  // namespace korvane

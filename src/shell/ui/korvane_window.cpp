@@ -145,6 +145,7 @@ void KorvaneWindow::EndScript() {
 void KorvaneWindow::BuildMenu() {
   for (const MenuPopup& popup : MainMenuLayout()) {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.title));
+    connect(menu, &QMenu::aboutToShow, this, [this] { ShowLineUse(); });
     for (const MenuLine& line : popup.lines) {
       if (line.IsSeparator()) {
         menu->addSeparator();
@@ -208,10 +209,11 @@ void KorvaneWindow::SetUp() {
   // port; keys typed into the terminal window meanwhile are watched.
   typing_queue_ = std::make_unique<TerminalTypingQueue>(*terminal_);
   text_upload_ = std::make_unique<TextUpload>(
-      TextUploadLinks{session_, state_, *this, *questions_, *typing_queue_, clock_});
+      TextUploadLinks{session_, state_, menu_state_, *questions_, *typing_queue_, clock_});
   text_upload_->Register(commands_);
-  transfer_commands_ = std::make_unique<TransferCommands>(TransferCommandLinks{
-      session_, state_, *this, *this, *questions_, [this] { terminal_->setFocus(); }, transfer_});
+  transfer_commands_ = std::make_unique<TransferCommands>(
+      TransferCommandLinks{session_, state_, menu_state_, *this, *questions_,
+                           [this] { terminal_->setFocus(); }, transfer_});
   transfer_commands_->Register(commands_);
   new SendingJobKeys(*terminal_, session_, state_);
 
@@ -255,7 +257,14 @@ void KorvaneWindow::HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam
       indicators_->ShowModem();
       break;
     case Notice::DialNumber:
-      if (runner_) runner_->DialAndRun(state_.DialPrefix);
+      // A dial from the directory waits for the event loop; a sending job that has the line
+      // by then keeps it away, and the request goes.
+      if (KeptAway(Command::Dial, CurrentLineUse(state_, session_))) {
+        session_.NumberToDial.clear();
+        session_.ScriptToRun.clear();
+      } else if (runner_) {
+        runner_->DialAndRun(state_.DialPrefix);
+      }
       break;
     case Notice::ScriptKilled:
       monitor_.Forget();
@@ -271,14 +280,26 @@ QAction* KorvaneWindow::Action(Command command) const {
 }
 
 void KorvaneWindow::SetEnabled(Command command, bool enabled) {
-  if (QAction* action = Action(command)) action->setEnabled(enabled);
+  menu_state_.SetEnabled(command, enabled);
 }
 
 void KorvaneWindow::SetChecked(Command command, bool checked) {
-  if (QAction* action = Action(command)) {
+  menu_state_.SetChecked(command, checked);
+}
+
+void KorvaneWindow::ActionItems::SetEnabled(Command command, bool enabled) {
+  if (QAction* action = window_.Action(command)) action->setEnabled(enabled);
+}
+
+void KorvaneWindow::ActionItems::SetChecked(Command command, bool checked) {
+  if (QAction* action = window_.Action(command)) {
     action->setCheckable(true);
     action->setChecked(checked);
   }
+}
+
+void KorvaneWindow::ShowLineUse() {
+  menu_state_.SetLineUse(CurrentLineUse(state_, session_));
 }
 
 void KorvaneWindow::RunCommand(uint16_t commandId) {
@@ -286,7 +307,8 @@ void KorvaneWindow::RunCommand(uint16_t commandId) {
 }
 
 void KorvaneWindow::OnHookClicked() {
-  // Run directly, not through the menu: this works while "&Verbindung abbrechen" is greyed.
+  // Run directly, not through the menu: this works while "&Verbindung abbrechen" is greyed
+  // (but not while a sending job has the line: the line commands refuse then).
   commands_.Run(session_.OffHook ? Command::HangUp : Command::OffHook);
 }
 

@@ -18,6 +18,7 @@
 
 #include "session/clock.h"
 #include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/notices.h"
 #include "session/port_writer.h"
 #include "session/session_state.h"
@@ -80,7 +81,8 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
   void Send(Notice notice, uint16_t wParam = 0, intptr_t lParam = 0) override;
   void Post(Notice notice, uint16_t wParam = 0, intptr_t lParam = 0) override;
 
-  // MenuItems: the menu's items by command.
+  // MenuItems: the menu's items by command, through the menu state (menu_state.h), which
+  // keeps the items that would write to the line greyed while the line is in use.
   void SetEnabled(Command command, bool enabled) override;
   void SetChecked(Command command, bool checked) override;
 
@@ -118,6 +120,21 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
  private:
   class Client;
 
+  // The menu's actions as the menu state shows them.
+  class ActionItems final : public MenuItems {
+   public:
+    explicit ActionItems(KorvaneWindow& window) : window_(window) {}
+    void SetEnabled(Command command, bool enabled) override;
+    void SetChecked(Command command, bool checked) override;
+
+   private:
+    KorvaneWindow& window_;
+  };
+
+  // The line's use may have changed since the menu showed it (a dial went out, its answer
+  // came): the menu state is told before a popup shows.
+  void ShowLineUse();
+
   void BuildMenu();
   void InstallAccelerators();
   void HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam);
@@ -140,6 +157,8 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
   IndicatorColumn* indicators_ = nullptr;
   ComInterior* terminal_ = nullptr;
   std::map<uint16_t, QAction*> actions_;
+  ActionItems action_items_{*this};
+  MenuState menu_state_{action_items_};
 
   ScriptMonitorSlot monitor_;
   std::unique_ptr<ScriptRunner> runner_;

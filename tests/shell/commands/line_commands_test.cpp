@@ -70,6 +70,30 @@ TEST_F(LineCommandsTest, OffHookWritesAndEnablesHangUp) {
   EXPECT_EQ(menu.Enabled(Command::HangUp), true);
 }
 
+TEST_F(LineCommandsTest, ASendingJobKeepsEveryLineCommandAway) {
+  // Its bytes would go into the transfer, or to the remote system in the middle of an upload.
+  state.DialPrefix = "ATDT";
+  for (bool transfer : {true, false}) {
+    session.TransferActive = transfer;
+    state.UploadRunning = !transfer;
+    session.OffHook = true;
+    session.Connected = true;
+    Commands().OffHook();
+    Commands().HangUp();
+    EXPECT_FALSE(Commands().DialByHand("555"));
+    EXPECT_EQ(port.Calls(), 0);
+    EXPECT_TRUE(Escapes().empty());
+    EXPECT_TRUE(notices.Entries().empty());
+    EXPECT_TRUE(menu.Calls().empty());
+    EXPECT_TRUE(session.Connected);
+    EXPECT_FALSE(session.Dialling);
+  }
+  // Once it has ended they work again.
+  state.UploadRunning = false;
+  EXPECT_TRUE(Commands().DialByHand("555"));
+  EXPECT_EQ(port.Bytes(), "ATDT555\r");
+}
+
 TEST_F(LineCommandsTest, CommandsDoNothingWithoutAnOpenPort) {
   session.PortOpened = false;
   session.Connected = true;

@@ -85,6 +85,7 @@ class TextUploadTest : public ::testing::Test {
   SessionState session;
   MainWindowState state;
   testing::RecordingMenuItems menu;
+  MenuState menuState{menu};
   testing::ScriptedQuestions questions;
   testing::ManualClock clock;
   LineBuffer lines{LineBuffer::kTerminalLines, 8};
@@ -94,7 +95,7 @@ class TextUploadTest : public ::testing::Test {
   CaptureFile capture;
   ReceivedCharPipeline pipeline{session, lines, view, notices, port};
   QueuedTyping typing{pipeline, clock};
-  TextUpload upload{TextUploadLinks{session, state, menu, questions, typing, clock}};
+  TextUpload upload{TextUploadLinks{session, state, menuState, questions, typing, clock}};
 };
 
 TEST_F(TextUploadTest, LineFeedsBecomePausesBetweenTheTextAndItsCarriageReturn) {
@@ -165,23 +166,28 @@ TEST_F(TextUploadTest, OneSendingJobAtATime) {
   bool closeAllowed = true;
   typing.onEvents = [&](int round) {
     if (round != 1) return;
-    greyedDuring = {menu.Enabled(Command::SendTextFile), menu.Enabled(Command::XmodemSend),
-                    menu.Enabled(Command::XmodemReceive)};
+    for (Command c : {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive,
+                      Command::Dial, Command::Directory, Command::HangUp}) {
+      greyedDuring.push_back(menu.Enabled(c));
+    }
     // The command chosen again while the upload runs: no second file dialog.
     upload.SendTextFile();
     closeAllowed = !state.UploadRunning;
   };
   Upload("ab");
   EXPECT_EQ(questions.FileMasks().size(), 1u);
-  EXPECT_EQ(greyedDuring, (std::vector<std::optional<bool>>{false, false, false}));
+  EXPECT_EQ(greyedDuring, std::vector<std::optional<bool>>(6, false));
   EXPECT_FALSE(closeAllowed);
   EXPECT_EQ(port.Bytes(), "ab");
   for (Command c : {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive}) {
     EXPECT_EQ(menu.Enabled(c), true);
   }
 
-  // A transfer running keeps the upload away.
+  // A transfer running keeps the upload away, and so does a dial awaiting the modem's answer.
   session.TransferActive = true;
+  upload.SendTextFile();
+  session.TransferActive = false;
+  session.Dialling = true;
   upload.SendTextFile();
   EXPECT_EQ(questions.FileMasks().size(), 1u);
 }

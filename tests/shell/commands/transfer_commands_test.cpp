@@ -18,9 +18,15 @@ namespace {
 using testing::TempDirectory;
 using Message = testing::ScriptedQuestions::Message;
 
+// The items a sending job greys: the other sending jobs, the dials and the hang-up.
+constexpr Command kLineItems[] = {Command::SendTextFile, Command::XmodemSend,
+                                  Command::XmodemReceive, Command::Dial, Command::Directory,
+                                  Command::HangUp};
+
 // Commands 14 and 15 with a stand-in for the library: it records each call, reports the
 // progress values it is given through the callback (as the library would, stopping when the
-// callback says so) and returns the result it is given.
+// callback says so), asks the stop query as often as it is told to between them (the turns of
+// the events in a wait), and returns the result it is given.
 class TransferCommandsTest : public ::testing::Test {
  protected:
   struct Call {
@@ -28,7 +34,7 @@ class TransferCommandsTest : public ::testing::Test {
     uint8_t port;
     bool send;
     bool activeDuring;
-    std::optional<bool> uploadItemDuring;
+    std::vector<std::optional<bool>> lineItemsDuring;
   };
 
   TransferCommandsTest() {
@@ -40,10 +46,17 @@ class TransferCommandsTest : public ::testing::Test {
     });
   }
 
-  int16_t Library(const std::string& path, uint8_t port, bool send, TransferCallback callback) {
-    calls.push_back({path, port, send, session.TransferActive,
-                     menu.Enabled(Command::SendTextFile)});
+  int16_t Library(const std::string& path, uint8_t port, bool send, TransferCallback callback,
+                  TransferStopQuery stopQuery) {
+    std::vector<std::optional<bool>> items;
+    for (Command c : kLineItems) items.push_back(menu.Enabled(c));
+    calls.push_back({path, port, send, session.TransferActive, items});
     for (int16_t value : progress) {
+      for (int turn = 0; turn < turnsPerWait; ++turn) {
+        if (onTurn) onTurn();
+        ++turnsTaken;
+        if (stopQuery()) return PAKETO_STOPPED;
+      }
       if (onProgress) onProgress(value);
       if (!callback(value)) return PAKETO_STOPPED;
     }
@@ -64,20 +77,23 @@ class TransferCommandsTest : public ::testing::Test {
   SessionState session;
   MainWindowState state;
   testing::RecordingMenuItems menu;
+  MenuState menuState{menu};
   testing::RecordingNotices notices;
   testing::ScriptedQuestions questions;
   int focused = 0;
   std::vector<Call> calls;
   std::vector<int16_t> progress;
   std::function<void(int16_t)> onProgress;
+  int turnsPerWait = 0;
+  std::function<void()> onTurn;
+  int turnsTaken = 0;
   int16_t result = PAKETO_SUCCESS;
   std::optional<bool> activeAtResult;
   std::vector<std::string> results;
   TransferCommands commands{TransferCommandLinks{
-      session, state, menu, notices, questions, [this] { ++focused; },
-      [this](const std::string& path, uint8_t port, bool send, TransferCallback callback) {
-        return Library(path, port, send, callback);
-      }}};
+      session, state, menuState, notices, questions, [this] { ++focused; },
+      [this](const std::string& path, uint8_t port, bool send, TransferCallback callback,
+             TransferStopQuery stopQuery) { return Library(path, port, send, callback, stopQuery); }}};
 };
 
 TEST_F(TransferCommandsTest, ASendRunsOneTransferOnThePortAndShowsItsProgressAndResult) {
@@ -93,15 +109,13 @@ TEST_F(TransferCommandsTest, ASendRunsOneTransferOnThePortAndShowsItsProgressAnd
   EXPECT_EQ(calls[0].port, 2);  // the low byte of the port id
   EXPECT_TRUE(calls[0].send);
   EXPECT_TRUE(calls[0].activeDuring);
-  EXPECT_EQ(calls[0].uploadItemDuring, false);
+  EXPECT_EQ(calls[0].lineItemsDuring, std::vector<std::optional<bool>>(6, false));
   EXPECT_EQ(ProgressShown(), (std::vector<uint16_t>{0xFFFF, 0xFFFE, 1, 2}));
   EXPECT_EQ(Results(), std::vector<std::string>{"Erfolgreich übertragen"});
   EXPECT_EQ(activeAtResult, true);
   EXPECT_EQ(focused, 1);
   EXPECT_FALSE(session.TransferActive);
-  for (Command c : {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive}) {
-    EXPECT_EQ(menu.Enabled(c), true);
-  }
+  for (Command c : kLineItems) EXPECT_EQ(menu.Enabled(c), true);
 }
 
 TEST_F(TransferCommandsTest, TheResultsWithATextShowIt) {
@@ -140,6 +154,28 @@ TEST_F(TransferCommandsTest, EscapeStopsTheTransferAtItsNextProgressPoint) {
   commands.RunTransfer(false);
   EXPECT_EQ(ProgressShown().size(), 2u);
   EXPECT_EQ(Results(), std::vector<std::string>{"Unterbrochen durch Benutzer"});
+}
+
+TEST_F(TransferCommandsTest, EscapeInTheMiddleOfAWaitStopsItAtTheNextTurnOfTheEvents) {
+  // A wait of a hundred turns; Escape is handled in the third of the first wait.
+  progress = {PAKETO_PROGRESS_SYNCHRONISING, PAKETO_PROGRESS_CRC};
+  turnsPerWait = 100;
+  onTurn = [this] {
+    if (turnsTaken == 2) StopSendingJobs(state);
+  };
+  questions.QueueFile(dir.File("out.bin"));
+  commands.RunTransfer(true);
+  EXPECT_EQ(turnsTaken, 3);
+  EXPECT_TRUE(ProgressShown().empty());
+  EXPECT_EQ(Results(), std::vector<std::string>{"Unterbrochen durch Benutzer"});
+
+  // Without Escape the query lets the transfer go on; outside a transfer it says stop.
+  turnsTaken = 0;
+  onTurn = nullptr;
+  questions.QueueFile(dir.File("out.bin"));
+  commands.RunTransfer(true);
+  EXPECT_EQ(turnsTaken, 200);
+  EXPECT_TRUE(TransferProgressRoute::StopRequested());
 }
 
 TEST_F(TransferCommandsTest, ReceivingOverAnExistingFileAsksFirst) {
@@ -195,6 +231,21 @@ TEST_F(TransferCommandsTest, ARunningJobKeepsASecondTransferAway) {
   // And an upload running keeps every transfer away.
   state.UploadRunning = true;
   commands.RunTransfer(true);
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(TransferCommandsTest, ADialAwaitingItsAnswerKeepsTransfersAway) {
+  // A waiting transfer would take the modem's "CONNECT" for the other side's words.
+  session.Dialling = true;
+  commands.RunTransfer(true);
+  commands.RunTransfer(false);
+  EXPECT_TRUE(questions.FileMasks().empty());
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(session.TransferActive);
+
+  session.Dialling = false;
+  questions.QueueFile(dir.File("in.bin"));
+  commands.RunTransfer(false);
   EXPECT_EQ(calls.size(), 1u);
 }
 

@@ -1,7 +1,7 @@
 // Starts the real korvane program on an X display (Xvfb) with one end of a pseudo-terminal
 // line as COM1 and lrzsz on the other end, and works the "&Übertragung" menu from the
 // outside: "XModem/CRC &senden" to rx -c, "XModem/CRC &empfangen" from sx, Escape during the
-// handshake of a receive, and "&Textdatei senden". The files must arrive exactly, the upload's
+// handshake of a receive and of a send, and "&Textdatei senden". The files must arrive exactly, the upload's
 // bytes in order with the pause of each line feed before its carriage return, and the status
 // strip must show the result of each transfer: the test reads the strip by
 // drawing each status text it may show with the same font and finding the best match.
@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -49,7 +50,6 @@ using e2e::LrzszOnLine;
 using e2e::PtyLine;
 using e2e::Focus;
 using e2e::Sleep;
-using e2e::TapAndSettle;
 using e2e::StartedProgram;
 using e2e::StripReader;
 using e2e::WaitFor;
@@ -180,16 +180,36 @@ int main(int argc, char** argv) {
     Check(ReadFile(folder + "in.bin") == content, "the file from sx arrived exactly");
   }
 
-  // Escape during the handshake of a receive nobody answers.
-  {
+  // Escape during the handshake of a receive and of a send nobody answers: it acts in the
+  // middle of the wait. The time from the key to the first byte of the abort sequence (NAK) on
+  // the line is printed, for a rough figure.
+  for (const bool send : {false, true}) {
+    const std::string what = send ? "a send" : "a receive";
     Drain(far, 100);
-    Check(runCommand(e2e::kXmodemReceiveItem, folder + "nobody.bin"), "a receive waits for a sender");
+    if (send) WriteFile(folder + "nobody.bin", SampleFile(2, 3));
+    Check(runCommand(send ? e2e::kXmodemSendItem : e2e::kXmodemReceiveItem,
+                     folder + "nobody.bin"),
+          what + " waits for the other side");
     Sleep(1500);
     Focus(display, xtest, window);
-    TapAndSettle(display, xtest, XK_Escape);
+    Drain(far, 10);
+    const auto pressed = Clock::now();
+    e2e::Tap(display, xtest, XK_Escape);
+    std::vector<Arrival> after;
+    WaitFor([&] {
+      for (const Arrival& a : Drain(far, 10)) after.push_back(a);
+      return std::count_if(after.begin(), after.end(), [](const Arrival& a) { return a.byte == 0x15; }) >= 4;
+    }, 20000, 1);
+    const auto nak = std::find_if(after.begin(), after.end(), [](const Arrival& a) { return a.byte == 0x15; });
+    Check(nak != after.end(), "Escape during " + what + " sends the abort sequence");
+    if (nak != after.end()) {
+      std::printf("Escape during the handshake of %s: the abort sequence began %lld ms after the key\n",
+                  what.c_str(),
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(nak->at - pressed).count()));
+    }
     const std::string seen = stripSays("Status: Unterbrochen durch Benutzer", 20000);
     Check(seen == "Status: Unterbrochen durch Benutzer",
-          "Escape stops it and the strip says so (read: \"" + seen + "\")");
+          "the strip says so (read: \"" + seen + "\")");
     Sleep(500);
     Drain(far, 200);
   }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QDialog>
 #include <QLineEdit>
@@ -694,13 +695,27 @@ TEST_F(KorvaneWindowTest, DuringATransferTheMenuIsGreyedAndKeysInTheTerminalDoNo
   ASSERT_TRUE(modem.Ok());
   std::vector<bool> enabledDuring;
   bool mayCloseDuring = true;
+  bool hookDuring = true;
   std::unique_ptr<KorvaneWindow> window;
   KorvaneWindow::Links links = Links();
-  links.transfer = [&](const std::string&, uint8_t, bool, TransferCallback callback) -> int16_t {
-    for (Command c : {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive}) {
+  links.transfer = [&](const std::string&, uint8_t, bool, TransferCallback callback,
+                       TransferStopQuery) -> int16_t {
+    for (Command c : {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive,
+                      Command::Dial, Command::Directory, Command::HangUp}) {
       enabledDuring.push_back(window->Action(c)->isEnabled());
     }
     mayCloseDuring = window->close();
+    // Nothing that writes to the line gets through: Alt+a and Alt+h, a click on the hook
+    // indicator, a dial from the directory that was waiting for the event loop.
+    window->RunCommand(CommandId(Command::OffHook));
+    window->RunCommand(CommandId(Command::HangUp));
+    IndicatorColumn* column = window->Indicators();
+    QTest::mouseClick(column, Qt::LeftButton, {},
+                      column->mapFrom(window->ClientArea(), QPoint(600, 340)));
+    session.SetNumberToDial("0123");
+    window->Send(Notice::DialNumber);
+    window->RunCommand(CommandId(Command::Dial));  // no dialog opens either
+    hookDuring = session.OffHook || session.Dialling;
     // A key typed into the terminal window goes nowhere; Escape there stops the transfer.
     QTest::keyClick(window->Terminal(), Qt::Key_X);
     if (!callback(PAKETO_PROGRESS_SYNCHRONISING)) return PAKETO_STOPPED;
@@ -708,25 +723,74 @@ TEST_F(KorvaneWindowTest, DuringATransferTheMenuIsGreyedAndKeysInTheTerminalDoNo
     return callback(PAKETO_PROGRESS_SYNCHRONISING) ? PAKETO_SUCCESS : PAKETO_STOPPED;
   };
   window = MakeWindow(modem.Device(), std::move(links));
-  ShowWithClientSize(*window, 640, 300);
+  ShowWithClientSize(*window, 640, 400);
   ASSERT_EQ(modem.ReadFor("ATE\r", 2000, Pump), "ATE\r");
+  window->RunCommand(CommandId(Command::OffHook));  // "&Verbindung abbrechen" enabled
+  ASSERT_EQ(modem.ReadFor("ATE\rATH1\r", 2000, Pump), "ATE\rATH1\r");
+  session.OffHook = false;
   questions.Clear();
   questions.QueueFile(home.File("out.bin"));
   window->Action(Command::XmodemSend)->trigger();
 
-  EXPECT_EQ(enabledDuring, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(enabledDuring, std::vector<bool>(6, false));
   EXPECT_FALSE(mayCloseDuring);
+  EXPECT_FALSE(hookDuring);
+  EXPECT_TRUE(session.NumberToDial.empty());
   EXPECT_FALSE(session.TransferActive);
-  EXPECT_TRUE(window->Action(Command::XmodemSend)->isEnabled());
+  // Afterwards every item is as its own rule has it.
+  for (Command c : {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive,
+                    Command::Dial, Command::Directory, Command::HangUp}) {
+    EXPECT_TRUE(window->Action(c)->isEnabled()) << static_cast<int>(c);
+  }
   // The result stays in the strip after the transfer has ended.
   EXPECT_EQ(window->Strip()->CurrentFields().status, "Status: Unterbrochen durch Benutzer");
   EXPECT_EQ(QApplication::focusWidget(), window->Terminal());
-  EXPECT_EQ(modem.ReadFor("x", 300, Pump), "ATE\r");
+  EXPECT_EQ(modem.ReadFor("x", 300, Pump), "ATE\rATH1\r");
 
   // Outside a transfer the terminal types again, Escape included.
   QTest::keyClick(window->Terminal(), Qt::Key_X);
   QTest::keyClick(window->Terminal(), Qt::Key_Escape);
-  EXPECT_EQ(modem.ReadFor("x\x1B", 2000, Pump), "ATE\rx\x1B");
+  EXPECT_EQ(modem.ReadFor("x\x1B", 2000, Pump), "ATE\rATH1\rx\x1B");
+}
+
+TEST_F(KorvaneWindowTest, WhileADialAwaitsItsAnswerTheTransfersAreGreyedWhenTheMenuShows) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  int transfers = 0;
+  KorvaneWindow::Links links = Links();
+  links.transfer = [&](const std::string&, uint8_t, bool, TransferCallback, TransferStopQuery) {
+    ++transfers;
+    return int16_t{PAKETO_SUCCESS};
+  };
+  auto window = MakeWindow(modem.Device(), std::move(links));
+  ShowWithClientSize(*window, 640, 400);
+  QMenu* popup = nullptr;
+  for (QAction* a : window->menuBar()->actions()) {
+    if (a->menu() && a->menu()->actions().contains(window->Action(Command::XmodemSend))) {
+      popup = a->menu();
+    }
+  }
+  ASSERT_NE(popup, nullptr);
+  const auto transferItems = [&] {
+    return std::vector<bool>{window->Action(Command::SendTextFile)->isEnabled(),
+                             window->Action(Command::XmodemSend)->isEnabled(),
+                             window->Action(Command::XmodemReceive)->isEnabled()};
+  };
+
+  session.SetNumberToDial("0123");
+  window->Send(Notice::DialNumber);  // dials: the modem's answer is awaited
+  ASSERT_TRUE(session.Dialling);
+  emit popup->aboutToShow();
+  EXPECT_EQ(transferItems(), std::vector<bool>(3, false));
+  questions.QueueFile(home.File("in.bin"));
+  window->RunCommand(CommandId(Command::XmodemReceive));  // arrives anyway: nothing
+  EXPECT_EQ(transfers, 0);
+
+  session.Dialling = false;  // the answer came (or a click ended the dial)
+  emit popup->aboutToShow();
+  EXPECT_EQ(transferItems(), std::vector<bool>(3, true));
+  window->RunCommand(CommandId(Command::XmodemReceive));
+  EXPECT_EQ(transfers, 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ void DirectoryCommand::Register(CommandTable& table) {
 }
 
 void DirectoryCommand::ShowDirectory() {
+  if (KeptAway(Command::Directory, CurrentLineUse(links_.state, links_.session))) return;
   bool dial = false;
   {
     DirectoryDialog dialog(*links_.state.Directory, links_.session, links_.questions,

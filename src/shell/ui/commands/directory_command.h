@@ -1,7 +1,8 @@
 // Command 6 ("&Verzeichnis"): the phone directory dialog over the main window. Confirming it
 // makes its lines the directory; dialling a line from it also puts the number and the script
 // into the session and posts DialNumber once the dialog has closed, so the main window dials
-// and starts the script when its event loop comes back.
+// and starts the script when its event loop comes back. While a sending job has the line the
+// command does nothing (menu_state.h): the dialog's main button dials.
 #pragma once
 
 #include <QWidget>

@@ -29,6 +29,8 @@ void LineDialogCommands::ModemSettings() {
 }
 
 void LineDialogCommands::Dial() {
+  // While a sending job has the line, no dialog that could only end in a refused dial.
+  if (!line_.Allows(Command::Dial)) return;
   DialDialog dialog(&main_window_);
   dialog.MoveTo(&client_area_, kDialDialogPlace.x(), kDialDialogPlace.y());
   if (dialog.exec() == QDialog::Accepted) line_.DialByHand(dialog.Number());

@@ -20,7 +20,8 @@ class LineDialogCommands {
 
   // Command 7: the modem strings in their dialog; OK takes them, Cancel leaves them.
   void ModemSettings();
-  // Command 8: a number in its dialog; OK dials it by hand.
+  // Command 8: a number in its dialog; OK dials it by hand. Nothing while a sending job has
+  // the line.
   void Dial();
 
  private:

@@ -1,0 +1,44 @@
+// The port a transfer runs on, and the caller's wish to stop it. While the engine waits for
+// the other side, it lets the window system handle its pending events now and then; after
+// each such turn it asks the caller's stop query, since a stop the user asks for (a key
+// pressed) arrives in those events. Once the query has said stop, the line stays stopped: the
+// wait in progress ends at once, every later one at its start, and the engine sends its abort
+// sequence instead of going on.
+//
+// The waiting itself is counted in polls (port_io.h): a wait for input stands for up to a
+// given number of polls and uses as many as its time took. The count of polls' worth of
+// waiting since the last turn of the events goes on from one read to the next, so reads with
+// a single short wait each still let the events in, in turn.
+#pragma once
+
+#include <cstdint>
+
+#include "transfer/paketo.h"
+
+namespace korvane {
+
+class TransferLine {
+ public:
+  // A null stopQuery never stops.
+  explicit TransferLine(uint8_t port, TransferStopQuery stopQuery = nullptr)
+      : port_(port), stopQuery_(stopQuery) {}
+
+  uint8_t Port() const { return port_; }
+
+  // Waits up to `polls` polls' time for input, first letting the window system handle its
+  // events (and asking the stop query) when kPollsPerPump polls' worth of waiting have gone by
+  // since they last were. Returns the polls the wait used: all of them when no input came, else
+  // its time in polls, at least one; 0, without waiting, once the line is stopped.
+  int32_t WaitPolls(int32_t polls);
+
+  // The caller has asked to stop.
+  bool StopRequested() const { return stopped_; }
+
+ private:
+  uint8_t port_;
+  TransferStopQuery stopQuery_;
+  bool stopped_ = false;
+  int32_t sincePump_ = 0;  // polls' worth of waiting since the events were last handled
+};
+
+}  // namespace korvane
