@@ -113,9 +113,12 @@ class ComInterior final : public QWidget, private TerminalSurface {
   // The script runner offered the received lines and the idle empty line; null for none.
   void SetScriptStepRunner(ScriptStepRunner* runner);
 
-  // A character from the serial line, and a typed one (a key, or an uploaded character).
+  // A character from the serial line, and a typed one straight into the pipeline.
   void ReceiveChar(uint8_t ch);
   void TypeChar(uint8_t ch);
+  // A character typed as the user types it (a key, or an uploaded character): the view goes
+  // back to the newest lines first, so the character is sent rather than only stored.
+  void TypeKey(uint8_t ch);
 
   // The main window's size change: the view follows the newest lines again.
   void FollowNewestLines() { view_.FollowNewestLines(); }
@@ -174,8 +177,6 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void MarkForFrame(const QRect& area);
   // Both displays back to their newest lines, as a key the user types brings them.
   void ReturnToNewest();
-  // Types a character as the user does: back to the newest lines first when scrolled back.
-  void TypeKey(uint8_t ch);
   // Marks what the ANSI screen changed for the next frame.
   void TakeAnsiChanges();
   // Scrolls the display that is shown back (rows < 0) or forth.

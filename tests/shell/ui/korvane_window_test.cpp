@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstdlib>
 
 #include "platform/charset.h"
@@ -687,6 +688,50 @@ TEST_F(KorvaneWindowTest, TheTextUploadTypesTheFileIntoTheTerminal) {
   EXPECT_TRUE(window->Action(Command::SendTextFile)->isEnabled());
   // What was still queued goes out when the event loop comes back.
   EXPECT_EQ(modem.ReadFor("ATE\rab\rcd\r", 2000, Pump), "ATE\rab\rcd\r");
+}
+
+// With local echo on, an uploaded character is shown as a typed key is; a key typed while the
+// view is scrolled back brings it to the newest lines and goes out. The user scrolls back with
+// the wheel all through the upload: every byte still reaches the line.
+TEST_F(KorvaneWindowTest, AnEchoedUploadSendsEveryByteWhileTheUserScrollsBack) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  auto window = MakeWindow(modem.Device());
+  ShowWithClientSize(*window, 640, 300);
+  ASSERT_EQ(modem.ReadFor("ATE\r", 2000, Pump), "ATE\r");
+  ASSERT_TRUE(session.LocalEcho);
+  ComInterior& terminal = *window->Terminal();
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "remote " + std::to_string(i) + "\r\n";
+  modem.Write(lines);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Lines().Count() > 60; }, 5000));
+
+  std::string file;
+  std::string sent;
+  for (int i = 0; i < 200; ++i) {
+    const std::string row = "r" + std::to_string(1000 + i);
+    file += row + "\r\n";
+    sent += row + "\r";
+  }
+  home.WriteFile("rows.txt", std::vector<uint8_t>(file.begin(), file.end()));
+  questions.QueueFile(home.File("rows.txt"));
+  int scrolledBack = 0;
+  QTimer wheel;
+  QObject::connect(&wheel, &QTimer::timeout, [&] {
+    const QPointF at(20, 20);
+    QWheelEvent event(at, terminal.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&terminal, &event);
+    scrolledBack += !terminal.View().IsFollowing();
+  });
+  wheel.start(0);
+  window->Action(Command::SendTextFile)->trigger();
+  EXPECT_EQ(modem.ReadUntil([&](const std::string& r) { return r.size() >= 4 + sent.size(); },
+                            5000, Pump),
+            "ATE\r" + sent);
+  wheel.stop();
+  EXPECT_GT(scrolledBack, 100) << "the view was scrolled back during the upload";
+  EXPECT_EQ(terminal.Lines().Line(terminal.Lines().Count() - 2), "r1199");
 }
 
 TEST_F(KorvaneWindowTest, DuringATransferTheMenuIsGreyedAndKeysInTheTerminalDoNotReachTheLine) {

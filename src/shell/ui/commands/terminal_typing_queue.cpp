@@ -13,7 +13,7 @@ void TerminalTypingQueue::HandlePendingEvents() {
 void TerminalTypingQueue::PostTypedChar(uint8_t ch) {
   ComInterior* terminal = &terminal_;
   QMetaObject::invokeMethod(
-      terminal, [terminal, ch] { terminal->TypeChar(ch); }, Qt::QueuedConnection);
+      terminal, [terminal, ch] { terminal->TypeKey(ch); }, Qt::QueuedConnection);
 }
 
 }  // namespace korvane
