@@ -1,5 +1,6 @@
 #include "terminal/serial_link.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -135,7 +136,9 @@ int16_t SerialLink::OpenPort(uint8_t portNumber) {
 }
 
 bool SerialLink::CheckLineError() {
-  const int16_t error = GetCommError(port_id_, &port_status_);
+  int16_t error = GetCommError(port_id_, &port_status_);
+  if (error >= 0) error = static_cast<int16_t>(error | held_errors_);
+  held_errors_ = 0;
   if (error == 0 || error == kFramingError || error == kFramingWithBreak) return true;
   const std::string text = "Schnittstellen-Fehler: " + std::to_string(static_cast<int32_t>(error));
   questions_.MessageBox(text, kErrorCaption, MB_OK | MB_ICONHAND, false);
@@ -196,6 +199,15 @@ int16_t SerialLink::PortWrite(const char* bytes, int16_t count) {
   ComStat status{};
   GetCommError(port_id_, &status);  // clears the port's error state; the value is not used
   return written;
+}
+
+int SerialLink::TransmitRoom() {
+  if (session_.PortFailed || port_id_ < 0) return kUnlimitedRoom;
+  ComStat status{};
+  const int16_t error = GetCommError(port_id_, &status);
+  if (error < 0) return kUnlimitedRoom;  // no such port: a write takes nothing and drops nothing
+  held_errors_ = static_cast<int16_t>(held_errors_ | error);
+  return std::max(0, static_cast<int>(kTransmitQueue) - static_cast<int>(status.cbOutQue));
 }
 
 void SerialLink::Store() {

@@ -106,6 +106,12 @@ class SerialLink final : public PortWriter {
   // state afterwards. Returns the count the transmit queue took.
   int16_t PortWrite(const char* bytes, int16_t count) override;
 
+  // How many bytes the port's transmit queue takes now without dropping any (a lower bound,
+  // read from the port); kUnlimitedRoom while nothing is written anyway (PortFailed, no port).
+  // The port's error bits read with it are kept for the next poll's check.
+  static constexpr int kUnlimitedRoom = 0x7FFFFFFF;
+  int TransmitRoom();
+
   // Writes KORVANE.PRM (skipped when no program directory is set; a file that cannot be
   // written is told on stderr, since the user has no message for it), closes the port and
   // clears the session's PortOpened.
@@ -151,6 +157,7 @@ class SerialLink final : public PortWriter {
   ComStat port_status_{};
   DeviceBlock block_{};
   bool opened_ = false;  // Open ran and Store has not
+  int16_t held_errors_ = 0;  // error bits TransmitRoom took from the port, for the poll
 };
 
 }  // namespace korvane

@@ -25,6 +25,11 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEscape = 27;
 // One step of a mouse wheel, in eighths of a degree.
 constexpr int kWheelStep = 120;
+// Room in the transmit queue a key of the ANSI display needs (its longest VT sequence fits).
+constexpr int kAnsiKeyRoom = 16;
+// One slice of waiting typed input: at most this long, the clock read every so many pieces.
+constexpr uint32_t kKeySliceMilliseconds = 8;
+constexpr int kKeysPerClockReading = 64;
 
 int16_t ToInt16(int value) {
   return static_cast<int16_t>(std::clamp(value, 1, 0x7FFF));
@@ -35,6 +40,7 @@ int16_t ToInt16(int value) {
 ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Links& links)
     : QWidget(parent),
       session_(links.session),
+      clock_(links.clock),
       font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)),
       ascent_(QFontMetrics(font_).ascent()),
       advance_(QFontMetrics(font_).horizontalAdvance(QLatin1Char('M'))),
@@ -75,6 +81,9 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
     update(dirty_ & rect());
     dirty_ = QRect();
   });
+
+  keys_timer_.setSingleShot(true);
+  connect(&keys_timer_, &QTimer::timeout, this, &ComInterior::SendPendingKeys);
 
   // Set-up: the keyboard focus, then the poll.
   setFocus(Qt::OtherFocusReason);
@@ -288,7 +297,8 @@ void ComInterior::Paste(QClipboard::Mode mode) {
   // During a transfer the port carries its blocks; a typed byte among them would damage them.
   if (session_.TransferActive) return;
   const QString text = QApplication::clipboard()->text(mode);
-  for (char c : PastedKeys(text.toStdString())) TypeKey(static_cast<uint8_t>(c));
+  pending_keys_.AddChars(PastedKeys(text.toStdString()));
+  SendPendingKeys();
 }
 
 void ComInterior::ReturnToNewest() {
@@ -297,8 +307,76 @@ void ComInterior::ReturnToNewest() {
 }
 
 void ComInterior::TypeKey(uint8_t ch) {
+  if (!pending_keys_.Empty() || link_.TransmitRoom() < 1) {
+    const char c = static_cast<char>(ch);
+    pending_keys_.AddChars(std::string_view(&c, 1));
+    ScheduleKeys(0);
+    return;
+  }
   ReturnToNewest();
   TypeChar(ch);
+}
+
+void ComInterior::TypeAnsiKey(AnsiKey key, KeyModifiers modifiers) {
+  if (!pending_keys_.Empty() || link_.TransmitRoom() < kAnsiKeyRoom) {
+    pending_keys_.AddKey(key, modifiers);
+    ScheduleKeys(0);
+    return;
+  }
+  ReturnToNewest();
+  ansi_view_.Screen().SendKey(key, modifiers);
+}
+
+bool ComInterior::ReadyForTyping() {
+  return pending_keys_.Empty() && link_.TransmitRoom() >= 1;
+}
+
+void ComInterior::ScheduleKeys(int ms) {
+  // Inside SendPendingKeys the slice itself says when the next one comes.
+  if (sending_keys_) return;
+  if (!keys_timer_.isActive() || ms < keys_timer_.remainingTime()) keys_timer_.start(ms);
+}
+
+void ComInterior::SendPendingKeys() {
+  if (sending_keys_ || pending_keys_.Empty()) return;
+  // While a file transfer has the port, a typed byte would land among its blocks.
+  if (session_.TransferActive) {
+    keys_timer_.start(SerialLink::kPollInterval);
+    return;
+  }
+  sending_keys_ = true;
+  const uint32_t start = clock_.Ticks();
+  int room = link_.TransmitRoom();
+  int next = 0;  // the time to the next slice; -1 when everything went out
+  for (int sent = 0;; ++sent) {
+    if (pending_keys_.Empty()) {
+      next = -1;
+      break;
+    }
+    const PendingKeys::Piece piece = pending_keys_.Front();
+    const int needed = piece.isKey ? kAnsiKeyRoom : 1;
+    if (room < needed) {
+      // The line takes no more now: another look once it has had a tick to drain.
+      next = SerialLink::kPollInterval;
+      break;
+    }
+    if (sent > 0 && sent % kKeysPerClockReading == 0 &&
+        TickDistance(clock_.Ticks(), start) >= kKeySliceMilliseconds) {
+      break;  // the rest at the next turn, after what else is waiting (paints, keys)
+    }
+    pending_keys_.PopFront();
+    // Each piece as the key the user typed; a message box of the capture may have let the
+    // user scroll back meanwhile.
+    ReturnToNewest();
+    if (piece.isKey) {
+      ansi_view_.Screen().SendKey(piece.key, piece.modifiers);
+    } else {
+      TypeChar(piece.ch);
+    }
+    if (room != SerialLink::kUnlimitedRoom) room -= needed;
+  }
+  sending_keys_ = false;
+  if (next >= 0) keys_timer_.start(next);
 }
 
 void ComInterior::ScrollDisplay(int rows) {
@@ -355,8 +433,7 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
   }
   AnsiKey ansiKey;
   if (ansi_ && !(modifiers & Qt::AltModifier) && AnsiKeyOf(key, ansiKey)) {
-    ReturnToNewest();
-    ansi_view_.Screen().SendKey(ansiKey, {.shift = shift, .control = control, .alt = false});
+    TypeAnsiKey(ansiKey, {.shift = shift, .control = control, .alt = false});
     return;
   }
   // The Alt combinations (the accelerators) and Delete belong to the main window.

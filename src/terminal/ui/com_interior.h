@@ -30,6 +30,12 @@
 // selection; Ctrl+Shift+C or Ctrl+Insert copy it to the clipboard. Ctrl+Shift+V or
 // Shift+Insert paste the clipboard, the middle button the primary selection, as typed keys
 // (pasted_text.h). Nothing is pasted while a file transfer has the port.
+//
+// Typed input never overtakes or drops: a paste goes to the line in pieces from the event
+// loop (pending_keys.h), each as large as the port's transmit queue has room for and a few
+// milliseconds allow, so the window keeps painting and taking keys meanwhile; keys typed (and
+// characters uploaded) while a paste is on its way go after it, and a key typed while the
+// transmit queue is full waits for room.
 #pragma once
 
 #include <QClipboard>
@@ -54,6 +60,7 @@
 #include "session/user_questions.h"
 #include "terminal/ansi_key.h"
 #include "terminal/line_buffer.h"
+#include "terminal/pending_keys.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/serial_link.h"
 #include "terminal/text_selection.h"
@@ -117,8 +124,14 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void ReceiveChar(uint8_t ch);
   void TypeChar(uint8_t ch);
   // A character typed as the user types it (a key, or an uploaded character): the view goes
-  // back to the newest lines first, so the character is sent rather than only stored.
+  // back to the newest lines first, and the character goes after any typed input still
+  // waiting for the line (a paste), or waits itself while the transmit queue is full.
   void TypeKey(uint8_t ch);
+  // Whether a character typed now goes to the line at once: nothing typed waits before it and
+  // the transmit queue has room.
+  bool ReadyForTyping();
+  // The typed input still waiting for the line (the rest of a paste, keys typed meanwhile).
+  size_t PendingKeyCount() const { return pending_keys_.Size(); }
 
   // The main window's size change: the view follows the newest lines again.
   void FollowNewestLines() { view_.FollowNewestLines(); }
@@ -177,6 +190,13 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void MarkForFrame(const QRect& area);
   // Both displays back to their newest lines, as a key the user types brings them.
   void ReturnToNewest();
+  // A key of the ANSI display, as typed: after the typed input that waits, like TypeKey.
+  void TypeAnsiKey(AnsiKey key, KeyModifiers modifiers);
+  // Hands waiting typed input to the line, as much as the transmit queue takes and one
+  // slice of time allows; the rest is left for a later turn of the event loop.
+  void SendPendingKeys();
+  // Another turn for the waiting input after `ms` milliseconds (0: the next turn).
+  void ScheduleKeys(int ms);
   // Marks what the ANSI screen changed for the next frame.
   void TakeAnsiChanges();
   // Scrolls the display that is shown back (rows < 0) or forth.
@@ -188,6 +208,7 @@ class ComInterior final : public QWidget, private TerminalSurface {
   int Columns() const;
 
   SessionState& session_;
+  Clock& clock_;
   QFont font_;
   int ascent_ = 0;
   int advance_ = 0;
@@ -209,6 +230,9 @@ class ComInterior final : public QWidget, private TerminalSurface {
   bool ansi_ = false;
   TextSelection selection_;
   bool selecting_ = false;  // the left button is held since a press in the window
+  PendingKeys pending_keys_;
+  QTimer keys_timer_;
+  bool sending_keys_ = false;  // SendPendingKeys runs (a message box may turn the loop)
   // The rows of the line display as last painted, for the mouse.
   std::vector<TerminalViewModel::PaintRow> painted_rows_;
   std::function<void()> beep_;

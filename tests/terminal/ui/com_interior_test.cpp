@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
@@ -550,6 +551,61 @@ TEST_F(TerminalWindowTest, PastedTextGoesOutAsTypedKeysInTheLinesCharacterSet) {
   QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(device_->written, "") << "nothing among a transfer's blocks";
   session_.TransferActive = false;
+}
+
+// Counts the paints of a widget while a condition holds.
+class PaintCounter final : public QObject {
+ public:
+  PaintCounter(QWidget& widget, std::function<bool()> during)
+      : during_(std::move(during)) {
+    widget.installEventFilter(this);
+  }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && during_()) ++count;
+    return false;
+  }
+
+ private:
+  std::function<bool()> during_;
+};
+
+// A paste far longer than the transmit queue goes out in pieces from the event loop: the
+// window paints meanwhile, every byte reaches the line in order, and keys typed during the
+// paste (a character, and a key of the ANSI display) go after it.
+TEST_F(TerminalWindowTest, ALongPasteGoesOutInPiecesAndKeysTypedMeanwhileFollowIt) {
+  testing::PseudoTerminal line;
+  ASSERT_TRUE(line.Ok());
+  setenv("KORVANE_COM1", line.Device().c_str(), 1);
+  Build(Port::Driver);
+  unsetenv("KORVANE_COM1");
+  ASSERT_FALSE(session_.PortFailed);
+  terminal_->SetAnsiDisplay(true);
+  session_.LocalEcho = false;
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) text += "Zeile " + std::to_string(i) + "\n";
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+  QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
+  ASSERT_GT(terminal_->PendingKeyCount(), 0u) << "the paste goes on from the event loop";
+
+  PaintCounter paints(*terminal_, [this] { return terminal_->PendingKeyCount() > 0; });
+  QTimer repaint;
+  QObject::connect(&repaint, &QTimer::timeout, terminal_, [this] { terminal_->update(); });
+  repaint.start(5);
+  QTest::keyClick(terminal_, Qt::Key_Z);
+  QTest::keyClick(terminal_, Qt::Key_Up);
+
+  std::string expected = text;
+  for (char& c : expected) c = c == '\n' ? '\r' : c;
+  expected += "z\x1b[A";
+  const std::string got = line.ReadUntil(
+      [&](const std::string& r) { return r.size() >= expected.size(); }, 60000, Settle);
+  EXPECT_TRUE(got == expected) << "got " << got.size() << " of " << expected.size()
+                               << " bytes, ending " << got.substr(got.size() - std::min<size_t>(got.size(), 20));
+  EXPECT_EQ(terminal_->PendingKeyCount(), 0u);
+  EXPECT_GT(paints.count, 0) << "the window painted while the paste went out";
 }
 
 TEST_F(TerminalWindowTest, InTheAnsiDisplayTheCursorAndFunctionKeysSendVtSequences) {

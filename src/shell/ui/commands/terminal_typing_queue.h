@@ -17,6 +17,8 @@ class TerminalTypingQueue final : public TypingQueue {
   explicit TerminalTypingQueue(ComInterior& terminal) : terminal_(terminal) {}
 
   void HandlePendingEvents() override;
+  bool Ready() override;
+  void WaitForEvents() override;
   void PostTypedChar(uint8_t ch) override;
 
  private:
