@@ -200,6 +200,7 @@ void ComInterior::TakeFocus() {
 
 void ComInterior::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  selection_.ForgetRowsBefore(OldestTextRow());
   if (ansi_) {
     painter.fillRect(event->rect(), Qt::black);
     ansi_view_.Paint(painter, event->rect(), selection_, hasFocus());
@@ -208,18 +209,20 @@ void ComInterior::paintEvent(QPaintEvent* event) {
   painter.fillRect(event->rect(), QColor(kWorkspaceColour));
 
   painted_rows_ = view_.Paint();
+  painted_dropped_ = lines_.DroppedLines();
   const int rowHeight = view_.RowHeight();
   for (const TerminalViewModel::PaintRow& row : painted_rows_) {
     if (row.line < 0) continue;
     if (!event->rect().intersects(QRect(0, row.y, width(), rowHeight))) continue;
     const std::string& line = lines_.Line(row.line);
+    const int64_t textRow = painted_dropped_ + row.line;
     // The selected cells in reverse: black behind, the text in the workspace colour, drawn
     // once for each run of selected cells.
     std::vector<QRect> selected;
     int from = -1;
     for (int column = 0; column <= static_cast<int>(line.size()); ++column) {
       const bool inside = column < static_cast<int>(line.size()) &&
-                          selection_.Contains(row.line, column);
+                          selection_.Contains(textRow, column);
       if (inside && from < 0) from = column;
       if (!inside && from >= 0) {
         selected.emplace_back(from * advance_, row.y, (column - from) * advance_, rowHeight);
@@ -262,22 +265,35 @@ CellBoundary ComInterior::BoundaryAt(const QPoint& point) const {
   if (ansi_) return ansi_view_.BoundaryAt(point.x(), point.y());
   const int advance = std::max(1, advance_);
   const int column = std::max(0, (point.x() + advance / 2) / advance);
-  if (painted_rows_.empty()) return {0, 0};
-  // The row under the point, or the nearest row that shows a line.
+  if (painted_rows_.empty()) return {painted_dropped_, 0};
+  // The row under the point, or the nearest row that shows a line; the text it showed when it
+  // was painted.
   int index = std::clamp(point.y() / std::max(1, view_.RowHeight()), 0,
                          static_cast<int>(painted_rows_.size()) - 1);
   while (index > 0 && painted_rows_[static_cast<size_t>(index)].line < 0) --index;
-  return {painted_rows_[static_cast<size_t>(index)].line, column};
+  return {painted_dropped_ + painted_rows_[static_cast<size_t>(index)].line, column};
+}
+
+int64_t ComInterior::OldestTextRow() const {
+  return ansi_ ? ansi_view_.Screen().OldestTextRow() : lines_.DroppedLines();
 }
 
 std::string ComInterior::SelectedText() const {
+  // Text that has left the scroll-back is not there to copy.
+  if (selection_.ReachesBefore(OldestTextRow())) return std::string();
   if (ansi_) {
+    const AnsiScreen& screen = ansi_view_.Screen();
     return selection_.Text(
-        [this](int row, int from, int to) { return ansi_view_.Screen().RowText(row, from, to); },
+        [&screen](int64_t textRow, int from, int to) {
+          const int64_t row = screen.RowOfText(textRow);
+          if (row < -screen.ScrollbackCount() || row >= screen.Rows()) return std::string();
+          return screen.RowText(static_cast<int>(row), from, to);
+        },
         Columns());
   }
   return selection_.Text(
-      [this](int row, int from, int to) {
+      [this](int64_t textRow, int from, int to) {
+        const int64_t row = textRow - lines_.DroppedLines();
         if (row < 0 || row >= lines_.Count()) return std::string();
         const std::string& line = lines_.Line(static_cast<int16_t>(row));
         if (from >= static_cast<int>(line.size())) return std::string();
@@ -288,6 +304,7 @@ std::string ComInterior::SelectedText() const {
 }
 
 void ComInterior::CopySelection() {
+  selection_.ForgetRowsBefore(OldestTextRow());
   if (selection_.Empty()) return;
   QApplication::clipboard()->setText(QString::fromStdString(SelectedText()),
                                      QClipboard::Clipboard);

@@ -139,6 +139,9 @@ class ComInterior final : public QWidget, private TerminalSurface {
   // The scroll bar's notification; the constructor connects it to the scroll bar.
   void ScrollBarNotification() { view_.OnScrollBarNotification(); }
 
+  // Whether changes wait for the next frame's paint.
+  bool FramePending() const { return frame_pending_; }
+
   // The font the window paints in, and one row's height.
   const QFont& TerminalFont() const { return font_; }
   int RowHeight() const { return view_.RowHeight(); }
@@ -203,8 +206,11 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void ScrollDisplay(int rows);
   // The ANSI key a key press stands for, if any.
   static bool AnsiKeyOf(int key, AnsiKey& out);
-  // The cell boundary at a point of the window, in the rows of the display shown.
+  // The cell boundary at a point of the window, in the text rows of the display shown.
   CellBoundary BoundaryAt(const QPoint& point) const;
+  // The oldest text row the display shown still holds; the selection goes once it reaches
+  // before it.
+  int64_t OldestTextRow() const;
   int Columns() const;
 
   SessionState& session_;
@@ -233,8 +239,10 @@ class ComInterior final : public QWidget, private TerminalSurface {
   PendingKeys pending_keys_;
   QTimer keys_timer_;
   bool sending_keys_ = false;  // SendPendingKeys runs (a message box may turn the loop)
-  // The rows of the line display as last painted, for the mouse.
+  // The rows of the line display as last painted, for the mouse, and the buffer's dropped
+  // lines then (a row's text row is its line plus those).
   std::vector<TerminalViewModel::PaintRow> painted_rows_;
+  int64_t painted_dropped_ = 0;
   std::function<void()> beep_;
 };
 
