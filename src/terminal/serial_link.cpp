@@ -149,6 +149,11 @@ bool SerialLink::CheckLineError() {
 int SerialLink::Poll() {
   const uint32_t start = clock_.Ticks();
   int taken = 0;
+  // A script's wait for time ends on the tick; the lines it held count as received text, so
+  // this tick offers no empty line after them. (Not while a transfer has the port.)
+  const SessionState& s = session_;
+  idle_feed_held_ = runner_ != nullptr && s.ScriptInProgress() && !s.TransferActive &&
+                    runner_->ResumeOnTick();
   for (;;) {
     const int16_t n = PollRound();
     if (n > 0) taken += n;
@@ -167,7 +172,7 @@ int16_t SerialLink::PollRound() {
   const int16_t n = ReadComm(port_id_, buffer, kPollBytes);
   if (!CheckLineError()) return -1;
 
-  if (n == 0 && s.Connected && s.ScriptInProgress()) {
+  if (n == 0 && s.Connected && s.ScriptInProgress() && !idle_feed_held_) {
     if (runner_ != nullptr) runner_->RunScriptStep(std::string());
     return 0;
   }

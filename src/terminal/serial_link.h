@@ -5,7 +5,8 @@
 // screen. Poll, called by the window's timer, takes what the port has received in rounds of up
 // to 101 bytes and hands each byte to the character pipeline (a bell beeps, a NUL is dropped,
 // everything else goes in converted from OEM to ANSI); with nothing received while connected
-// and a script in progress it offers the script an empty line. A line error other than framing
+// and a script in progress it offers the script an empty line; each tick first lets a
+// script's wait for time end (ScriptStepRunner::ResumeOnTick). A line error other than framing
 // (with or without a break) makes the port unusable. PortWrite is the one way to send. Store
 // writes the parameters back to KORVANE.PRM and closes the port; destruction stores when that
 // has not been done.
@@ -158,6 +159,7 @@ class SerialLink final : public PortWriter {
   DeviceBlock block_{};
   bool opened_ = false;  // Open ran and Store has not
   int16_t held_errors_ = 0;  // error bits TransmitRoom took from the port, for the poll
+  bool idle_feed_held_ = false;  // this tick offered a script the lines of its wait
 };
 
 }  // namespace korvane
