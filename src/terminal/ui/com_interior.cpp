@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 
 #include "platform/charset.h"
 #include "terminal/pasted_text.h"
+#include "toolkit/fixed_pitch_font.h"
 #include "toolkit/workspace_colour.h"
 
 namespace korvane {
@@ -41,7 +41,7 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
     : QWidget(parent),
       session_(links.session),
       clock_(links.clock),
-      font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)),
+      font_(FixedPitchFont()),
       ascent_(QFontMetrics(font_).ascent()),
       advance_(QFontMetrics(font_).horizontalAdvance(QLatin1Char('M'))),
       lines_(LineBuffer::kTerminalLines, ToInt16(advance_)),
