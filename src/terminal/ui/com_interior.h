@@ -141,6 +141,9 @@ class ComInterior final : public QWidget, private TerminalSurface {
 
   // Whether changes wait for the next frame's paint.
   bool FramePending() const { return frame_pending_; }
+  // The poll's present pace in milliseconds: SerialLink::kPollInterval while anything is in
+  // progress, kIdlePollInterval while the line is idle.
+  int PollInterval() const { return poll_timer_.interval(); }
 
   // The font the window paints in, and one row's height.
   const QFont& TerminalFont() const { return font_; }

@@ -466,16 +466,23 @@ TEST_F(TerminalWindowTest, PollTimerFeedsReceivedBytesAndTypedKeysGoToThePort) {
 
 TEST_F(TerminalWindowTest, AnIdleLinePollsTenTimesASecondAndABusyOneAHundred) {
   Build(/*portWorks=*/true);
-  QTest::qWait(300);  // settled: nothing arrived, nothing in progress
-  int before = device_->readCalls;
+  // Nothing arrived, nothing in progress: the idle pace, at most ten polls a second (a bound
+  // that load can only keep).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return terminal_->PollInterval() == SerialLink::kIdlePollInterval; }, 5000));
+  const int before = device_->readCalls;
   QTest::qWait(1000);
   EXPECT_LE(device_->readCalls - before, 12) << "idle";
 
-  session_.ScriptDone = false;  // a script in progress wants the full pace
-  QTest::qWait(300);
-  before = device_->readCalls;
-  QTest::qWait(1000);
-  EXPECT_GE(device_->readCalls - before, 40) << "busy";
+  // A script in progress wants the full pace, and so does a byte that arrives.
+  session_.ScriptDone = false;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return terminal_->PollInterval() == SerialLink::kPollInterval; }, 5000));
+  session_.ScriptDone = true;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return terminal_->PollInterval() == SerialLink::kIdlePollInterval; }, 5000));
+  ReceiveFromLine("x");
+  EXPECT_EQ(terminal_->PollInterval(), SerialLink::kPollInterval);
 }
 
 TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForATick) {
@@ -485,7 +492,8 @@ TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForA
   Build(Port::Driver);
   unsetenv("KORVANE_COM1");
   ASSERT_FALSE(session_.PortFailed);
-  QTest::qWait(300);  // idle
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return terminal_->PollInterval() == SerialLink::kIdlePollInterval; }, 5000));
   line.Write("hello\r");
   EXPECT_TRUE(QTest::qWaitFor([&] { return terminal_->Lines().Count() == 2; }, 2000));
   EXPECT_EQ(terminal_->Lines().Line(0), "hello");
@@ -740,15 +748,13 @@ TEST_F(TerminalWindowTest, ShiftPageUpScrollsTheAnsiScreenBackAndTypingReturns) 
   std::string text;
   for (int i = 0; i < 100; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
   device_->QueueRead(text.substr(0, 100));
-  device_->QueueRead(text.substr(100));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.ScrollbackCount() > 50; }, 2000));
-  QTest::qWait(50);
+  ReceiveFromLine(text.substr(100));
+  ASSERT_GT(screen.ScrollbackCount(), 50);
   QTest::keyClick(terminal_, Qt::Key_PageUp, Qt::ShiftModifier);
   const int rows = screen.Rows();
   EXPECT_EQ(terminal_->Ansi().ScrolledBack(), rows);
   const std::string top = screen.RowText(terminal_->Ansi().ScreenRow(0), 0, 20);
-  device_->QueueRead("mehr\r\n");
-  QTest::qWait(100);
+  ReceiveFromLine("mehr\r\n");
   EXPECT_EQ(screen.RowText(terminal_->Ansi().ScreenRow(0), 0, 20), top) << "the view stays put";
   QTest::keyClick(terminal_, Qt::Key_PageDown, Qt::ShiftModifier);
   QTest::keyClick(terminal_, Qt::Key_PageUp, Qt::ShiftModifier);
