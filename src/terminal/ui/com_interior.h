@@ -27,7 +27,8 @@
 // sequences; Shift+Page Up and Down and the wheel scroll through the screen's scroll-back.
 //
 // In both displays a drag of the left button selects text, which goes to the X primary
-// selection; Ctrl+Shift+C or Ctrl+Insert copy it to the clipboard. Ctrl+Shift+V or
+// selection; Ctrl+Shift+C or Ctrl+Insert copy it to the clipboard. The selection stays on its
+// text as new lines push it up, and goes once that text has left the lines or the scroll-back. Ctrl+Shift+V or
 // Shift+Insert paste the clipboard, the middle button the primary selection, as typed keys
 // (pasted_text.h). Nothing is pasted while a file transfer has the port.
 //
