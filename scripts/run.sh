@@ -14,8 +14,15 @@ if [ "${1:-}" = "--demo" ]; then
   shift
 fi
 "$top/scripts/setup.sh"
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_TESTS=OFF
-cmake --build "$top/build" -j "$(nproc)"
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_TESTS=OFF \
+  -DKORVANE_BUILD_BENCH=OFF
+# Only what is started: the program with the transfer library it loads, and for the demo the
+# tool that prepares its home folder (tests and benchmarks have builds of their own).
+targets=(korvane)
+if [ "$demo" -eq 1 ]; then
+  targets+=(korvane_demo_home)
+fi
+cmake --build "$top/build" -j "$(nproc)" --target "${targets[@]}"
 program="$top/build/src/shell/korvane"
 if [ ! -x "$program" ]; then
   echo "Built the libraries; the korvane program is not part of this build yet." >&2

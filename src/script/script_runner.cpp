@@ -11,6 +11,9 @@ namespace korvane {
 namespace {
 
 constexpr char kCarriageReturn = 13;
+// The most lines a DELAY holds: one for each byte the port's receive queue (20000 bytes)
+// would have held while the program stood still; what comes beyond is shown but not offered.
+constexpr size_t kMaxHeldLines = 20000;
 constexpr char kBlank = ' ';
 constexpr char kTilde = '~';
 
@@ -38,6 +41,8 @@ ScriptRunner::ScriptRunner(const ScriptRunnerLinks& links) : links_(links) {}
 ScriptRunner::~ScriptRunner() { ReleaseScript(); }
 
 void ScriptRunner::ReleaseScript() {
+  delaying_ = false;
+  held_lines_.clear();
   SessionState& s = links_.session;
   if (script_ && s.ActiveScript == script_.get()) {
     s.ActiveScript = nullptr;
@@ -112,11 +117,58 @@ bool ScriptRunner::FetchStatement() {
   return true;
 }
 
-void ScriptRunner::RunScriptStep(const std::string& line) {
-  SessionState& s = links_.session;
-  if (!script_ || s.ActiveScript != script_.get()) return;
+bool ScriptRunner::Running() const {
+  const SessionState& s = links_.session;
   // A finished script is not started again by a stray call.
-  if (!s.ScriptInProgress()) return;
+  return script_ && s.ActiveScript == script_.get() && s.ScriptInProgress();
+}
+
+void ScriptRunner::RunScriptStep(const std::string& line) {
+  if (!Running()) return;
+  if (delaying_) {
+    if (!DelayOver()) {
+      Hold(line);
+      return;
+    }
+    // The time ran out before this call: the lines held come first, then this one. An idle
+    // tick's empty line after held lines is dropped: the port's queue would have given their
+    // bytes instead.
+    const bool anyHeld = !held_lines_.empty();
+    Hold(line);
+    EndDelay();
+    if (anyHeld || !line.empty()) return;
+  }
+  Step(line);
+}
+
+bool ScriptRunner::ResumeOnTick() {
+  if (!delaying_ || !Running() || !DelayOver()) return false;
+  const bool offered = !held_lines_.empty();
+  EndDelay();
+  return offered;
+}
+
+bool ScriptRunner::DelayOver() {
+  return TickDistance(links_.clock.Ticks(), delay_start_) > delay_value_;
+}
+
+void ScriptRunner::Hold(const std::string& line) {
+  if (!line.empty() && held_lines_.size() < kMaxHeldLines) held_lines_.push_back(line);
+}
+
+void ScriptRunner::EndDelay() {
+  delaying_ = false;
+  links_.session.StepDone = true;
+  while (!held_lines_.empty() && !delaying_ && Running()) {
+    const std::string line = std::move(held_lines_.front());
+    held_lines_.pop_front();
+    Step(line);
+  }
+  if (!Running()) held_lines_.clear();
+}
+
+void ScriptRunner::Step(const std::string& line) {
+  SessionState& s = links_.session;
   if (s.StepDone && !FetchStatement()) return;
   if (s.CurrentStatement == nullptr) return;
   Execute(*s.CurrentStatement, line);
@@ -126,9 +178,10 @@ void ScriptRunner::Execute(const ScriptStatement& statement, const std::string& 
   SessionState& s = links_.session;
   switch (statement.Kind()) {
     case StatementKind::DELAY:
-      // A busy wait: nothing else happens in the program meanwhile.
-      WaitMilliseconds(links_.clock, statement.Value());
-      s.StepDone = true;
+      // The wait runs on the ticks and calls that follow; StepDone stays false until it ends.
+      delaying_ = true;
+      delay_start_ = links_.clock.Ticks();
+      delay_value_ = statement.Value();
       break;
     case StatementKind::WAITFOR: {
       const std::string text = StatementLine(statement);

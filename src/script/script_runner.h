@@ -7,11 +7,20 @@
 // arrived; each call advances the running script by at most one statement. A statement that
 // waits does nothing on the calls that do not satisfy it.
 //
+// A DELAY waits without holding the program: it notes the time and returns, and ends at the
+// first tick of the poll (ResumeOnTick) or the first call after more than its value in
+// milliseconds has passed. The window paints, the menu and the hang-up work and reception goes
+// on meanwhile. The lines received during the wait are kept and offered to the statements
+// after it, in order, once it has ended, as though they had waited in the port's queue: a
+// WAITFOR after a DELAY still sees a prompt that came during it. The hang-up (EndScript) or
+// the next dial during the wait ends the script there; nothing after the DELAY runs.
+//
 // The runner owns the running script; the session's ActiveScript and CurrentStatement point
 // into it until the next DialAndRun, EndScript (the hang-up) or the runner's destruction.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +88,7 @@ class ScriptRunner final : public ScriptStepRunner {
   // Offers `line` (ANSI, at most 255 bytes; empty when the line is idle) to the running
   // script. Does nothing when there is no running script or it is not in progress.
   void RunScriptStep(const std::string& line) override;
+  bool ResumeOnTick() override;
 
   // The hang-up's end of the script: closes the monitor, releases the script and leaves the
   // session without one (ActiveScript and CurrentStatement none, ScriptDone and StepDone
@@ -90,12 +100,29 @@ class ScriptRunner final : public ScriptStepRunner {
   void ReleaseScript();
   // Fetches the statement at ScriptIndex; false when there is none to fetch.
   bool FetchStatement();
+  // One step on `line`: the next statement fetched when the last one completed, then run.
+  void Step(const std::string& line);
+  // Whether the running script is this runner's and still in progress.
+  bool Running() const;
+  // The DELAY's time has passed.
+  bool DelayOver();
+  // Ends the DELAY and offers the lines held during it, each as a step, until they are used
+  // up or a further DELAY holds the rest.
+  void EndDelay();
+  // Keeps a line received during a DELAY (an empty one, an idle tick, has nothing to keep).
+  void Hold(const std::string& line);
   void Execute(const ScriptStatement& statement, const std::string& line);
   void StartLog(const ScriptStatement& statement);
   void StopLog();
 
   ScriptRunnerLinks links_;
   std::unique_ptr<Script> script_;
+  // A DELAY is waiting: since delay_start_ (a tick reading), for delay_value_ milliseconds.
+  bool delaying_ = false;
+  uint32_t delay_start_ = 0;
+  uint16_t delay_value_ = 0;
+  // The lines offered during the DELAY, oldest first.
+  std::deque<std::string> held_lines_;
 };
 
 }  // namespace korvane

@@ -159,6 +159,7 @@ void AnsiScreen::PushLine(std::vector<AnsiCell> line) {
   if (scrollback_.size() >= static_cast<size_t>(kScrollbackLines)) scrollback_.pop_front();
   scrollback_.push_back(std::move(line));
   ++scrolled_;
+  ++lines_scrolled_off_;
 }
 
 void AnsiScreen::FeedLibrary(std::string_view utf8) {

@@ -57,6 +57,13 @@ class AnsiScreen {
   AnsiCell Cell(int row, int column) const;
   int ScrollbackCount() const { return static_cast<int>(scrollback_.size()); }
 
+  // Text rows: numbers that stay with a row's text as lines go up into the scroll-back,
+  // counted from the first line that ever went there. A row (see above) and its text row, both
+  // ways; the oldest text row still kept is the scroll-back's oldest line.
+  int64_t TextRowOf(int row) const { return lines_scrolled_off_ + row; }
+  int64_t RowOfText(int64_t textRow) const { return textRow - lines_scrolled_off_; }
+  int64_t OldestTextRow() const { return lines_scrolled_off_ - ScrollbackCount(); }
+
   // The cursor, on the screen's rows.
   int CursorRow() const;
   int CursorColumn() const;
@@ -91,6 +98,7 @@ class AnsiScreen {
   int changed_first_ = -1;
   int changed_last_ = -1;
   int scrolled_ = 0;
+  int64_t lines_scrolled_off_ = 0;  // every line that went into the scroll-back
   // The cursor position of the last ESC[s; where ESC[u returns to.
   int saved_row_ = 0;
   int saved_column_ = 0;

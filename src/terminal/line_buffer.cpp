@@ -19,7 +19,10 @@ LineBuffer::LineBuffer(int16_t maxLines, CharMeasure measure)
     : max_lines_(std::max<int16_t>(maxLines, 1)), measure_(std::move(measure)) {}
 
 void LineBuffer::Insert(std::string line) {
-  if (lines_.size() >= static_cast<size_t>(max_lines_)) lines_.pop_front();
+  if (lines_.size() >= static_cast<size_t>(max_lines_)) {
+    lines_.pop_front();
+    ++dropped_;
+  }
   last_width_ = 0;
   for (char c : line) last_width_ += Measure(c);
   lines_.push_back(std::move(line));

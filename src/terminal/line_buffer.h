@@ -41,6 +41,9 @@ class LineBuffer {
 
   // Number of lines, 0 to MaxLines.
   int16_t Count() const { return static_cast<int16_t>(lines_.size()); }
+  // How many lines have been dropped from the front since the buffer was made: line `index`
+  // is the session's line number DroppedLines() + index, a number that stays with its text.
+  int64_t DroppedLines() const { return dropped_; }
   // The line at index 0 (oldest) to Count() - 1 (the one being written to).
   const std::string& Line(int16_t index) const { return lines_.at(static_cast<size_t>(index)); }
 
@@ -59,6 +62,7 @@ class LineBuffer {
   CharMeasure measure_;
   std::deque<std::string> lines_;
   int32_t last_width_ = 0;  // the sum of the last line's character widths
+  int64_t dropped_ = 0;
 };
 
 }  // namespace korvane

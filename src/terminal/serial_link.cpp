@@ -1,5 +1,6 @@
 #include "terminal/serial_link.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -135,7 +136,9 @@ int16_t SerialLink::OpenPort(uint8_t portNumber) {
 }
 
 bool SerialLink::CheckLineError() {
-  const int16_t error = GetCommError(port_id_, &port_status_);
+  int16_t error = GetCommError(port_id_, &port_status_);
+  if (error >= 0) error = static_cast<int16_t>(error | held_errors_);
+  held_errors_ = 0;
   if (error == 0 || error == kFramingError || error == kFramingWithBreak) return true;
   const std::string text = "Schnittstellen-Fehler: " + std::to_string(static_cast<int32_t>(error));
   questions_.MessageBox(text, kErrorCaption, MB_OK | MB_ICONHAND, false);
@@ -146,6 +149,11 @@ bool SerialLink::CheckLineError() {
 int SerialLink::Poll() {
   const uint32_t start = clock_.Ticks();
   int taken = 0;
+  // A script's wait for time ends on the tick; the lines it held count as received text, so
+  // this tick offers no empty line after them. (Not while a transfer has the port.)
+  const SessionState& s = session_;
+  idle_feed_held_ = runner_ != nullptr && s.ScriptInProgress() && !s.TransferActive &&
+                    runner_->ResumeOnTick();
   for (;;) {
     const int16_t n = PollRound();
     if (n > 0) taken += n;
@@ -164,7 +172,7 @@ int16_t SerialLink::PollRound() {
   const int16_t n = ReadComm(port_id_, buffer, kPollBytes);
   if (!CheckLineError()) return -1;
 
-  if (n == 0 && s.Connected && s.ScriptInProgress()) {
+  if (n == 0 && s.Connected && s.ScriptInProgress() && !idle_feed_held_) {
     if (runner_ != nullptr) runner_->RunScriptStep(std::string());
     return 0;
   }
@@ -196,6 +204,15 @@ int16_t SerialLink::PortWrite(const char* bytes, int16_t count) {
   ComStat status{};
   GetCommError(port_id_, &status);  // clears the port's error state; the value is not used
   return written;
+}
+
+int SerialLink::TransmitRoom() {
+  if (session_.PortFailed || port_id_ < 0) return kUnlimitedRoom;
+  ComStat status{};
+  const int16_t error = GetCommError(port_id_, &status);
+  if (error < 0) return kUnlimitedRoom;  // no such port: a write takes nothing and drops nothing
+  held_errors_ = static_cast<int16_t>(held_errors_ | error);
+  return std::max(0, static_cast<int>(kTransmitQueue) - static_cast<int>(status.cbOutQue));
 }
 
 void SerialLink::Store() {

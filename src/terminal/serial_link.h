@@ -5,7 +5,8 @@
 // screen. Poll, called by the window's timer, takes what the port has received in rounds of up
 // to 101 bytes and hands each byte to the character pipeline (a bell beeps, a NUL is dropped,
 // everything else goes in converted from OEM to ANSI); with nothing received while connected
-// and a script in progress it offers the script an empty line. A line error other than framing
+// and a script in progress it offers the script an empty line; each tick first lets a
+// script's wait for time end (ScriptStepRunner::ResumeOnTick). A line error other than framing
 // (with or without a break) makes the port unusable. PortWrite is the one way to send. Store
 // writes the parameters back to KORVANE.PRM and closes the port; destruction stores when that
 // has not been done.
@@ -106,6 +107,12 @@ class SerialLink final : public PortWriter {
   // state afterwards. Returns the count the transmit queue took.
   int16_t PortWrite(const char* bytes, int16_t count) override;
 
+  // How many bytes the port's transmit queue takes now without dropping any (a lower bound,
+  // read from the port); kUnlimitedRoom while nothing is written anyway (PortFailed, no port).
+  // The port's error bits read with it are kept for the next poll's check.
+  static constexpr int kUnlimitedRoom = 0x7FFFFFFF;
+  int TransmitRoom();
+
   // Writes KORVANE.PRM (skipped when no program directory is set; a file that cannot be
   // written is told on stderr, since the user has no message for it), closes the port and
   // clears the session's PortOpened.
@@ -151,6 +158,8 @@ class SerialLink final : public PortWriter {
   ComStat port_status_{};
   DeviceBlock block_{};
   bool opened_ = false;  // Open ran and Store has not
+  int16_t held_errors_ = 0;  // error bits TransmitRoom took from the port, for the poll
+  bool idle_feed_held_ = false;  // this tick offered a script the lines of its wait
 };
 
 }  // namespace korvane

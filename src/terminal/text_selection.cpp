@@ -11,7 +11,11 @@ void TextSelection::Extend(CellBoundary to) {
   if (active_) extent_ = to;
 }
 
-bool TextSelection::Contains(int row, int column) const {
+void TextSelection::ForgetRowsBefore(int64_t oldest) {
+  if (ReachesBefore(oldest)) Clear();
+}
+
+bool TextSelection::Contains(int64_t row, int column) const {
   if (Empty()) return false;
   const CellBoundary cell{row, column};
   const CellBoundary after{row, column + 1};
@@ -23,7 +27,7 @@ std::string TextSelection::Text(const RowText& rowText, int columns) const {
   const CellBoundary first = First();
   const CellBoundary last = Last();
   std::string text;
-  for (int row = first.row; row <= last.row; ++row) {
+  for (int64_t row = first.row; row <= last.row; ++row) {
     const int from = row == first.row ? first.column : 0;
     const int to = row == last.row ? last.column : columns;
     std::string part = rowText(row, from, to);

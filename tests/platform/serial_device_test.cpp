@@ -389,6 +389,7 @@ TEST_F(SerialPort, ReceiveQueueFillsWhileNobodyReads) {
   std::vector<uint8_t> bytes = Pattern(15000);
   PeerWrite(bytes);
   WaitUntilDrained();
+  ASSERT_TRUE(AwaitQueued(bytes.size()));  // the driver thread has moved them all
   ComStat stat{};
   EXPECT_EQ(GetCommError(id_, &stat), 0);
   EXPECT_EQ(+stat.cbInQue, 15000);

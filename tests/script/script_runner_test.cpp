@@ -331,22 +331,92 @@ TEST_F(ScriptRunnerTest, ScriptThatCannotBeRunShowsScriptErrorAndDialsNothing) {
   }
 }
 
-TEST_F(ScriptRunnerTest, DelayWaitsLongerThanItsValueOnTheClock) {
+TEST_F(ScriptRunnerTest, DelayEndsOnTheFirstTickPastItsValueWithoutHoldingTheCaller) {
   // Value is unsigned 16-bit: 40000 is a long pause, not a negative one.
-  for (uint16_t value : {uint16_t{2000}, uint16_t{40000}}) {
+  for (uint16_t value : {uint16_t{0}, uint16_t{2000}, uint16_t{40000}}) {
     SCOPED_TRACE(value);
     StartAfresh();
     WriteScript("PAUSE.SCR", {{StatementKind::DELAY, value}, {StatementKind::PUTSTR, 0, "weiter"}});
     Dial("PAUSE");
     Connect();
-    const uint32_t start = clock_.Now();
+    const uint32_t readings = static_cast<uint32_t>(clock_.Readings());
+    IdlePoll();  // fetches the DELAY, which notes the time and returns
+    EXPECT_LE(static_cast<uint32_t>(clock_.Readings()) - readings, 2u) << "no wait in the call";
+    EXPECT_FALSE(session_.StepDone);
+    clock_.Advance(value);
     IdlePoll();
-    EXPECT_EQ(clock_.Now() - start, value + 1u) << "the wait ends at the first reading past it";
-    EXPECT_TRUE(session_.StepDone);
+    IdlePoll();
+    EXPECT_FALSE(session_.StepDone) << "exactly its value has passed: it waits on";
     EXPECT_EQ(SentAfterDial(), "");
-    IdlePoll();
+    clock_.Advance(1);
+    IdlePoll();  // the DELAY ends on this tick, and the tick's empty line fetches the PUTSTR
     EXPECT_EQ(SentAfterDial(), "weiter\r");
   }
+}
+
+// Text that arrives during a DELAY is shown at once, and reaches the statements after the
+// DELAY in order once it has ended, as if it had waited in the port's queue meanwhile.
+TEST_F(ScriptRunnerTest, WhatArrivesDuringADelayIsShownAndReachesTheStatementsAfterIt) {
+  WriteScript("LOGIN.SCR", {{StatementKind::DELAY, 1000},
+                            {StatementKind::WAITFOR, 0, "Name:"},
+                            {StatementKind::PUTSTR, 0, "gast"},
+                            {StatementKind::WAITFOR, 0, "Kennwort:"},
+                            {StatementKind::PUTSTR, 0, "geheim"}});
+  Dial("LOGIN");
+  Connect();
+  IdlePoll();
+  Receive("Willkommen\r\nName:");
+  EXPECT_EQ(lines_.Line(lines_.Count() - 1), "Name:") << "reception goes on meanwhile";
+  clock_.Advance(500);
+  IdlePoll();
+  Receive(" \r\nKennwort:");
+  EXPECT_EQ(SentAfterDial(), "");
+
+  clock_.Advance(501);
+  IdlePoll();  // the DELAY ends; the held lines complete the first WAITFOR
+  EXPECT_EQ(session_.CurrentStatement, &session_.ActiveScript->At(2));
+  EXPECT_EQ(SentAfterDial(), "") << "the tick had text: no empty line for the PUTSTR yet";
+  IdlePoll();
+  EXPECT_EQ(SentAfterDial(), "gast\r");
+  // The second prompt came during the DELAY too, before the PUTSTR ran; as from the port's
+  // queue, it was offered before the answer and is not seen again.
+  Receive("Kennwort:");
+  IdlePoll();
+  EXPECT_EQ(SentAfterDial(), "gast\rgeheim\r");
+}
+
+// The hang-up during a DELAY ends the script at once: nothing after the DELAY runs. A
+// connection that ends during it does not end the script; the DELAY still ends on its tick,
+// and what came with the end of the connection reaches the statement after it.
+TEST_F(ScriptRunnerTest, AHangUpOrTheEndOfTheConnectionDuringADelay) {
+  WriteScript("PAUSE.SCR", {{StatementKind::DELAY, 5000},
+                            {StatementKind::WAITFOR, 0, "NO CARRIER"},
+                            {StatementKind::PUTSTR, 0, "weiter"}});
+  Dial("PAUSE");
+  Connect();
+  IdlePoll();
+  runner_.EndScript();  // the hang-up's part
+  EXPECT_EQ(session_.ActiveScript, nullptr);
+  clock_.Advance(6000);
+  IdlePoll();
+  Receive("NO CARRIER\r");
+  IdlePoll();
+  EXPECT_EQ(SentAfterDial(), "");
+  EXPECT_TRUE(session_.ScriptDone);
+  EXPECT_TRUE(session_.StepDone);
+
+  StartAfresh();
+  Dial("PAUSE");
+  Connect();
+  IdlePoll();
+  Receive("NO CARRIER\r");
+  ASSERT_FALSE(session_.Connected);
+  clock_.Advance(5001);
+  IdlePoll();
+  EXPECT_EQ(session_.CurrentStatement, &session_.ActiveScript->At(2))
+      << "the DELAY ended and the WAITFOR saw the line";
+  IdlePoll();
+  EXPECT_EQ(SentAfterDial(), "") << "without a connection no idle line comes for the PUTSTR";
 }
 
 }  // namespace

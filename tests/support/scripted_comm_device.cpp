@@ -4,6 +4,11 @@
 
 namespace korvane::testing {
 
+namespace {
+// The transmit queue every port is opened with.
+constexpr int kTransmitQueue = 5000;
+}  // namespace
+
 int16_t ScriptedCommDevice::Read(uint8_t* buf, int16_t n) {
   ++script_->readCalls;
   if (script_->reads.empty() || n <= 0) return 0;
@@ -29,6 +34,7 @@ int16_t ScriptedCommDevice::TakeError(ComStat* stat) {
     *stat = ComStat{};
     stat->cbInQue =
         script_->reads.empty() ? 0 : static_cast<uint16_t>(script_->reads.front().bytes.size());
+    stat->cbOutQue = static_cast<uint16_t>(kTransmitQueue - std::min(kTransmitQueue, +script_->transmitRoom));
   }
   if (script_->errors.empty()) return 0;
   const int16_t error = script_->errors.front();

@@ -29,7 +29,8 @@ class ScriptedCommDevice final : public CommDevice {
     std::deque<int16_t> errors;
     DeviceBlock state{};  // what GetState reports; SetState replaces it
     int16_t setStateResult = 0;  // what SetState answers; anything but 0 leaves the state
-    uint16_t transmitRoom = 5000;
+    uint16_t transmitRoom = 5000;  // what a write takes; TakeError reports the rest of
+                                   // the 5000-byte transmit queue as full
 
     std::string written;
     std::vector<DeviceBlock> applied;

@@ -120,6 +120,23 @@ TEST_F(ScreenTest, TheNewest1000LinesThatScrollOffTheTopAreKept) {
   EXPECT_EQ(screen.TakeScrolledLines(), 0);
 }
 
+// A text row names the same text wherever lines have taken it (a selection holds on to it),
+// until it leaves the scroll-back.
+TEST_F(ScreenTest, TextRowsStayWithTheirTextUntilItLeavesTheScrollback) {
+  for (int i = 0; i < 30; ++i) screen.Feed("Zeile " + std::to_string(i) + "\r\n");
+  const int64_t row = screen.TextRowOf(0);
+  ASSERT_EQ(Row(0), "Zeile 6");
+  EXPECT_EQ(screen.RowText(static_cast<int>(screen.RowOfText(screen.OldestTextRow())), 0, 80),
+            "Zeile 0");
+  for (int i = 30; i < 40; ++i) screen.Feed("Zeile " + std::to_string(i) + "\r\n");
+  EXPECT_EQ(screen.RowOfText(row), -10);
+  EXPECT_EQ(screen.RowText(static_cast<int>(screen.RowOfText(row)), 0, 80), "Zeile 6");
+  for (int i = 40; i < 1030; ++i) screen.Feed("Zeile " + std::to_string(i) + "\r\n");
+  EXPECT_EQ(screen.OldestTextRow(), row) << "its text is now the oldest line kept";
+  screen.Feed("mehr\r\n");
+  EXPECT_GT(screen.OldestTextRow(), row);
+}
+
 TEST_F(ScreenTest, TheCursorPositionReportAnswersWithRowAndColumn) {
   screen.Feed("\x1b[12;40H\x1b[6n");
   EXPECT_EQ(answers, "\x1b[12;40R");

@@ -72,10 +72,12 @@ TEST(LineBuffer, KeepsTheNewest1000Lines) {
   while (buffer.Count() < 1000) Feed(buffer, "\r");
   EXPECT_EQ(buffer.Line(0), "A");
 
+  EXPECT_EQ(buffer.DroppedLines(), 0);
   Feed(buffer, "\r");
   EXPECT_EQ(buffer.Count(), 1000);
   EXPECT_EQ(buffer.Line(0), "B");
   EXPECT_EQ(buffer.Line(999), "");
+  EXPECT_EQ(buffer.DroppedLines(), 1) << "line numbers stay with their text";
 
   // Writing into the last line of a full buffer drops nothing.
   Feed(buffer, "xy\b");

@@ -339,6 +339,21 @@ TEST_F(SerialLinkTest, PortWriteSendsAndClearsTheErrorState) {
   EXPECT_EQ(script->written, "AT");
 }
 
+// The transmit queue's room, for typed input that must wait rather than be dropped; a line
+// error read with it still reaches the next poll.
+TEST_F(SerialLinkTest, TransmitRoomKeepsTheLineErrorForThePoll) {
+  link.Open();
+  script->transmitRoom = 120;
+  script->errors.push_back(CE_OVERRUN);
+  EXPECT_EQ(link.TransmitRoom(), 120);
+  EXPECT_TRUE(questions.Messages().empty());
+  link.Poll();
+  ASSERT_EQ(questions.Messages().size(), 1u);
+  EXPECT_EQ(questions.Messages()[0].text, "Schnittstellen-Fehler: 2");
+  // Nothing goes to the line while the port is unusable, so nothing has to wait for it.
+  EXPECT_EQ(link.TransmitRoom(), SerialLink::kUnlimitedRoom);
+}
+
 TEST_F(SerialLinkTest, ParametersThatCannotBeWrittenAreToldOnStderr) {
   // A plain file where the program directory should be: nothing can be made inside it.
   ASSERT_TRUE(TempDirectory::WriteAll(dir.File("plain"), "x"));

@@ -52,5 +52,17 @@ TEST(TextSelectionTest, ContainsTheCellsBetweenItsEnds) {
   EXPECT_FALSE(selection.Contains(0, 6));
 }
 
+TEST(TextSelectionTest, GoesOnceItsFirstRowHasLeftTheScrollback) {
+  TextSelection selection;
+  selection.Start({1'000'000'000'005, 2});
+  selection.Extend({1'000'000'000'004, 7});  // dragged up: row ...004 is where it starts
+  selection.ForgetRowsBefore(1'000'000'000'004);
+  EXPECT_TRUE(selection.Contains(1'000'000'000'004, 7));
+  EXPECT_TRUE(selection.ReachesBefore(1'000'000'000'005));
+  selection.ForgetRowsBefore(1'000'000'000'005);
+  EXPECT_TRUE(selection.Empty());
+  EXPECT_FALSE(selection.Contains(1'000'000'000'005, 0));
+}
+
 }  // namespace
 }  // namespace korvane

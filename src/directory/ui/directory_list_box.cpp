@@ -1,13 +1,14 @@
 #include "directory/ui/directory_list_box.h"
 
-#include <QFontDatabase>
 #include <QKeyEvent>
+
+#include "toolkit/fixed_pitch_font.h"
 
 namespace korvane {
 
 DirectoryListBox::DirectoryListBox(QWidget* parent, Keys keys)
     : QListWidget(parent), keys_(std::move(keys)) {
-  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  setFont(FixedPitchFont());
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSortingEnabled(false);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -56,6 +56,9 @@ void TextUpload::Send() {
       WaitMilliseconds(links_.clock, kLineFeedPauseMilliseconds);
     } else {
       links_.typing.HandlePendingEvents();
+      // The line may be slower than the file: the character waits for room rather than being
+      // dropped. Escape meanwhile still lets it go (it was read), and ends the upload after it.
+      while (state.UploadRunning && !links_.typing.Ready()) links_.typing.WaitForEvents();
       links_.typing.PostTypedChar(ch);
     }
   }

@@ -3,7 +3,9 @@
 // character pipeline converts, writes, shows and captures it as it does for keys); a line feed
 // is not sent, a pause of more than 100 ms stands in its place. Pending window events are
 // handled before each character is queued, so received text is shown, scripts advance and
-// Escape in the main window (which clears UploadRunning) ends the upload. Because a character
+// Escape in the main window (which clears UploadRunning) ends the upload. A character waits
+// (handling the events) until the terminal can send it at once, so none is lost to a full
+// transmit queue and none overtakes a paste. Because a character
 // is only queued and reaches the pipeline when the events are next handled, the pause of a
 // line end falls between the line's text and its carriage return.
 //
@@ -34,6 +36,11 @@ class TypingQueue {
   virtual ~TypingQueue() = default;
   // Handles every event that is pending now, then returns.
   virtual void HandlePendingEvents() = 0;
+  // Whether a character typed now reaches the line at once: the terminal has nothing typed
+  // waiting before it (a paste) and the port's transmit queue has room for it.
+  virtual bool Ready() = 0;
+  // Waits for the next events and handles them.
+  virtual void WaitForEvents() = 0;
   // Queues `ch` to the terminal window as a typed character, to be handled with the events.
   virtual void PostTypedChar(uint8_t ch) = 0;
 };

@@ -66,7 +66,7 @@ QRect AnsiView::TakeChanges() {
 CellBoundary AnsiView::BoundaryAt(int x, int y) const {
   const int viewRow = std::clamp(y / cell_height_, 0, screen_.Rows() - 1);
   const int column = std::clamp((x + cell_width_ / 2) / cell_width_, 0, screen_.Columns());
-  return {ScreenRow(viewRow), column};
+  return {screen_.TextRowOf(ScreenRow(viewRow)), column};
 }
 
 quint32 AnsiView::GlyphIndex(char32_t glyph) const {
@@ -95,12 +95,13 @@ void AnsiView::Paint(QPainter& painter, const QRect& area, const TextSelection& 
 
   for (int viewRow = firstRow; viewRow <= lastRow; ++viewRow) {
     const int row = ScreenRow(viewRow);
+    const int64_t textRow = screen_.TextRowOf(row);
     const int y = viewRow * cell_height_;
     // The glyphs of the font go out in one run per colour, after the backgrounds.
     std::unordered_map<Rgb, std::pair<QList<quint32>, QList<QPointF>>> runs;
     for (int column = firstColumn; column <= lastColumn; ++column) {
       AnsiCell cell = screen_.Cell(row, column);
-      if (selection.Contains(row, column)) std::swap(cell.foreground, cell.background);
+      if (selection.Contains(textRow, column)) std::swap(cell.foreground, cell.background);
       const QRect rect(column * cell_width_, y, cell_width_, cell_height_);
       const QColor background = QColor::fromRgb(cell.background);
       const QColor foreground = QColor::fromRgb(cell.foreground);

@@ -45,11 +45,11 @@ class AnsiView {
   // moves along with the lines that went into the scroll-back, so it keeps showing the same.
   QRect TakeChanges();
 
-  // The boundary between cells nearest to a point, in screen rows.
+  // The boundary between cells nearest to a point, in the screen's text rows.
   CellBoundary BoundaryAt(int x, int y) const;
 
-  // Paints the cells within `area`: the selection in reverse, the cursor as a bar at the foot
-  // of its cell when `cursor` is set (and the newest rows are shown).
+  // Paints the cells within `area`: the selection (in text rows) in reverse, the cursor as a
+  // bar at the foot of its cell when `cursor` is set (and the newest rows are shown).
   void Paint(QPainter& painter, const QRect& area, const TextSelection& selection,
              bool cursor) const;
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 
 #include "platform/charset.h"
 #include "terminal/pasted_text.h"
+#include "toolkit/fixed_pitch_font.h"
 #include "toolkit/workspace_colour.h"
 
 namespace korvane {
@@ -25,6 +25,11 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEscape = 27;
 // One step of a mouse wheel, in eighths of a degree.
 constexpr int kWheelStep = 120;
+// Room in the transmit queue a key of the ANSI display needs (its longest VT sequence fits).
+constexpr int kAnsiKeyRoom = 16;
+// One slice of waiting typed input: at most this long, the clock read every so many pieces.
+constexpr uint32_t kKeySliceMilliseconds = 8;
+constexpr int kKeysPerClockReading = 64;
 
 int16_t ToInt16(int value) {
   return static_cast<int16_t>(std::clamp(value, 1, 0x7FFF));
@@ -35,7 +40,8 @@ int16_t ToInt16(int value) {
 ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Links& links)
     : QWidget(parent),
       session_(links.session),
-      font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)),
+      clock_(links.clock),
+      font_(FixedPitchFont()),
       ascent_(QFontMetrics(font_).ascent()),
       advance_(QFontMetrics(font_).horizontalAdvance(QLatin1Char('M'))),
       lines_(LineBuffer::kTerminalLines, ToInt16(advance_)),
@@ -75,6 +81,9 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
     update(dirty_ & rect());
     dirty_ = QRect();
   });
+
+  keys_timer_.setSingleShot(true);
+  connect(&keys_timer_, &QTimer::timeout, this, &ComInterior::SendPendingKeys);
 
   // Set-up: the keyboard focus, then the poll.
   setFocus(Qt::OtherFocusReason);
@@ -191,6 +200,7 @@ void ComInterior::TakeFocus() {
 
 void ComInterior::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  selection_.ForgetRowsBefore(OldestTextRow());
   if (ansi_) {
     painter.fillRect(event->rect(), Qt::black);
     ansi_view_.Paint(painter, event->rect(), selection_, hasFocus());
@@ -199,18 +209,20 @@ void ComInterior::paintEvent(QPaintEvent* event) {
   painter.fillRect(event->rect(), QColor(kWorkspaceColour));
 
   painted_rows_ = view_.Paint();
+  painted_dropped_ = lines_.DroppedLines();
   const int rowHeight = view_.RowHeight();
   for (const TerminalViewModel::PaintRow& row : painted_rows_) {
     if (row.line < 0) continue;
     if (!event->rect().intersects(QRect(0, row.y, width(), rowHeight))) continue;
     const std::string& line = lines_.Line(row.line);
+    const int64_t textRow = painted_dropped_ + row.line;
     // The selected cells in reverse: black behind, the text in the workspace colour, drawn
     // once for each run of selected cells.
     std::vector<QRect> selected;
     int from = -1;
     for (int column = 0; column <= static_cast<int>(line.size()); ++column) {
       const bool inside = column < static_cast<int>(line.size()) &&
-                          selection_.Contains(row.line, column);
+                          selection_.Contains(textRow, column);
       if (inside && from < 0) from = column;
       if (!inside && from >= 0) {
         selected.emplace_back(from * advance_, row.y, (column - from) * advance_, rowHeight);
@@ -253,22 +265,35 @@ CellBoundary ComInterior::BoundaryAt(const QPoint& point) const {
   if (ansi_) return ansi_view_.BoundaryAt(point.x(), point.y());
   const int advance = std::max(1, advance_);
   const int column = std::max(0, (point.x() + advance / 2) / advance);
-  if (painted_rows_.empty()) return {0, 0};
-  // The row under the point, or the nearest row that shows a line.
+  if (painted_rows_.empty()) return {painted_dropped_, 0};
+  // The row under the point, or the nearest row that shows a line; the text it showed when it
+  // was painted.
   int index = std::clamp(point.y() / std::max(1, view_.RowHeight()), 0,
                          static_cast<int>(painted_rows_.size()) - 1);
   while (index > 0 && painted_rows_[static_cast<size_t>(index)].line < 0) --index;
-  return {painted_rows_[static_cast<size_t>(index)].line, column};
+  return {painted_dropped_ + painted_rows_[static_cast<size_t>(index)].line, column};
+}
+
+int64_t ComInterior::OldestTextRow() const {
+  return ansi_ ? ansi_view_.Screen().OldestTextRow() : lines_.DroppedLines();
 }
 
 std::string ComInterior::SelectedText() const {
+  // Text that has left the scroll-back is not there to copy.
+  if (selection_.ReachesBefore(OldestTextRow())) return std::string();
   if (ansi_) {
+    const AnsiScreen& screen = ansi_view_.Screen();
     return selection_.Text(
-        [this](int row, int from, int to) { return ansi_view_.Screen().RowText(row, from, to); },
+        [&screen](int64_t textRow, int from, int to) {
+          const int64_t row = screen.RowOfText(textRow);
+          if (row < -screen.ScrollbackCount() || row >= screen.Rows()) return std::string();
+          return screen.RowText(static_cast<int>(row), from, to);
+        },
         Columns());
   }
   return selection_.Text(
-      [this](int row, int from, int to) {
+      [this](int64_t textRow, int from, int to) {
+        const int64_t row = textRow - lines_.DroppedLines();
         if (row < 0 || row >= lines_.Count()) return std::string();
         const std::string& line = lines_.Line(static_cast<int16_t>(row));
         if (from >= static_cast<int>(line.size())) return std::string();
@@ -279,6 +304,7 @@ std::string ComInterior::SelectedText() const {
 }
 
 void ComInterior::CopySelection() {
+  selection_.ForgetRowsBefore(OldestTextRow());
   if (selection_.Empty()) return;
   QApplication::clipboard()->setText(QString::fromStdString(SelectedText()),
                                      QClipboard::Clipboard);
@@ -288,7 +314,8 @@ void ComInterior::Paste(QClipboard::Mode mode) {
   // During a transfer the port carries its blocks; a typed byte among them would damage them.
   if (session_.TransferActive) return;
   const QString text = QApplication::clipboard()->text(mode);
-  for (char c : PastedKeys(text.toStdString())) TypeKey(static_cast<uint8_t>(c));
+  pending_keys_.AddChars(PastedKeys(text.toStdString()));
+  SendPendingKeys();
 }
 
 void ComInterior::ReturnToNewest() {
@@ -297,8 +324,76 @@ void ComInterior::ReturnToNewest() {
 }
 
 void ComInterior::TypeKey(uint8_t ch) {
+  if (!pending_keys_.Empty() || link_.TransmitRoom() < 1) {
+    const char c = static_cast<char>(ch);
+    pending_keys_.AddChars(std::string_view(&c, 1));
+    ScheduleKeys(0);
+    return;
+  }
   ReturnToNewest();
   TypeChar(ch);
+}
+
+void ComInterior::TypeAnsiKey(AnsiKey key, KeyModifiers modifiers) {
+  if (!pending_keys_.Empty() || link_.TransmitRoom() < kAnsiKeyRoom) {
+    pending_keys_.AddKey(key, modifiers);
+    ScheduleKeys(0);
+    return;
+  }
+  ReturnToNewest();
+  ansi_view_.Screen().SendKey(key, modifiers);
+}
+
+bool ComInterior::ReadyForTyping() {
+  return pending_keys_.Empty() && link_.TransmitRoom() >= 1;
+}
+
+void ComInterior::ScheduleKeys(int ms) {
+  // Inside SendPendingKeys the slice itself says when the next one comes.
+  if (sending_keys_) return;
+  if (!keys_timer_.isActive() || ms < keys_timer_.remainingTime()) keys_timer_.start(ms);
+}
+
+void ComInterior::SendPendingKeys() {
+  if (sending_keys_ || pending_keys_.Empty()) return;
+  // While a file transfer has the port, a typed byte would land among its blocks.
+  if (session_.TransferActive) {
+    keys_timer_.start(SerialLink::kPollInterval);
+    return;
+  }
+  sending_keys_ = true;
+  const uint32_t start = clock_.Ticks();
+  int room = link_.TransmitRoom();
+  int next = 0;  // the time to the next slice; -1 when everything went out
+  for (int sent = 0;; ++sent) {
+    if (pending_keys_.Empty()) {
+      next = -1;
+      break;
+    }
+    const PendingKeys::Piece piece = pending_keys_.Front();
+    const int needed = piece.isKey ? kAnsiKeyRoom : 1;
+    if (room < needed) {
+      // The line takes no more now: another look once it has had a tick to drain.
+      next = SerialLink::kPollInterval;
+      break;
+    }
+    if (sent > 0 && sent % kKeysPerClockReading == 0 &&
+        TickDistance(clock_.Ticks(), start) >= kKeySliceMilliseconds) {
+      break;  // the rest at the next turn, after what else is waiting (paints, keys)
+    }
+    pending_keys_.PopFront();
+    // Each piece as the key the user typed; a message box of the capture may have let the
+    // user scroll back meanwhile.
+    ReturnToNewest();
+    if (piece.isKey) {
+      ansi_view_.Screen().SendKey(piece.key, piece.modifiers);
+    } else {
+      TypeChar(piece.ch);
+    }
+    if (room != SerialLink::kUnlimitedRoom) room -= needed;
+  }
+  sending_keys_ = false;
+  if (next >= 0) keys_timer_.start(next);
 }
 
 void ComInterior::ScrollDisplay(int rows) {
@@ -355,8 +450,7 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
   }
   AnsiKey ansiKey;
   if (ansi_ && !(modifiers & Qt::AltModifier) && AnsiKeyOf(key, ansiKey)) {
-    ReturnToNewest();
-    ansi_view_.Screen().SendKey(ansiKey, {.shift = shift, .control = control, .alt = false});
+    TypeAnsiKey(ansiKey, {.shift = shift, .control = control, .alt = false});
     return;
   }
   // The Alt combinations (the accelerators) and Delete belong to the main window.

@@ -27,9 +27,16 @@
 // sequences; Shift+Page Up and Down and the wheel scroll through the screen's scroll-back.
 //
 // In both displays a drag of the left button selects text, which goes to the X primary
-// selection; Ctrl+Shift+C or Ctrl+Insert copy it to the clipboard. Ctrl+Shift+V or
+// selection; Ctrl+Shift+C or Ctrl+Insert copy it to the clipboard. The selection stays on its
+// text as new lines push it up, and goes once that text has left the lines or the scroll-back. Ctrl+Shift+V or
 // Shift+Insert paste the clipboard, the middle button the primary selection, as typed keys
 // (pasted_text.h). Nothing is pasted while a file transfer has the port.
+//
+// Typed input never overtakes or drops: a paste goes to the line in pieces from the event
+// loop (pending_keys.h), each as large as the port's transmit queue has room for and a few
+// milliseconds allow, so the window keeps painting and taking keys meanwhile; keys typed (and
+// characters uploaded) while a paste is on its way go after it, and a key typed while the
+// transmit queue is full waits for room.
 #pragma once
 
 #include <QClipboard>
@@ -54,6 +61,7 @@
 #include "session/user_questions.h"
 #include "terminal/ansi_key.h"
 #include "terminal/line_buffer.h"
+#include "terminal/pending_keys.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/serial_link.h"
 #include "terminal/text_selection.h"
@@ -113,15 +121,30 @@ class ComInterior final : public QWidget, private TerminalSurface {
   // The script runner offered the received lines and the idle empty line; null for none.
   void SetScriptStepRunner(ScriptStepRunner* runner);
 
-  // A character from the serial line, and a typed one (a key, or an uploaded character).
+  // A character from the serial line, and a typed one straight into the pipeline.
   void ReceiveChar(uint8_t ch);
   void TypeChar(uint8_t ch);
+  // A character typed as the user types it (a key, or an uploaded character): the view goes
+  // back to the newest lines first, and the character goes after any typed input still
+  // waiting for the line (a paste), or waits itself while the transmit queue is full.
+  void TypeKey(uint8_t ch);
+  // Whether a character typed now goes to the line at once: nothing typed waits before it and
+  // the transmit queue has room.
+  bool ReadyForTyping();
+  // The typed input still waiting for the line (the rest of a paste, keys typed meanwhile).
+  size_t PendingKeyCount() const { return pending_keys_.Size(); }
 
   // The main window's size change: the view follows the newest lines again.
   void FollowNewestLines() { view_.FollowNewestLines(); }
 
   // The scroll bar's notification; the constructor connects it to the scroll bar.
   void ScrollBarNotification() { view_.OnScrollBarNotification(); }
+
+  // Whether changes wait for the next frame's paint.
+  bool FramePending() const { return frame_pending_; }
+  // The poll's present pace in milliseconds: SerialLink::kPollInterval while anything is in
+  // progress, kIdlePollInterval while the line is idle.
+  int PollInterval() const { return poll_timer_.interval(); }
 
   // The font the window paints in, and one row's height.
   const QFont& TerminalFont() const { return font_; }
@@ -174,19 +197,28 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void MarkForFrame(const QRect& area);
   // Both displays back to their newest lines, as a key the user types brings them.
   void ReturnToNewest();
-  // Types a character as the user does: back to the newest lines first when scrolled back.
-  void TypeKey(uint8_t ch);
+  // A key of the ANSI display, as typed: after the typed input that waits, like TypeKey.
+  void TypeAnsiKey(AnsiKey key, KeyModifiers modifiers);
+  // Hands waiting typed input to the line, as much as the transmit queue takes and one
+  // slice of time allows; the rest is left for a later turn of the event loop.
+  void SendPendingKeys();
+  // Another turn for the waiting input after `ms` milliseconds (0: the next turn).
+  void ScheduleKeys(int ms);
   // Marks what the ANSI screen changed for the next frame.
   void TakeAnsiChanges();
   // Scrolls the display that is shown back (rows < 0) or forth.
   void ScrollDisplay(int rows);
   // The ANSI key a key press stands for, if any.
   static bool AnsiKeyOf(int key, AnsiKey& out);
-  // The cell boundary at a point of the window, in the rows of the display shown.
+  // The cell boundary at a point of the window, in the text rows of the display shown.
   CellBoundary BoundaryAt(const QPoint& point) const;
+  // The oldest text row the display shown still holds; the selection goes once it reaches
+  // before it.
+  int64_t OldestTextRow() const;
   int Columns() const;
 
   SessionState& session_;
+  Clock& clock_;
   QFont font_;
   int ascent_ = 0;
   int advance_ = 0;
@@ -208,8 +240,13 @@ class ComInterior final : public QWidget, private TerminalSurface {
   bool ansi_ = false;
   TextSelection selection_;
   bool selecting_ = false;  // the left button is held since a press in the window
-  // The rows of the line display as last painted, for the mouse.
+  PendingKeys pending_keys_;
+  QTimer keys_timer_;
+  bool sending_keys_ = false;  // SendPendingKeys runs (a message box may turn the loop)
+  // The rows of the line display as last painted, for the mouse, and the buffer's dropped
+  // lines then (a row's text row is its line plus those).
   std::vector<TerminalViewModel::PaintRow> painted_rows_;
+  int64_t painted_dropped_ = 0;
   std::function<void()> beep_;
 };
 

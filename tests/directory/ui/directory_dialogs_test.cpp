@@ -4,7 +4,7 @@
 // name with a path.
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -91,7 +91,15 @@ TEST_F(DirectoryDialogTest, ControlsTextsAndTheLinesInOrder) {
   ASSERT_NE(dialog.findChild<QWidget*>("141"), nullptr);
   ASSERT_EQ(dialog.findChild<DirectoryListBox*>("140"), dialog.List());
 
-  EXPECT_TRUE(QFontInfo(dialog.List()->font()).fixedPitch());
+  // The columns of the lines line up: the script column starts at the same x whatever the
+  // name and number before it.
+  const QFontMetrics metrics(dialog.List()->font());
+  const auto scriptColumnX = [&](const std::string& line, const std::string& script) {
+    return metrics.horizontalAdvance(
+        QString::fromStdString(line.substr(0, line.size() - script.size())));
+  };
+  EXPECT_EQ(scriptColumnX(LineOf("Box", "1", "A"), "A"),
+            scriptColumnX(LineOf("Mailbox Hamburg-Nord", "0401234", "NORD"), "NORD"));
   EXPECT_EQ(Shown(*dialog.List()),
             (std::vector<std::string>{LineOf("Box", "0301234", "LOGIN"),
                                       LineOf("Zweite", "222", std::nullopt),

@@ -36,6 +36,11 @@ class QueuedTyping final : public TypingQueue {
     Deliver();
     if (onEvents) onEvents(rounds);
   }
+  bool Ready() override { return !ready || ready(); }
+  void WaitForEvents() override {
+    ++waits;
+    HandlePendingEvents();
+  }
   void PostTypedChar(uint8_t ch) override { queued_.push_back(ch); }
   // What the main event loop does once the command has returned.
   void Deliver() {
@@ -53,7 +58,9 @@ class QueuedTyping final : public TypingQueue {
   };
   std::vector<Typed> typed;
   int rounds = 0;
+  int waits = 0;
   std::function<void(int)> onEvents;
+  std::function<bool()> ready;  // whether the terminal can send now; always, when unset
 
  private:
   ReceivedCharPipeline& pipeline_;
@@ -157,6 +164,31 @@ TEST_F(TextUploadTest, EscapeEndsTheUploadBeforeTheNextCharacter) {
   Upload("abcdef");
   // The third character was already on its way; nothing after it is.
   EXPECT_EQ(port.Bytes(), "abc");
+  EXPECT_FALSE(state.UploadRunning);
+}
+
+// A line slower than the file: the terminal cannot take a character at once (its transmit
+// queue is full, or a paste is still going out), so the upload waits for it, handling events,
+// rather than typing into a queue that drops what it cannot hold.
+TEST_F(TextUploadTest, ACharacterWaitsUntilTheTerminalCanSendIt) {
+  session.LocalEcho = false;
+  int notReady = 0;
+  typing.ready = [&] { return Typed().size() != 2 || ++notReady > 3; };
+  Upload("abcd");
+  EXPECT_EQ(port.Bytes(), "abcd");
+  EXPECT_EQ(typing.waits, 3);
+
+  // Escape while waiting: the character read goes (after the wait), nothing after it.
+  port.Clear();
+  typing.typed.clear();
+  typing.waits = 0;
+  typing.ready = [&] { return Typed().size() != 1; };
+  typing.onEvents = [this](int) {
+    if (typing.waits > 0) StopSendingJobs(state);
+  };
+  Upload("wxyz");
+  EXPECT_EQ(port.Bytes(), "wx");
+  EXPECT_EQ(typing.waits, 1);
   EXPECT_FALSE(state.UploadRunning);
 }
 

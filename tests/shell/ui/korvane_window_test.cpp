@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstdlib>
 
 #include "platform/charset.h"
@@ -664,6 +665,65 @@ TEST_F(KorvaneWindowTest, ADialledScriptWaitsForAWordInsideAColouredAnsiMenu) {
   EXPECT_EQ(window->Terminal()->Ansi().Screen().RowText(1, 0, 20), "  Hauptmenü");
 }
 
+// A script's DELAY does not stand the program still, on the real clock: during it received
+// text is shown, the window paints, and a click on the hook indicator hangs up and ends the
+// script, so what follows the DELAY never goes out.
+TEST_F(KorvaneWindowTest, DuringAScriptsDelayTheProgramGoesOnAndTheHangUpEndsTheScript) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  SystemClock realClock;
+  auto window = MakeWindow(modem.Device(), {session, realClock,
+                                            {home.Path(), home.File("KORVANE.INI")}, &questions});
+  ShowWithClientSize(*window, 640, 400);
+  ASSERT_EQ(modem.ReadFor("ATE\r", 2000, Pump), "ATE\r");
+  Script script;
+  script.Append(std::make_unique<ScriptStatement>(StatementKind::DELAY, 60000, std::nullopt));
+  script.Append(std::make_unique<ScriptStatement>(StatementKind::PUTSTR, 0, "weiter"));
+  ASSERT_TRUE(SaveScript(script, home.File("PAUSE.SCR")));
+  session.SetScriptToRun("PAUSE");
+  session.SetNumberToDial("0123");
+  window->Send(Notice::DialNumber);
+  ASSERT_EQ(modem.ReadFor("ATE\rATDP0123\r", 2000, Pump), "ATE\rATDP0123\r");
+  modem.Write("CONNECT 2400\r\n");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return session.CurrentStatement != nullptr &&
+               session.CurrentStatement->Kind() == StatementKind::DELAY;
+      },
+      5000));
+
+  ComInterior& terminal = *window->Terminal();
+  modem.Write("Hallo\r\n");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return terminal.Lines().Count() > 1 &&
+                   terminal.Lines().Line(terminal.Lines().Count() - 2) == "Hallo"; },
+      5000))
+      << "received text is shown during the DELAY";
+  int paints = 0;
+  struct PaintCount final : QObject {
+    int& n;
+    explicit PaintCount(int& count) : n(count) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      n += e->type() == QEvent::Paint;
+      return false;
+    }
+  } counter(paints);
+  terminal.installEventFilter(&counter);
+  terminal.update();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000)) << "the window paints";
+  terminal.removeEventFilter(&counter);
+  EXPECT_FALSE(session.StepDone) << "the DELAY still waits";
+
+  IndicatorColumn* column = window->Indicators();
+  QTest::mouseClick(column, Qt::LeftButton, {},
+                    column->mapFrom(window->ClientArea(), QPoint(600, 340)));
+  EXPECT_FALSE(session.OffHook);
+  EXPECT_FALSE(session.Connected);
+  EXPECT_EQ(session.ActiveScript, nullptr);
+  EXPECT_TRUE(session.ScriptDone);
+  EXPECT_EQ(modem.ReadFor("weiter", 300, Pump), "ATE\rATDP0123\r");
+}
+
 TEST_F(KorvaneWindowTest, TheAboutDialogOpensAndOkClosesIt) {
   auto window = MakeWindow(home.File("no-such-tty"));
   bool shown = false;
@@ -688,6 +748,50 @@ TEST_F(KorvaneWindowTest, TheTextUploadTypesTheFileIntoTheTerminal) {
   EXPECT_TRUE(window->Action(Command::SendTextFile)->isEnabled());
   // What was still queued goes out when the event loop comes back.
   EXPECT_EQ(modem.ReadFor("ATE\rab\rcd\r", 2000, Pump), "ATE\rab\rcd\r");
+}
+
+// With local echo on, an uploaded character is shown as a typed key is; a key typed while the
+// view is scrolled back brings it to the newest lines and goes out. The user scrolls back with
+// the wheel all through the upload: every byte still reaches the line.
+TEST_F(KorvaneWindowTest, AnEchoedUploadSendsEveryByteWhileTheUserScrollsBack) {
+  PseudoTerminal modem;
+  ASSERT_TRUE(modem.Ok());
+  auto window = MakeWindow(modem.Device());
+  ShowWithClientSize(*window, 640, 300);
+  ASSERT_EQ(modem.ReadFor("ATE\r", 2000, Pump), "ATE\r");
+  ASSERT_TRUE(session.LocalEcho);
+  ComInterior& terminal = *window->Terminal();
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "remote " + std::to_string(i) + "\r\n";
+  modem.Write(lines);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Lines().Count() > 60; }, 5000));
+
+  std::string file;
+  std::string sent;
+  for (int i = 0; i < 200; ++i) {
+    const std::string row = "r" + std::to_string(1000 + i);
+    file += row + "\r\n";
+    sent += row + "\r";
+  }
+  home.WriteFile("rows.txt", std::vector<uint8_t>(file.begin(), file.end()));
+  questions.QueueFile(home.File("rows.txt"));
+  int scrolledBack = 0;
+  QTimer wheel;
+  QObject::connect(&wheel, &QTimer::timeout, [&] {
+    const QPointF at(20, 20);
+    QWheelEvent event(at, terminal.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&terminal, &event);
+    scrolledBack += !terminal.View().IsFollowing();
+  });
+  wheel.start(0);
+  window->Action(Command::SendTextFile)->trigger();
+  EXPECT_EQ(modem.ReadUntil([&](const std::string& r) { return r.size() >= 4 + sent.size(); },
+                            5000, Pump),
+            "ATE\r" + sent);
+  wheel.stop();
+  EXPECT_GT(scrolledBack, 100) << "the view was scrolled back during the upload";
+  EXPECT_EQ(terminal.Lines().Line(terminal.Lines().Count() - 2), "r1199");
 }
 
 TEST_F(KorvaneWindowTest, DuringATransferTheMenuIsGreyedAndKeysInTheTerminalDoNotReachTheLine) {

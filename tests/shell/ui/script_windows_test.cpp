@@ -201,6 +201,7 @@ TEST_F(ScriptWindowsTest, ARunningScriptShowsInTheMonitorWithTheHandAtTheRunning
   EXPECT_TRUE(handAt(K::PUTSTR));
   runner.RunScriptStep("");
   EXPECT_TRUE(handAt(K::DELAY));
+  clock.Advance(2001);  // the DELAY's time passes
   runner.RunScriptStep("");
   EXPECT_TRUE(handAt(K::STARTLOG));
   EXPECT_EQ(list->List().TopIndex(), 3);

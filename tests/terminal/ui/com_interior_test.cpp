@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
@@ -85,6 +86,55 @@ class TerminalWindowTest : public ::testing::Test {
   void Receive(const std::string& text) {
     for (char c : text) terminal_->ReceiveChar(static_cast<uint8_t>(c));
   }
+  // Bytes the remote side sends, through the poll (and in the ANSI display through its
+  // screen); returns once the poll has taken them all.
+  void ReceiveFromLine(const std::string& bytes) {
+    device_->QueueRead(bytes);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return device_->reads.empty(); }, 30000));
+  }
+  // The row of the display shown whose text starts with `text`, or -1.
+  int ViewRowOf(const std::string& text) const {
+    if (terminal_->AnsiDisplay()) {
+      const AnsiView& ansi = terminal_->Ansi();
+      for (int row = 0; row < ansi.Screen().Rows(); ++row) {
+        if (ansi.Screen().RowText(ansi.ScreenRow(row), 0, 80).starts_with(text)) return row;
+      }
+      return -1;
+    }
+    const TerminalViewModel& view = terminal_->View();
+    for (int row = 0; row < view.VisibleRows(); ++row) {
+      const int index = (view.IsFollowing() ? view.TopLine() : view.ScrollBackTop()) + row;
+      if (index < terminal_->Lines().Count() &&
+          terminal_->Lines().Line(static_cast<int16_t>(index)).starts_with(text)) {
+        return row;
+      }
+    }
+    return -1;
+  }
+  // A cell's width and a row's height in the display shown.
+  int CellWidth() const {
+    return terminal_->AnsiDisplay()
+               ? terminal_->Ansi().CellWidth()
+               : QFontMetrics(terminal_->TerminalFont()).horizontalAdvance('M');
+  }
+  int CellHeight() const {
+    return terminal_->AnsiDisplay() ? terminal_->Ansi().CellHeight() : terminal_->RowHeight();
+  }
+  // A drag of the left button from the cell boundary before column `fromColumn` of view row
+  // `fromRow` to the one before `toColumn` of `toRow`, over what the window shows.
+  void Drag(int fromRow, int fromColumn, int toRow, int toColumn) {
+    WaitForPaint();
+    const int w = CellWidth();
+    const int h = CellHeight();
+    const QPoint from(fromColumn * w + 1, fromRow * h + h / 2);
+    const QPointF to(toColumn * w, toRow * h + h / 2);
+    QTest::mousePress(terminal_, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, terminal_->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(terminal_, &move);
+    QTest::mouseRelease(terminal_, Qt::LeftButton, {}, QPoint(toColumn * w + 1, to.y()));
+  }
+
   void ReceiveLines(int n) {
     for (int i = 0; i < n; ++i) {
       std::string line = i > 0 ? "\rLine " : "Line ";
@@ -96,8 +146,13 @@ class TerminalWindowTest : public ::testing::Test {
   // What the window shows on the screen, built up by the incremental drawing (once the frame
   // that paints the last changes has come), and what a paint of the whole window from the
   // buffer gives.
+  // The frame that paints the last changes, and its paint.
+  void WaitForPaint() const {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !terminal_->FramePending(); }, 10000));
+    Settle();
+  }
   QImage OnScreen() const {
-    QTest::qWait(2 * ComInterior::kFrameInterval);
+    WaitForPaint();
     const QPoint at = terminal_->mapTo(top_.get(), QPoint(0, 0));
     return top_->screen()
         ->grabWindow(top_->winId(), at.x(), at.y(), terminal_->width(), terminal_->height())
@@ -411,16 +466,23 @@ TEST_F(TerminalWindowTest, PollTimerFeedsReceivedBytesAndTypedKeysGoToThePort) {
 
 TEST_F(TerminalWindowTest, AnIdleLinePollsTenTimesASecondAndABusyOneAHundred) {
   Build(/*portWorks=*/true);
-  QTest::qWait(300);  // settled: nothing arrived, nothing in progress
-  int before = device_->readCalls;
+  // Nothing arrived, nothing in progress: the idle pace, at most ten polls a second (a bound
+  // that load can only keep).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return terminal_->PollInterval() == SerialLink::kIdlePollInterval; }, 5000));
+  const int before = device_->readCalls;
   QTest::qWait(1000);
   EXPECT_LE(device_->readCalls - before, 12) << "idle";
 
-  session_.ScriptDone = false;  // a script in progress wants the full pace
-  QTest::qWait(300);
-  before = device_->readCalls;
-  QTest::qWait(1000);
-  EXPECT_GE(device_->readCalls - before, 40) << "busy";
+  // A script in progress wants the full pace, and so does a byte that arrives.
+  session_.ScriptDone = false;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return terminal_->PollInterval() == SerialLink::kPollInterval; }, 5000));
+  session_.ScriptDone = true;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return terminal_->PollInterval() == SerialLink::kIdlePollInterval; }, 5000));
+  ReceiveFromLine("x");
+  EXPECT_EQ(terminal_->PollInterval(), SerialLink::kPollInterval);
 }
 
 TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForATick) {
@@ -430,7 +492,8 @@ TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForA
   Build(Port::Driver);
   unsetenv("KORVANE_COM1");
   ASSERT_FALSE(session_.PortFailed);
-  QTest::qWait(300);  // idle
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return terminal_->PollInterval() == SerialLink::kIdlePollInterval; }, 5000));
   line.Write("hello\r");
   EXPECT_TRUE(QTest::qWaitFor([&] { return terminal_->Lines().Count() == 2; }, 2000));
   EXPECT_EQ(terminal_->Lines().Line(0), "hello");
@@ -492,24 +555,19 @@ TEST_F(TerminalWindowTest, ADragSelectsTextThatTheCopyKeysPutOnTheClipboard) {
   Build(/*portWorks=*/true);
   for (bool ansi : {true, false}) {
     terminal_->SetAnsiDisplay(ansi);
-    device_->QueueRead(ansi ? "\x1b[2J\x1b[Herste Zeile\r\nzweite Zeile\r\n"
-                            : "erste Zeile\r\nzweite Zeile\r\n");
-    QTest::qWait(100);
-    const int w = ansi ? terminal_->Ansi().CellWidth()
-                       : QFontMetrics(terminal_->TerminalFont()).horizontalAdvance('M');
-    const int h = ansi ? terminal_->Ansi().CellHeight() : terminal_->RowHeight();
-    const int top = ansi ? 0 : (terminal_->Lines().Count() - 3) * h;
-    QTest::mousePress(terminal_, Qt::LeftButton, {}, QPoint(6 * w + 1, top + h / 2));
-    QMouseEvent move(QEvent::MouseMove, QPointF(6 * w, top + h + h / 2),
-                     terminal_->mapToGlobal(QPointF(6 * w, top + h + h / 2)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(terminal_, &move);
-    QTest::mouseRelease(terminal_, Qt::LeftButton, {}, QPoint(6 * w + 1, top + h + h / 2));
+    ReceiveFromLine(ansi ? "\x1b[2J\x1b[Herste Zeile\r\nzweite Zeile\r\n"
+                         : "erste Zeile\r\nzweite Zeile\r\n");
+    const int w = CellWidth();
+    const int h = CellHeight();
+    const int row = ViewRowOf("erste Zeile");
+    ASSERT_GE(row, 0) << ansi;
+    Drag(row, 6, row + 1, 6);
     EXPECT_EQ(terminal_->SelectedText(), "Zeile\nzweite") << ansi;
     if (!ansi) {
       // The selection shows in reverse: black behind its cells, their text in the workspace
       // colour; the cells before it stay as they were.
       const QImage image = OnScreen();
+      const int top = row * h;
       const QRgb black = 0xFF000000u;
       const QRgb workspace = kWorkspaceColour | 0xFF000000u;
       EXPECT_EQ(image.pixel(4 * w, top), workspace);
@@ -535,6 +593,55 @@ TEST_F(TerminalWindowTest, ADragSelectsTextThatTheCopyKeysPutOnTheClipboard) {
   EXPECT_FALSE(session_.Dialling);
 }
 
+// New lines push the selected text up: the selection goes with it (the highlight and what
+// the copy keys copy), in the line display with its full buffer of 1000 lines as in the ANSI
+// display with its scroll-back; once the text has left the buffer or the scroll-back, the
+// selection has gone and nothing is copied.
+TEST_F(TerminalWindowTest, ASelectionStaysOnItsTextAsLinesScrollInUntilTheTextHasGone) {
+  const auto lines = [](int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
+    return text;
+  };
+  for (bool ansi : {false, true}) {
+    SCOPED_TRACE(ansi ? "ANSI display" : "line display");
+    Build(/*portWorks=*/true);
+    terminal_->SetAnsiDisplay(ansi);
+    ReceiveFromLine(lines(0, ansi ? 30 : 1000) + "erste Zeile\r\nzweite Zeile\r\n");
+    const int row = ViewRowOf("erste Zeile");
+    ASSERT_GE(row, 3);
+    Drag(row, 6, row + 1, 6);
+    ASSERT_EQ(terminal_->SelectedText(), "Zeile\nzweite");
+
+    ReceiveFromLine("dritte\r\nvierte\r\nfünfte\r\n");
+    const int moved = ViewRowOf("erste Zeile");
+    ASSERT_EQ(moved, row - 3);
+    EXPECT_EQ(terminal_->SelectedText(), "Zeile\nzweite");
+    QApplication::clipboard()->clear();
+    QTest::keyClick(terminal_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Zeile\nzweite");
+    // The highlight is where the text is now, and no longer where it was.
+    const QImage image = OnScreen();
+    const QRgb highlight = ansi ? kAnsiPalette[kDefaultForeground] | 0xFF000000u : 0xFF000000u;
+    const int w = CellWidth();
+    const int h = CellHeight();
+    EXPECT_EQ(image.pixel(7 * w, moved * h), highlight);
+    EXPECT_NE(image.pixel(7 * w, row * h), highlight);
+
+    // The text goes out of the buffer or the scroll-back: so does the selection.
+    ReceiveFromLine(lines(1000, ansi ? 2100 : 2000));
+    EXPECT_EQ(terminal_->SelectedText(), "");
+    QApplication::clipboard()->setText("vorher");
+    QTest::keyClick(terminal_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "vorher");
+    const QImage after = OnScreen();
+    for (int y = 0; y < after.height(); y += h) {
+      // (Column 0 of the last row holds the caret.)
+      for (int x = w; x < 12 * w; x += w) ASSERT_NE(after.pixel(x, y), highlight) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(TerminalWindowTest, PastedTextGoesOutAsTypedKeysInTheLinesCharacterSet) {
   Build(/*portWorks=*/true);
   session_.LocalEcho = false;
@@ -550,6 +657,61 @@ TEST_F(TerminalWindowTest, PastedTextGoesOutAsTypedKeysInTheLinesCharacterSet) {
   QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(device_->written, "") << "nothing among a transfer's blocks";
   session_.TransferActive = false;
+}
+
+// Counts the paints of a widget while a condition holds.
+class PaintCounter final : public QObject {
+ public:
+  PaintCounter(QWidget& widget, std::function<bool()> during)
+      : during_(std::move(during)) {
+    widget.installEventFilter(this);
+  }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && during_()) ++count;
+    return false;
+  }
+
+ private:
+  std::function<bool()> during_;
+};
+
+// A paste far longer than the transmit queue goes out in pieces from the event loop: the
+// window paints meanwhile, every byte reaches the line in order, and keys typed during the
+// paste (a character, and a key of the ANSI display) go after it.
+TEST_F(TerminalWindowTest, ALongPasteGoesOutInPiecesAndKeysTypedMeanwhileFollowIt) {
+  testing::PseudoTerminal line;
+  ASSERT_TRUE(line.Ok());
+  setenv("KORVANE_COM1", line.Device().c_str(), 1);
+  Build(Port::Driver);
+  unsetenv("KORVANE_COM1");
+  ASSERT_FALSE(session_.PortFailed);
+  terminal_->SetAnsiDisplay(true);
+  session_.LocalEcho = false;
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) text += "Zeile " + std::to_string(i) + "\n";
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+  QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
+  ASSERT_GT(terminal_->PendingKeyCount(), 0u) << "the paste goes on from the event loop";
+
+  PaintCounter paints(*terminal_, [this] { return terminal_->PendingKeyCount() > 0; });
+  QTimer repaint;
+  QObject::connect(&repaint, &QTimer::timeout, terminal_, [this] { terminal_->update(); });
+  repaint.start(5);
+  QTest::keyClick(terminal_, Qt::Key_Z);
+  QTest::keyClick(terminal_, Qt::Key_Up);
+
+  std::string expected = text;
+  for (char& c : expected) c = c == '\n' ? '\r' : c;
+  expected += "z\x1b[A";
+  const std::string got = line.ReadUntil(
+      [&](const std::string& r) { return r.size() >= expected.size(); }, 60000, Settle);
+  EXPECT_TRUE(got == expected) << "got " << got.size() << " of " << expected.size()
+                               << " bytes, ending " << got.substr(got.size() - std::min<size_t>(got.size(), 20));
+  EXPECT_EQ(terminal_->PendingKeyCount(), 0u);
+  EXPECT_GT(paints.count, 0) << "the window painted while the paste went out";
 }
 
 TEST_F(TerminalWindowTest, InTheAnsiDisplayTheCursorAndFunctionKeysSendVtSequences) {
@@ -586,15 +748,13 @@ TEST_F(TerminalWindowTest, ShiftPageUpScrollsTheAnsiScreenBackAndTypingReturns) 
   std::string text;
   for (int i = 0; i < 100; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
   device_->QueueRead(text.substr(0, 100));
-  device_->QueueRead(text.substr(100));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.ScrollbackCount() > 50; }, 2000));
-  QTest::qWait(50);
+  ReceiveFromLine(text.substr(100));
+  ASSERT_GT(screen.ScrollbackCount(), 50);
   QTest::keyClick(terminal_, Qt::Key_PageUp, Qt::ShiftModifier);
   const int rows = screen.Rows();
   EXPECT_EQ(terminal_->Ansi().ScrolledBack(), rows);
   const std::string top = screen.RowText(terminal_->Ansi().ScreenRow(0), 0, 20);
-  device_->QueueRead("mehr\r\n");
-  QTest::qWait(100);
+  ReceiveFromLine("mehr\r\n");
   EXPECT_EQ(screen.RowText(terminal_->Ansi().ScreenRow(0), 0, 20), top) << "the view stays put";
   QTest::keyClick(terminal_, Qt::Key_PageDown, Qt::ShiftModifier);
   QTest::keyClick(terminal_, Qt::Key_PageUp, Qt::ShiftModifier);
