@@ -53,7 +53,7 @@ std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock) {
 
 int RunKorvane(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle(new DialogStyle);  // the application owns it
+  UseProgramStyle();
   QApplication::setApplicationName(QString::fromUtf8(KorvaneWindow::kTitle));
   QApplication::setQuitOnLastWindowClosed(false);
 

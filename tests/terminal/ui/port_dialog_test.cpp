@@ -9,6 +9,7 @@
 
 #include "platform/serial_device.h"
 #include "support/qt_app.h"
+#include "support/ui/table_place.h"
 
 namespace korvane {
 namespace {
@@ -43,7 +44,7 @@ TEST(PortDialogTest, ControlsStandAtTheirPlacesWithTheirTexts) {
   for (const auto& c : controls) {
     auto* control = dialog.findChild<QWidget*>(QString::number(c.id));
     ASSERT_NE(control, nullptr) << c.id;
-    EXPECT_EQ(control->geometry(), dialog.Units().Rect(c.x, c.y, c.w, c.h)) << c.id;
+    testing::ExpectAtTablePlace(*control, dialog.Units().Rect(c.x, c.y, c.w, c.h));
     if (c.text != nullptr) {
       EXPECT_EQ(control->property("text").toString(), QString::fromUtf8(c.text)) << c.id;
     }
