@@ -12,7 +12,7 @@ constexpr int kCancelId = 2;
 }  // namespace
 
 KorvaneDialog::KorvaneDialog(const QString& caption, int width, int height, QWidget* parent)
-    : QDialog(parent), units_(DialogFont()) {
+    : QDialog(parent, kModalDialogFlags), units_(DialogFont()) {
   setFont(DialogFont());
   setWindowTitle(caption);
   setModal(true);

@@ -1,6 +1,6 @@
-// The base of the program's dialogs: a fixed-size modal dialog in the dialog face whose
-// controls are placed from its table in dialog units (of that face), each named by its control
-// id. Return answers with the default
+// The base of the program's dialogs: a fixed-size modal dialog in the dialog face, without
+// minimise or maximise buttons, whose controls are placed from its table in dialog units (of
+// that face), each named by its control id. Return answers with the default
 // button (OK), Escape cancels, the mnemonics of the labels move the focus to their controls and
 // Tab walks the controls in the order they were placed, which is the table's order. A dialog
 // opens at its stated place relative to the main window's client area, kept on the screen.
@@ -15,6 +15,12 @@
 
 namespace korvane {
 
+// The window flags of every modal dialog of the program: caption, system menu and close
+// button, no minimise or maximise button.
+inline constexpr Qt::WindowFlags kModalDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                                     Qt::WindowTitleHint |
+                                                     Qt::WindowSystemMenuHint |
+                                                     Qt::WindowCloseButtonHint;
 
 class KorvaneDialog : public QDialog {
  public:

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "session/user_questions.h"
+#include "toolkit/korvane_dialog.h"
 #include "toolkit/sans_serif_font.h"
 
 namespace korvane {
@@ -63,7 +64,7 @@ QString MessageBoxDialog::DisplayText(const QString& text) {
 
 MessageBoxDialog::MessageBoxDialog(const QString& text, const QString& caption, uint16_t flags,
                                    QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent, kModalDialogFlags) {
   setFont(DialogFont());
   setWindowTitle(caption);
   setModal(true);

@@ -1,7 +1,8 @@
 // The script windows in the program's main window, offscreen: command 1 opens the real editor
 // and greys its item until the editor goes; a login script is built in it with the keys, the
-// palette and the value dialog, saved, reopened and edited; and a script started by a dial
-// shows in the real monitor with the hand at the statement that runs.
+// palette and the value dialog, saved, reopened and edited; a script started by a dial shows
+// in the real monitor with the hand at the statement that runs; and both are windows owned by
+// the main window, the editor inside its client area.
 #include "shell/ui/script_windows.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,30 @@ TEST_F(ScriptWindowsTest, TheWindowsGoWithTheMainWindowWithoutAQuestion) {
   EXPECT_TRUE(editor.isNull());
   EXPECT_TRUE(monitor.isNull());
   EXPECT_TRUE(questions.Messages().empty());
+}
+
+// Both script windows are windows of their own owned by the main window, so the window system
+// keeps them above it and minimises them with it; the editor opens inside the main window's
+// client area, below its menu bar.
+TEST_F(ScriptWindowsTest, TheScriptWindowsAreOwnedByTheMainWindowAndTheEditorOpensInItsClientArea) {
+  window->setGeometry(40, 30, 800, 600);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QPointer<ScriptEditorWindow> editor = OpenEditor();
+  ASSERT_FALSE(editor.isNull());
+  ASSERT_NE(editor->windowHandle(), nullptr);
+  EXPECT_EQ(editor->windowHandle()->transientParent(), window->windowHandle());
+  const QRect client(window->ClientArea()->mapToGlobal(QPoint(0, 0)),
+                     window->ClientArea()->size());
+  EXPECT_TRUE(client.contains(editor->frameGeometry().topLeft()))
+      << editor->frameGeometry().x() << "," << editor->frameGeometry().y();
+
+  ASSERT_TRUE(SaveScript(LoginScript(), home.File("LOGIN.SCR")));
+  session.ScriptToRun = "LOGIN";
+  window->Send(Notice::DialNumber);
+  QWidget* monitor = window->Monitor().Window();
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_NE(monitor->windowHandle(), nullptr);
+  EXPECT_EQ(monitor->windowHandle()->transientParent(), window->windowHandle());
 }
 
 }  // namespace
