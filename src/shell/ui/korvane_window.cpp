@@ -304,9 +304,12 @@ void KorvaneWindow::CloseWithoutQuery() {
 }
 
 void KorvaneWindow::closeEvent(QCloseEvent* event) {
-  // A signal may ask for the end while the query's message box is open; it wins then.
+  // The close query, then the script editor's own question about an unsaved script, both
+  // while this window is still shown: a question answered with Cancel (or a save that did not
+  // happen) leaves the whole program as it was. A signal may ask for the end while one of
+  // their message boxes is open; it wins then, and nothing more is asked.
   bool agreed = closing_without_query_;
-  if (!agreed) agreed = MayClose() || closing_without_query_;
+  if (!agreed) agreed = (MayClose() && editor_command_.CloseEditor()) || closing_without_query_;
   if (agreed) {
     event->accept();
     emit Closed();

@@ -94,7 +94,10 @@ int RunKorvane(int argc, char** argv) {
           dialog->reject();
       }
     });
-    QObject::connect(main, &KorvaneWindow::Closed, &app, &QCoreApplication::quit,
+    // The main window has had its questions answered when it closes: the loop ends without
+    // QApplication::quit, which would close every window once more and let the script editor
+    // ask again, after the main window had gone.
+    QObject::connect(main, &KorvaneWindow::Closed, &app, [] { QCoreApplication::exit(0); },
                      Qt::QueuedConnection);
 
     window->SetUp();

@@ -34,10 +34,15 @@ void ScriptEditorCommand::Run() {
       main != nullptr && main->centralWidget() != nullptr ? main->centralWidget() : &main_window_;
   editor->move(area->mapToGlobal(kEditorPlace));
   editor->show();
+  editor_ = editor;
   menu_.SetEnabled(Command::ScriptEditor, false);
   // As the editor goes, the item is enabled again.
   QObject::connect(editor, &QObject::destroyed, &main_window_,
                    [this] { menu_.SetEnabled(Command::ScriptEditor, true); });
+}
+
+bool ScriptEditorCommand::CloseEditor() {
+  return editor_ == nullptr || !editor_->isVisible() || editor_->close();
 }
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 // nothing.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -23,11 +24,15 @@ class ScriptEditorCommand {
 
   void Register(CommandTable& table);
   void Run();
+  // Closes the editor when it is open, as its own close does (it asks about an unsaved
+  // script). False when it stays open.
+  bool CloseEditor();
 
  private:
   QWidget& main_window_;
   MenuItems& menu_;
   Factory factory_;
+  QPointer<QWidget> editor_;
 };
 
 }  // namespace korvane
