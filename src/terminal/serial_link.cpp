@@ -12,6 +12,7 @@
 #include "platform/charset.h"
 #include "platform/program_paths.h"
 #include "session/menu_state.h"
+#include "terminal/port_open_failed_text.h"
 
 namespace korvane {
 namespace {
@@ -23,9 +24,6 @@ constexpr uint8_t kNul = 0;
 constexpr int16_t kFramingError = CE_FRAME;
 constexpr int16_t kFramingWithBreak = CE_FRAME | CE_BREAK;
 
-const char kOpenFailedText[] =
-    "Schnittstelle konnte nicht initialisiert werden! Versuchen Sie eine andere Schnittstelle "
-    "unter dem Menüpunkt \"Einstellungen\" auszuwählen.";
 const char kErrorCaption[] = "Fehler";
 // Room for the driver's reason of a failed open.
 constexpr int16_t kOpenReasonLength = 512;
@@ -97,7 +95,8 @@ void SerialLink::Open() {
     s.PortFailed = true;
   }
   if (s.PortFailed) {
-    questions_.MessageBox(kOpenFailedText, kErrorCaption, MB_OK | MB_ICONHAND, true);
+    questions_.MessageBox(PortOpenFailedText(open_failure_), kErrorCaption, MB_OK | MB_ICONHAND,
+                          true);
     ApplyPortMenuState(menu_, false);
   }
   s.CommId = port_id_;
@@ -123,8 +122,10 @@ const char* SerialLink::PortName(uint8_t portNumber) {
 
 int16_t SerialLink::OpenPort(uint8_t portNumber) {
   const char* name = PortName(portNumber);
+  ForgetOpenFailure();
   const int16_t id = opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
-  // The message box says only that the port failed; which device and why goes to stderr.
+  open_failure_ = id < 0 ? LastOpenFailure() : OpenFailure{};
+  // Which device and why also goes to stderr, with the hint in full.
   if (id < 0) {
     char reason[kOpenReasonLength];
     if (GetCommErrorText(reason, sizeof reason) > 0) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/comm.h"
+#include "platform/open_failure.h"
 #include "session/clock.h"
 #include "session/menu_items.h"
 #include "session/port_writer.h"
@@ -89,9 +90,11 @@ class SerialLink final : public PortWriter {
   static const char* PortName(uint8_t portNumber);
 
   // Opens port number 0 or 1 through the link's opener, with the queue sizes of every port; the
-  // id or a negative IE_ code, when the driver's reason (naming the device) goes to stderr.
-  // (The port settings open a port this way when none was open.)
+  // id or a negative IE_ code, when the driver's reason (naming the device) goes to stderr and
+  // is kept as OpenFailed. (The port settings open a port this way when none was open.)
   int16_t OpenPort(uint8_t portNumber);
+  // Why the last OpenPort failed (an empty device when it did not, or the opener said nothing).
+  const OpenFailure& OpenFailed() const { return open_failure_; }
 
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
   // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.
@@ -148,6 +151,7 @@ class SerialLink final : public PortWriter {
 
   int16_t port_id_ = -1;
   uint8_t port_number_ = 0;
+  OpenFailure open_failure_;
   ComStat port_status_{};
   DeviceBlock block_{};
   bool opened_ = false;  // Open ran and Store has not
