@@ -138,6 +138,7 @@ int16_t SerialLink::OpenPort(uint8_t portNumber) {
 bool SerialLink::CheckLineError() {
   const int16_t error = GetCommError(port_id_, &port_status_);
   if (error == 0 || error == kFramingError || error == kFramingWithBreak) return true;
+  if ((error & CE_IOE) != 0) port_lost_ = true;
   const std::string text = "Schnittstellen-Fehler: " + std::to_string(static_cast<int32_t>(error));
   questions_.MessageBox(text, kErrorCaption, MB_OK | MB_ICONHAND, false);
   session_.PortFailed = true;
@@ -184,6 +185,26 @@ int16_t SerialLink::PollRound() {
   }
   if (ansi_ != nullptr) ansi_->Flush();
   return n;
+}
+
+bool SerialLink::Reopen(uint8_t portNumber) {
+  SessionState& s = session_;
+  if (port_id_ >= 0) CloseComm(port_id_);
+  port_number_ = portNumber;
+  port_id_ = OpenPort(portNumber);
+  s.CommId = port_id_;
+  if (port_id_ < 0) {
+    // As after a failed first open: the user is told, dial and directory stay greyed.
+    s.PortOpened = false;
+    s.PortFailed = true;
+    questions_.MessageBox(PortOpenFailedText(open_failure_), kErrorCaption, MB_OK | MB_ICONHAND,
+                          true);
+    ApplyPortMenuState(menu_, false);
+    return false;
+  }
+  port_lost_ = false;
+  s.PortOpened = true;
+  return true;
 }
 
 bool SerialLink::Busy(int taken) const {

@@ -6,7 +6,8 @@
 // to 101 bytes and hands each byte to the character pipeline (a bell beeps, a NUL is dropped,
 // everything else goes in converted from OEM to ANSI); with nothing received while connected
 // and a script in progress it offers the script an empty line. A line error other than framing
-// (with or without a break) makes the port unusable. PortWrite is the one way to send. Store
+// (with or without a break) makes the port unusable; one that says the device went away makes
+// it lost, to be opened again (Reopen). PortWrite is the one way to send. Store
 // writes the parameters back to KORVANE.PRM and closes the port; destruction stores when that
 // has not been done.
 #pragma once
@@ -96,6 +97,15 @@ class SerialLink final : public PortWriter {
   // Why the last OpenPort failed (an empty device when it did not, or the opener said nothing).
   const OpenFailure& OpenFailed() const { return open_failure_; }
 
+  // Whether the port's device went away or failed (a line error with CE_IOE): the port takes
+  // nothing more until it is closed and opened again.
+  bool PortLost() const { return port_lost_; }
+  // Closes the lost port and opens port number 0 or 1 in its place. True when it opened (the
+  // session's CommId and PortOpened say so; its parameters are still to be applied); otherwise
+  // the user is told and the dial and directory commands are greyed, as after a failed first
+  // open, and the port stays lost, so that the next try opens again.
+  bool Reopen(uint8_t portNumber);
+
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
   // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.
   int Poll();
@@ -152,6 +162,7 @@ class SerialLink final : public PortWriter {
   int16_t port_id_ = -1;
   uint8_t port_number_ = 0;
   OpenFailure open_failure_;
+  bool port_lost_ = false;
   ComStat port_status_{};
   DeviceBlock block_{};
   bool opened_ = false;  // Open ran and Store has not
