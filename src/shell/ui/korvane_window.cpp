@@ -74,7 +74,7 @@ KorvaneWindow::KorvaneWindow(Links links)
       monitor_(*this, std::move(links.monitor)),
       editor_command_(*this, *this, std::move(links.editor)) {
   if (questions_ == nullptr) {
-    own_questions_ = std::make_unique<DialogUserQuestions>(this);
+    own_questions_ = std::make_unique<DialogUserQuestions>(this, files_.programDirectory);
     questions_ = own_questions_.get();
   }
   setObjectName(QStringLiteral("KorvaneWindow"));

@@ -77,7 +77,7 @@ int RunKorvane(int argc, char** argv) {
 
   {
     KorvaneWindow::Links links{session, clock, files};
-    links.editor = ScriptEditorFactory();
+    links.editor = ScriptEditorFactory(files.programDirectory);
     links.monitor = ScriptMonitorFactory();
     auto window = std::make_unique<KorvaneWindow>(std::move(links));
     KorvaneWindow* main = window.get();

@@ -66,7 +66,7 @@ class ScriptWindowsTest : public ::testing::Test {
     setenv("KORVANE_HOME", home.Path().c_str(), 1);
     setenv("KORVANE_COM1", home.File("no-such-tty").c_str(), 1);
     KorvaneWindow::Links links{session, clock, {home.Path(), home.File("KORVANE.INI")}, &questions};
-    links.editor = ScriptEditorFactory(&questions);
+    links.editor = ScriptEditorFactory(home.Path(), &questions);
     links.monitor = ScriptMonitorFactory();
     window = std::make_unique<KorvaneWindow>(std::move(links));
     window->SetUp();
