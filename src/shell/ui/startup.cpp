@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QLabel>
 #include <QWindow>
+#include <cstdio>
 
 #include "pictures.h"
 #include "platform/message_pump.h"
@@ -57,9 +58,14 @@ int RunKorvane(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(KorvaneWindow::kTitle));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  // Only one copy per user: the second one says so and ends without touching anything.
-  std::optional<SingleInstanceLock> lock = SingleInstanceLock::Acquire(SingleInstanceLockPath());
+  // Only one copy per program folder: a second one on the same folder says so and ends without
+  // touching anything.
+  const MainWindowFiles files{ResolveProgramDirectory(), ProfilePath()};
+  std::optional<SingleInstanceLock> lock =
+      SingleInstanceLock::Acquire(SingleInstanceLockPath(files.programDirectory));
   if (!lock) {
+    std::fprintf(stderr, "korvane: another Korvane runs on the program folder %s\n",
+                 files.programDirectory.c_str());
     DialogUserQuestions questions;
     questions.MessageBox("Korvane läuft bereits!", "Achtung", MB_OK | MB_ICONEXCLAMATION, false);
     return 0;
@@ -67,7 +73,6 @@ int RunKorvane(int argc, char** argv) {
 
   SessionState session;
   SystemClock clock;
-  const MainWindowFiles files{ResolveProgramDirectory(), ProfilePath()};
 
   std::unique_ptr<QWidget> picture = ShowStartupPicture(clock);
 
