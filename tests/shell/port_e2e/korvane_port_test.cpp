@@ -86,7 +86,6 @@ int main(int argc, char** argv) {
   const Window main = WaitForWindow(d, "Korvane");
   Check(main != 0, "the main window \"Korvane\" is shown");
   if (main == 0) return g_checks.Finish();
-  e2e::Sleep(300);
 
   // The device goes away.
   line.reset();
@@ -102,13 +101,12 @@ int main(int argc, char** argv) {
   e2e::PtyLine second;
   std::filesystem::create_symlink(second.Device(), link);
   Check(PortSettingsOk(d, xtest, main), "\"Schnittstellen-Parameter\" closes with OK again");
-  e2e::Sleep(500);
-  Check(FindWindow(d, "Fehler") == 0, "with the device back, OK opens it without a message");
   e2e::Focus(d, xtest, main);
   for (KeySym key : {XK_a, XK_t, XK_Return}) TapAndSettle(d, xtest, key);
   const std::string typed = second.ReadFor("at\r", 5000);
   Check(typed.find("at\r") != std::string::npos,
         "typed keys reach the device opened again (" + std::to_string(typed.size()) + " bytes)");
+  Check(FindWindow(d, "Fehler") == 0, "with the device back, OK opens it without a message");
 
   const bool ended = e2e::QuitFromMenu(d, xtest, main, korvane);
   Check(ended && korvane.ExitedWithZero(), "\"&Beenden\" ends the program (" + korvane.Describe() +

@@ -248,8 +248,8 @@ int main(int argc, char** argv) {
   e2e::MoveMouse(d, xtest, clickX, clickY);
   e2e::LeftButton(d, xtest, true);
   e2e::LeftButton(d, xtest, false);
+  // The window manager restacks before it reports the main window active.
   WaitFor([&] { return Active(d, main); }, 5000);
-  Sleep(300);
   Check(StackIndex(d, editor) > StackIndex(d, main),
         "after a click into the terminal the editor stays above the main window (" +
             std::to_string(StackIndex(d, editor)) + " over " + std::to_string(StackIndex(d, main)) +
@@ -308,8 +308,7 @@ int main(int argc, char** argv) {
     TapAndSettle(d, xtest, XK_Escape);  // "Abbrechen"
   }
   WaitFor([&] { return FindClient(d, "Achtung") == 0; }, 5000);
-  Sleep(500);
-  Check(!korvane.Exited(0) && Viewable(d, main) && Viewable(d, editor) &&
+  Check(!korvane.Exited(1000) && Viewable(d, main) && Viewable(d, editor) &&
             WmState(d, main) == NormalState,
         "\"Abbrechen\" leaves the program running with its main window and the editor shown");
   Check(!std::filesystem::exists(place.Files() + "KORVANE.INI"),
