@@ -1,23 +1,14 @@
-// Prepares the home folder of the demonstration (./scripts/run.sh --demo): COM1 is the
-// built-in modem, the number of the demo system is in the number book, the phone directory
-// holds the entry "Demo" with that number and its login script, and the script itself. All
-// written with the program's own file code, so the program reads them as its own.
+// Prepares the home folder of the demonstration (./scripts/run.sh --demo), keeping what is in
+// it already: see demo/demo_home.h.
 //
 // Usage: korvane_demo_home <home folder> <port of the demo system>
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "demo/demo_login.h"
-#include "directory/directory_collection.h"
-#include "directory/directory_entry.h"
-#include "directory/directory_file.h"
-#include "platform/profile.h"
-#include "script/script.h"
-#include "script/script_file.h"
+#include "demo/demo_home.h"
 #include "session/user_questions.h"
 
 namespace {
@@ -47,20 +38,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: not a port\n", argv[2]);
     return 2;
   }
-  using namespace korvane::demo;
-  const std::string ini = home + "KORVANE.INI";
-  bool ok = korvane::WriteProfileString("Schnittstellen", "COM1", "modem", ini) &&
-            korvane::WriteProfileString("Rufnummern", kDemoNumberKey,
-                                        "127.0.0.1:" + std::to_string(port), ini);
-
-  auto script = MakeDemoLoginScript();
-  ok = korvane::SaveScript(*script, home + std::string(kDemoScriptName) + ".SCR") && ok;
-
-  korvane::DirectoryCollection directory;
-  directory.Append(korvane::DirectoryEntry::Create(kDemoEntryName, kDemoNumber, kDemoScriptName));
   PrintedQuestions questions;
-  ok = korvane::SaveDirectory(directory, questions, korvane::DirectoryFilePath(home)) && ok;
-  if (!ok) {
+  if (!korvane::demo::PrepareDemoHome(home, port, questions)) {
     std::fprintf(stderr, "the demo home %s could not be written whole\n", home.c_str());
     return 1;
   }

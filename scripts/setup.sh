@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
-  lrzsz xvfb xauth libxtst6 fonts-dejavu-core openbox python3
+  lrzsz xvfb xauth libxtst6 fonts-dejavu-core fonts-liberation2 openbox python3
   inetutils-telnetd busybox-static ser2net vttest
 )
 

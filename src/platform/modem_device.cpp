@@ -505,14 +505,14 @@ std::unique_ptr<CommDevice> MakeModemDevice(uint16_t inQueue, uint16_t outQueue,
 std::unique_ptr<CommDevice> OpenModemDevice(const std::string& label, uint16_t inQueue,
                                             uint16_t outQueue, int16_t& error) {
   if (inQueue == 0 || outQueue == 0) {
-    RecordOpenFailure(label, "a queue size of 0 was asked for");
+    RecordOpenFailure(label, OpenFailureKind::Other, "a queue size of 0 was asked for");
     error = IE_MEMORY;
     return nullptr;
   }
   try {
     return MakeModemDevice(inQueue, outQueue, ReadModemOptions(ProfilePath()));
   } catch (const std::exception& e) {
-    RecordOpenFailure(label, e.what());
+    RecordOpenFailure(label, OpenFailureKind::Other, e.what());
     error = IE_MEMORY;
     return nullptr;
   }

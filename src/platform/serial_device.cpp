@@ -518,35 +518,36 @@ std::string TablePath(const std::string& path) {
 std::unique_ptr<CommDevice> OpenDevice(const std::string& label, const std::string& path,
                                        uint16_t inQueue, uint16_t outQueue, int16_t& error) {
   if (inQueue == 0 || outQueue == 0) {
-    RecordOpenFailure(label, "a queue size of 0 was asked for");
+    RecordOpenFailure(label, OpenFailureKind::Other, "a queue size of 0 was asked for");
     error = IE_MEMORY;
     return nullptr;
   }
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
-    std::string reason;
-    error = DescribeOpenError(err, path, reason);
-    RecordOpenFailure(label, reason);
+    OpenFailure failure;
+    error = DescribeOpenError(err, path, failure);
+    RecordOpenFailure(label, std::move(failure));
     return nullptr;
   }
   // What a failure has to undo on the tty before its descriptor goes.
   bool exclusive = false;
   bool made_raw = false;
   termios original{};
-  auto fail = [&](int16_t code, const std::string& reason) -> std::unique_ptr<CommDevice> {
-    RecordOpenFailure(label, reason);
+  auto fail = [&](int16_t code, const std::string& reason,
+                  OpenFailureKind kind = OpenFailureKind::Other) -> std::unique_ptr<CommDevice> {
+    RecordOpenFailure(label, kind, reason);
     if (made_raw) tcsetattr(fd, TCSANOW, &original);
     if (exclusive) ioctl(fd, TIOCNXCL);
     ::close(fd);
     error = code;
     return nullptr;
   };
-  if (!isatty(fd)) return fail(IE_HARDWARE, "not a serial device");
+  if (!isatty(fd)) return fail(IE_HARDWARE, "not a serial device", OpenFailureKind::NotSerial);
   // TIOCEXCL keeps other processes out, but not one running as root; the lock tells
   // cooperating programs (and other copies of this one) apart from root too.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-    return fail(IE_OPEN, "in use by another program");
+    return fail(IE_OPEN, "in use by another program", OpenFailureKind::InUse);
   if (ioctl(fd, TIOCEXCL) != 0)
     return fail(IE_HARDWARE, std::string("TIOCEXCL: ") + std::strerror(errno));
   exclusive = true;
@@ -595,6 +596,7 @@ extern "C" int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueu
   std::string path = korvane::CommDevicePath(name);
   if (path.empty()) {
     korvane::RecordOpenFailure(std::string("\"") + name + "\"",
+                               korvane::OpenFailureKind::UnknownName,
                                "unknown port name (COM1 or COM2)");
     return IE_BADID;
   }
@@ -607,7 +609,8 @@ extern "C" int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueu
                                 std::to_string(korvane::PortIndex(name))
                           : korvane::TablePath(path);
   if (korvane::IsCommPathOpen(key)) {
-    korvane::RecordOpenFailure(label, "already open in this program");
+    korvane::RecordOpenFailure(label, korvane::OpenFailureKind::AlreadyOpen,
+                               "already open in this program");
     return IE_OPEN;
   }
   int16_t error = 0;
@@ -615,6 +618,6 @@ extern "C" int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueu
                       : korvane::OpenDevice(label, path, inQueue, outQueue, error);
   if (!device) return error;
   int16_t id = korvane::AttachCommDevice(std::move(device), key);
-  if (id < 0) korvane::RecordOpenFailure(label, "too many ports open");
+  if (id < 0) korvane::RecordOpenFailure(label, korvane::OpenFailureKind::Other, "too many ports open");
   return id;
 }

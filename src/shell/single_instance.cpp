@@ -5,24 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 #include "platform/posix_io.h"
 
 namespace korvane {
 
-std::string SingleInstanceLockPath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && *runtime != '\0') {
-    std::string path = runtime;
-    if (path.back() != '/') path += '/';
-    return path + "korvane.lock";
-  }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-  if (dir.back() != '/') dir += '/';
-  return dir + "korvane-" + std::to_string(getuid()) + ".lock";
+std::string SingleInstanceLockPath(const std::string& programDirectory) {
+  return programDirectory + kLockFileName;
 }
 
 std::optional<SingleInstanceLock> SingleInstanceLock::Acquire(const std::string& path) {

@@ -1,6 +1,8 @@
-// The lock that keeps a second copy of the program from running for the same user: an
-// exclusive flock on a file in the user's runtime folder. The kernel drops the lock when the
-// holder ends in any way, so a crashed copy never leaves it stuck.
+// The lock that keeps a second copy of the program from running on the same program folder (the
+// same phone directory, port parameters and scripts): an exclusive flock on a file in that
+// folder. Copies on other folders (another KORVANE_HOME, another user, the demo) run side by
+// side. The kernel drops the lock when the holder ends in any way, so a crashed copy never
+// leaves it stuck.
 #pragma once
 
 #include <optional>
@@ -8,9 +10,10 @@
 
 namespace korvane {
 
-// $XDG_RUNTIME_DIR/korvane.lock; without a runtime folder, korvane-<uid>.lock in the
-// temporary folder.
-std::string SingleInstanceLockPath();
+// The lock file of the program folder `programDirectory` (which ends with a slash): a hidden
+// file in it, which the file dialog does not list.
+inline constexpr char kLockFileName[] = ".korvane.lock";
+std::string SingleInstanceLockPath(const std::string& programDirectory);
 
 class SingleInstanceLock {
  public:

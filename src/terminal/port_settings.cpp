@@ -99,9 +99,13 @@ bool ApplyPortChoices(const PortChoices& choices, SerialLink& link, const PortSe
   }
   link.SetPortNumber(portNumber);
 
-  // Another port is opened only when none ever was; otherwise the choice waits for the next
-  // start.
-  if (session.CommId < 0 && portNumber != portBefore) {
+  // A port whose device went away is opened again, the chosen one, as at the start; a failure
+  // is told as there. Another port is opened only when none ever was; otherwise the choice
+  // waits for the next start.
+  if (link.PortLost()) {
+    if (!link.Reopen(portNumber)) return false;
+    block.Id = static_cast<uint8_t>(session.CommId);
+  } else if (session.CommId < 0 && portNumber != portBefore) {
     session.CommId = link.OpenPort(portNumber);
     if (session.CommId >= 0) {
       block.Id = static_cast<uint8_t>(session.CommId);

@@ -4,7 +4,8 @@
 // applies it to the port at once; it opens the chosen port only when no port was ever opened
 // (otherwise a new port number takes effect at the next start, through KORVANE.PRM); when the
 // block can be applied the port counts as working again and the dial and directory commands
-// are enabled. This is also the way back from a port made unusable by a line error.
+// are enabled. This is also the way back from a port made unusable by a line error, and from
+// one whose device went away: that port is opened again, or the user is told it cannot be.
 #pragma once
 
 #include <array>

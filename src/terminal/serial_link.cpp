@@ -13,6 +13,7 @@
 #include "platform/charset.h"
 #include "platform/program_paths.h"
 #include "session/menu_state.h"
+#include "terminal/port_open_failed_text.h"
 
 namespace korvane {
 namespace {
@@ -24,9 +25,6 @@ constexpr uint8_t kNul = 0;
 constexpr int16_t kFramingError = CE_FRAME;
 constexpr int16_t kFramingWithBreak = CE_FRAME | CE_BREAK;
 
-const char kOpenFailedText[] =
-    "Schnittstelle konnte nicht initialisiert werden! Versuchen Sie eine andere Schnittstelle "
-    "unter dem Menüpunkt \"Einstellungen\" auszuwählen.";
 const char kErrorCaption[] = "Fehler";
 // Room for the driver's reason of a failed open.
 constexpr int16_t kOpenReasonLength = 512;
@@ -98,7 +96,8 @@ void SerialLink::Open() {
     s.PortFailed = true;
   }
   if (s.PortFailed) {
-    questions_.MessageBox(kOpenFailedText, kErrorCaption, MB_OK | MB_ICONHAND, true);
+    questions_.MessageBox(PortOpenFailedText(open_failure_), kErrorCaption, MB_OK | MB_ICONHAND,
+                          true);
     ApplyPortMenuState(menu_, false);
   }
   s.CommId = port_id_;
@@ -124,8 +123,10 @@ const char* SerialLink::PortName(uint8_t portNumber) {
 
 int16_t SerialLink::OpenPort(uint8_t portNumber) {
   const char* name = PortName(portNumber);
+  ForgetOpenFailure();
   const int16_t id = opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
-  // The message box says only that the port failed; which device and why goes to stderr.
+  open_failure_ = id < 0 ? LastOpenFailure() : OpenFailure{};
+  // Which device and why also goes to stderr, with the hint in full.
   if (id < 0) {
     char reason[kOpenReasonLength];
     if (GetCommErrorText(reason, sizeof reason) > 0) {
@@ -140,6 +141,7 @@ bool SerialLink::CheckLineError() {
   if (error >= 0) error = static_cast<int16_t>(error | held_errors_);
   held_errors_ = 0;
   if (error == 0 || error == kFramingError || error == kFramingWithBreak) return true;
+  if ((error & CE_IOE) != 0) port_lost_ = true;
   const std::string text = "Schnittstellen-Fehler: " + std::to_string(static_cast<int32_t>(error));
   questions_.MessageBox(text, kErrorCaption, MB_OK | MB_ICONHAND, false);
   session_.PortFailed = true;
@@ -191,6 +193,26 @@ int16_t SerialLink::PollRound() {
   }
   if (ansi_ != nullptr) ansi_->Flush();
   return n;
+}
+
+bool SerialLink::Reopen(uint8_t portNumber) {
+  SessionState& s = session_;
+  if (port_id_ >= 0) CloseComm(port_id_);
+  port_number_ = portNumber;
+  port_id_ = OpenPort(portNumber);
+  s.CommId = port_id_;
+  if (port_id_ < 0) {
+    // As after a failed first open: the user is told, dial and directory stay greyed.
+    s.PortOpened = false;
+    s.PortFailed = true;
+    questions_.MessageBox(PortOpenFailedText(open_failure_), kErrorCaption, MB_OK | MB_ICONHAND,
+                          true);
+    ApplyPortMenuState(menu_, false);
+    return false;
+  }
+  port_lost_ = false;
+  s.PortOpened = true;
+  return true;
 }
 
 bool SerialLink::Busy(int taken) const {

@@ -7,7 +7,8 @@
 // everything else goes in converted from OEM to ANSI); with nothing received while connected
 // and a script in progress it offers the script an empty line; each tick first lets a
 // script's wait for time end (ScriptStepRunner::ResumeOnTick). A line error other than framing
-// (with or without a break) makes the port unusable. PortWrite is the one way to send. Store
+// (with or without a break) makes the port unusable; one that says the device went away makes
+// it lost, to be opened again (Reopen). PortWrite is the one way to send. Store
 // writes the parameters back to KORVANE.PRM and closes the port; destruction stores when that
 // has not been done.
 #pragma once
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "platform/comm.h"
+#include "platform/open_failure.h"
 #include "session/clock.h"
 #include "session/menu_items.h"
 #include "session/port_writer.h"
@@ -90,9 +92,20 @@ class SerialLink final : public PortWriter {
   static const char* PortName(uint8_t portNumber);
 
   // Opens port number 0 or 1 through the link's opener, with the queue sizes of every port; the
-  // id or a negative IE_ code, when the driver's reason (naming the device) goes to stderr.
-  // (The port settings open a port this way when none was open.)
+  // id or a negative IE_ code, when the driver's reason (naming the device) goes to stderr and
+  // is kept as OpenFailed. (The port settings open a port this way when none was open.)
   int16_t OpenPort(uint8_t portNumber);
+  // Why the last OpenPort failed (an empty device when it did not, or the opener said nothing).
+  const OpenFailure& OpenFailed() const { return open_failure_; }
+
+  // Whether the port's device went away or failed (a line error with CE_IOE): the port takes
+  // nothing more until it is closed and opened again.
+  bool PortLost() const { return port_lost_; }
+  // Closes the lost port and opens port number 0 or 1 in its place. True when it opened (the
+  // session's CommId and PortOpened say so; its parameters are still to be applied); otherwise
+  // the user is told and the dial and directory commands are greyed, as after a failed first
+  // open, and the port stays lost, so that the next try opens again.
+  bool Reopen(uint8_t portNumber);
 
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
   // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.
@@ -155,6 +168,8 @@ class SerialLink final : public PortWriter {
 
   int16_t port_id_ = -1;
   uint8_t port_number_ = 0;
+  OpenFailure open_failure_;
+  bool port_lost_ = false;
   ComStat port_status_{};
   DeviceBlock block_{};
   bool opened_ = false;  // Open ran and Store has not

@@ -1,12 +1,14 @@
 #include "toolkit/dialog_style.h"
 
+#include <QApplication>
 #include <algorithm>
+
+#include "toolkit/sans_serif_font.h"
 
 namespace korvane {
 
 namespace {
-// Pixels between a mark and its text, and round a push button's content.
-constexpr int kLabelSpacing = 3;
+// Pixels round a push button's content.
 constexpr int kButtonMargin = 2;
 }  // namespace
 
@@ -16,6 +18,11 @@ int DialogStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                              const QWidget* widget) const {
   const int base = QProxyStyle::pixelMetric(metric, option, widget);
   switch (metric) {
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+      return std::min(base, kMarkSize);
     case PM_RadioButtonLabelSpacing:
     case PM_CheckBoxLabelSpacing:
       return std::min(base, kLabelSpacing);
@@ -24,6 +31,11 @@ int DialogStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     default:
       return base;
   }
+}
+
+void UseProgramStyle() {
+  QApplication::setStyle(new DialogStyle);  // the application owns it
+  InstallSansSerifFace();
 }
 
 }  // namespace korvane

@@ -12,21 +12,30 @@ constexpr int kCancelId = 2;
 }  // namespace
 
 KorvaneDialog::KorvaneDialog(const QString& caption, int width, int height, QWidget* parent)
-    : QDialog(parent), units_(font()) {
+    : QDialog(parent, kModalDialogFlags), units_(DialogFont()) {
+  setFont(DialogFont());
   setWindowTitle(caption);
   setModal(true);
   setFixedSize(units_.Size(width, height));
 }
 
+template <class Button>
+Button* KorvaneDialog::PlaceMarkedButton(Button* button, int x, int y, int width, int height,
+                                         int id) {
+  button->setGeometry(button->FittedPlace(units_.Rect(x, y, width, height)));
+  button->setObjectName(QString::number(id));
+  return button;
+}
+
 OkButton* KorvaneDialog::AddOkButton(int x, int y, int width, int height) {
-  auto* ok = Place(new OkButton(this), x, y, width, height, kOkId);
+  auto* ok = PlaceMarkedButton(new OkButton(this), x, y, width, height, kOkId);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   return ok;
 }
 
 CancelButton* KorvaneDialog::AddCancelButton(int x, int y, int width, int height) {
-  auto* cancel = Place(new CancelButton(this), x, y, width, height, kCancelId);
+  auto* cancel = PlaceMarkedButton(new CancelButton(this), x, y, width, height, kCancelId);
   cancel->setAutoDefault(false);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   return cancel;

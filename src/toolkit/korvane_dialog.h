@@ -1,5 +1,6 @@
-// The base of the program's dialogs: a fixed-size modal dialog whose controls are placed from
-// its table in dialog units, each named by its control id. Return answers with the default
+// The base of the program's dialogs: a fixed-size modal dialog in the dialog face, without
+// minimise or maximise buttons, whose controls are placed from its table in dialog units (of
+// that face), each named by its control id. Return answers with the default
 // button (OK), Escape cancels, the mnemonics of the labels move the focus to their controls and
 // Tab walks the controls in the order they were placed, which is the table's order. A dialog
 // opens at its stated place relative to the main window's client area, kept on the screen.
@@ -10,8 +11,16 @@
 
 #include "toolkit/dialog_buttons.h"
 #include "toolkit/dialog_units.h"
+#include "toolkit/sans_serif_font.h"
 
 namespace korvane {
+
+// The window flags of every modal dialog of the program: caption, system menu and close
+// button, no minimise or maximise button.
+inline constexpr Qt::WindowFlags kModalDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                                     Qt::WindowTitleHint |
+                                                     Qt::WindowSystemMenuHint |
+                                                     Qt::WindowCloseButtonHint;
 
 class KorvaneDialog : public QDialog {
  public:
@@ -28,7 +37,8 @@ class KorvaneDialog : public QDialog {
     return widget;
   }
 
-  // The standard OK button (id 1, the default: Return presses it) and Cancel button (id 2).
+  // The standard OK button (id 1, the default: Return presses it) and Cancel button (id 2), at
+  // their table places, as wide as their texts need where a place is narrower.
   OkButton* AddOkButton(int x, int y, int width, int height);
   CancelButton* AddCancelButton(int x, int y, int width, int height);
 
@@ -37,6 +47,9 @@ class KorvaneDialog : public QDialog {
   void MoveTo(const QWidget* area, int x, int y);
 
  private:
+  template <class Button>
+  Button* PlaceMarkedButton(Button* button, int x, int y, int width, int height, int id);
+
   DialogUnits units_;
 };
 

@@ -8,9 +8,6 @@ namespace korvane {
 namespace {
 const QColor kShadow(0x80, 0x80, 0x80);
 const QColor kLight(0xFF, 0xFF, 0xFF);
-// The caption's distance from the frame's left and top edges.
-constexpr int kCaptionIndent = 5;
-constexpr int kCaptionTop = 3;
 
 // A sunken rectangle: shadow on the top and left inner edges, light on the others.
 void SunkenRect(QPainter& painter, const QRect& r) {

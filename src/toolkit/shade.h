@@ -10,6 +10,10 @@ namespace korvane {
 
 class ShadeFrame final : public QWidget {
  public:
+  // The caption's distance from the frame's left and top edges.
+  static constexpr int kCaptionIndent = 5;
+  static constexpr int kCaptionTop = 3;
+
   explicit ShadeFrame(QWidget* parent, const QString& caption = {});
   const QString& Caption() const { return caption_; }
 

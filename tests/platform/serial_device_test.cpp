@@ -318,48 +318,69 @@ TEST_F(SerialPort, ErrorTextIsCutToFitAndKeptPerThread) {
   EXPECT_EQ(ErrorText(), reason);
 }
 
-// Run as a user outside the tty's group, the open fails and says which group to join.
-TEST_F(SerialPort, PermissionDeniedNamesTheOwningGroup) {
-  struct stat st{};
-  ASSERT_EQ(stat(path_.c_str(), &st), 0);
-  ASSERT_EQ(chmod(path_.c_str(), 0660), 0);
-  group* owner = getgrgid(st.st_gid);
-  ASSERT_NE(owner, nullptr);
-  std::string expected = std::string("group \"") + owner->gr_name + "\"";
-
-  int reason[2], printed[2];
-  ASSERT_EQ(pipe(reason), 0);
-  ASSERT_EQ(pipe(printed), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(printed[1], 2);
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    if (OpenComm("COM1", kInQueue, kOutQueue) >= 0) _exit(1);
-    std::string text = ErrorText();
-    if (::write(reason[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-      _exit(4);
-    _exit(0);
-  }
-  ::close(reason[1]);
-  ::close(printed[1]);
-  auto slurp = [](int fd) {
-    std::string all;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, n);
-    ::close(fd);
-    return all;
+// Run as a user outside the tty's group, the open fails and says why: which group to join when
+// the device's group may read and write it, and that only its owner may open it otherwise, or
+// when that group is root's, which nobody is told to join.
+TEST_F(SerialPort, PermissionDeniedSaysWhoMayOpenTheDevice) {
+  group* dialout = getgrnam("dialout");
+  const gid_t other = dialout != nullptr ? dialout->gr_gid : 20;
+  const std::string otherName = dialout != nullptr ? "dialout" : "20";
+  const struct {
+    mode_t mode;
+    gid_t group;
+    const char* says;
+    const char* neverSays;
+  } cases[] = {
+      {0660, other, "the user must be in the group", "only its owner"},
+      {0660, 0, "only its owner (root) may open the device", "usermod"},
+      {0600, other, "only its owner (root) may open the device", "usermod"},
   };
-  std::string message = slurp(reason[0]);
-  std::string stderr_text = slurp(printed[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot change to an unprivileged user";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(message.find("COM1 (" + path_ + "): permission denied"), std::string::npos) << message;
-  EXPECT_NE(message.find(expected), std::string::npos) << message;
-  EXPECT_EQ(stderr_text, "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " group " + std::to_string(c.group));
+    if (chown(path_.c_str(), static_cast<uid_t>(-1), c.group) != 0 ||
+        chmod(path_.c_str(), c.mode) != 0) {
+      GTEST_SKIP() << "cannot give the tty another group";
+    }
+    int reason[2], printed[2];
+    ASSERT_EQ(pipe(reason), 0);
+    ASSERT_EQ(pipe(printed), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(printed[1], 2);
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+      if (OpenComm("COM1", kInQueue, kOutQueue) >= 0) _exit(1);
+      std::string text = ErrorText();
+      if (::write(reason[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        _exit(4);
+      _exit(0);
+    }
+    ::close(reason[1]);
+    ::close(printed[1]);
+    auto slurp = [](int fd) {
+      std::string all;
+      char buf[512];
+      for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, n);
+      ::close(fd);
+      return all;
+    };
+    std::string message = slurp(reason[0]);
+    std::string stderr_text = slurp(printed[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot change to an unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(message.find("COM1 (" + path_ + "): permission denied"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_EQ(message.find(c.neverSays), std::string::npos) << message;
+    if (c.group == other && c.mode == 0660) {
+      EXPECT_NE(message.find("\"" + otherName + "\""), std::string::npos) << message;
+    }
+    EXPECT_EQ(message.find("\"root\""), std::string::npos) << message;
+    EXPECT_EQ(stderr_text, "");
+  }
 }
 
 TEST_F(SerialPort, ReadNeverWaitsAndWaitCommInputWakesOnArrival) {

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 
 #include "support/temp_directory.h"
 
@@ -39,15 +38,15 @@ TEST(SingleInstanceTest, ALockOfAProcessThatDiedIsFree) {
   EXPECT_TRUE(SingleInstanceLock::Acquire(path).has_value());
 }
 
-TEST(SingleInstanceTest, LockPathFollowsTheRuntimeFolder) {
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  const std::string keep = saved ? saved : "";
-  setenv("XDG_RUNTIME_DIR", "/run/user/4711", 1);
-  EXPECT_EQ(SingleInstanceLockPath(), "/run/user/4711/korvane.lock");
-  unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_NE(SingleInstanceLockPath().find("korvane-" + std::to_string(getuid()) + ".lock"),
-            std::string::npos);
-  if (saved) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+// One lock per program folder: two folders lock independently.
+TEST(SingleInstanceTest, EachProgramFolderHasItsOwnLock) {
+  TempDirectory one;
+  TempDirectory two;
+  EXPECT_EQ(SingleInstanceLockPath(one.Path()), one.Path() + ".korvane.lock");
+  auto first = SingleInstanceLock::Acquire(SingleInstanceLockPath(one.Path()));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_TRUE(SingleInstanceLock::Acquire(SingleInstanceLockPath(two.Path())).has_value());
+  EXPECT_FALSE(SingleInstanceLock::Acquire(SingleInstanceLockPath(one.Path())).has_value());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/open_failure.h"
 #include "support/manual_clock.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
@@ -93,7 +94,11 @@ class PortSettingsTest : public ::testing::Test {
   SerialLink link_{{session_, view_, questions_, menu_, clock_, dir_.Path(),
                     [this](const char* name, uint16_t, uint16_t) -> int16_t {
                       opened_.push_back(name);
-                      if (std::string(name) == "COM1" && !com1_works_) return IE_HARDWARE;
+                      if (std::string(name) == "COM1" && !com1_works_) {
+                        RecordOpenFailure("COM1 (/dev/ttyUSB0)", OpenFailureKind::NoDevice,
+                                          "no such device");
+                        return IE_HARDWARE;
+                      }
                       return ScriptedCommDevice::Attach(device_);
                     }}};
 };
@@ -178,6 +183,53 @@ TEST_F(PortSettingsTest, WithoutAPortTheChosenOtherPortIsOpenedAndTheCommandsCom
   const std::string file = testing::TempDirectory::ReadAll(dir_.File("KORVANE.PRM"));
   ASSERT_EQ(file.size(), 29u);
   EXPECT_EQ(file.substr(27), std::string("\x01\x00", 2));
+}
+
+// A device that went away (CE_IOE, "Schnittstellen-Fehler: 1024"): OK closes the dead port
+// and opens the device again. While it cannot be opened the user is told exactly as after a
+// failed first open, and every further OK tries again; once it opens, the block goes to it and
+// the line works.
+TEST_F(PortSettingsTest, APortWhoseDeviceWentAwayIsOpenedAgainOrTheUserIsTold) {
+  OpenLink(true);
+  const std::shared_ptr<ScriptedCommDevice::Script> lost = device_;
+  lost->errors.push_back(CE_IOE);
+  link_.Poll();
+  ASSERT_TRUE(session_.PortFailed);
+  ASSERT_TRUE(link_.PortLost());
+  ASSERT_EQ(questions_.Messages().back().text, "Schnittstellen-Fehler: 1024");
+
+  com1_works_ = false;
+  questions_.Clear();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(Ok(Pick({2, 5, 7, 11, 12})));
+    EXPECT_TRUE(lost->closed);
+    EXPECT_TRUE(session_.PortFailed);
+    EXPECT_FALSE(session_.PortOpened);
+    EXPECT_EQ(menu_.Enabled(Command::Dial), false);
+    EXPECT_EQ(menu_.Enabled(Command::Directory), false);
+  }
+  EXPECT_EQ(opened_, (std::vector<std::string>{"COM1", "COM1", "COM1"}));
+  ASSERT_EQ(questions_.Messages().size(), 2u);
+  EXPECT_EQ(questions_.Messages()[0].text,
+            "Schnittstelle konnte nicht initialisiert werden! Versuchen Sie eine andere "
+            "Schnittstelle unter dem Menüpunkt \"Einstellungen\" auszuwählen.\r\r"
+            "COM1 (/dev/ttyUSB0): Das Gerät gibt es nicht.");
+  EXPECT_EQ(questions_.Messages()[0].caption, "Fehler");
+  EXPECT_EQ(link_.PortWrite("AT\r", 3), 0);
+
+  com1_works_ = true;
+  device_ = std::make_shared<ScriptedCommDevice::Script>();  // the device is back
+  ASSERT_TRUE(Ok(Pick({2, 5, 7, 11, 12})));
+  EXPECT_FALSE(link_.PortLost());
+  EXPECT_FALSE(session_.PortFailed);
+  EXPECT_TRUE(session_.PortOpened);
+  EXPECT_EQ(link_.PortId(), session_.CommId);
+  ASSERT_FALSE(device_->applied.empty());
+  EXPECT_EQ(int{device_->applied.back().Id}, session_.CommId);
+  EXPECT_EQ(int{device_->applied.back().BaudRate}, 2400);
+  EXPECT_EQ(menu_.Enabled(Command::Dial), true);
+  EXPECT_EQ(link_.PortWrite("AT\r", 3), 3);
+  EXPECT_EQ(device_->written, "AT\r");
 }
 
 TEST_F(PortSettingsTest, ABlockTheDriverRefusesChangesNothingElse) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/open_failure.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/recording_script_runner.h"
@@ -204,6 +206,55 @@ TEST_F(SerialLinkTest, FailedOpenTellsTheUserAndGreysDialAndDirectory) {
   EXPECT_EQ(link.PortWrite("AT\r", 3), 0);
   EXPECT_EQ(script->readCalls, 0);
   EXPECT_EQ(script->errorCalls, 0);
+}
+
+// The message of a failed open names the device and, in German, why it did not open, in a
+// second paragraph: from the driver itself for a device that is not there, and from the failure
+// the driver records for the others.
+TEST_F(SerialLinkTest, FailedOpenNamesTheDeviceAndWhyInASecondParagraph) {
+  const std::string first =
+      "Schnittstelle konnte nicht initialisiert werden! Versuchen Sie eine andere Schnittstelle "
+      "unter dem Menüpunkt \"Einstellungen\" auszuwählen.\r\r";
+  const std::string missing = dir.File("ttyUSB9");
+  const struct {
+    OpenFailureKind kind;  // Other: the real driver on a device that is not there
+    const char* name;
+    std::string paragraph;
+  } cases[] = {
+      {OpenFailureKind::Other, "", "COM1 (" + missing + "): Das Gerät gibt es nicht."},
+      {OpenFailureKind::GroupOnly, "dialout",
+       "COM1 (/dev/ttyS0): Zugriff verweigert: Nur Mitglieder der Gruppe \"dialout\" dürfen "
+       "das Gerät öffnen."},
+      {OpenFailureKind::OwnerOnly, "root",
+       "COM1 (/dev/ttyS0): Zugriff verweigert: Nur sein Eigentümer (root) darf das Gerät "
+       "öffnen."},
+      {OpenFailureKind::InUse, "", "COM1 (/dev/ttyS0): Das Gerät wird von einem anderen "
+                                    "Programm benutzt."},
+  };
+  setenv("KORVANE_COM1", missing.c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraph);
+    SerialLink::PortOpener opener = &OpenComm;
+    if (c.kind != OpenFailureKind::Other) {
+      opener = [&c](const char*, uint16_t, uint16_t) -> int16_t {
+        OpenFailure failure;
+        failure.kind = c.kind;
+        failure.name = c.name;
+        failure.reason = "recorded by the driver";
+        RecordOpenFailure("COM1 (/dev/ttyS0)", failure);
+        return IE_HARDWARE;
+      };
+    }
+    SessionState fresh;
+    ScriptedQuestions told;
+    SerialLink failed({fresh, view, told, menu, clock, "", opener});
+    failed.Open();
+    ASSERT_EQ(told.Messages().size(), 1u);
+    EXPECT_EQ(told.Messages()[0].text, first + c.paragraph);
+    EXPECT_EQ(told.Messages()[0].caption, "Fehler");
+    failed.Store();
+  }
+  unsetenv("KORVANE_COM1");
 }
 
 struct LineErrorCase {

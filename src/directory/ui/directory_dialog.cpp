@@ -16,8 +16,8 @@ namespace {
 // The dialog's table in dialog units: the header, the list, a line, the four buttons.
 constexpr int kWidth = 280, kHeight = 170;
 constexpr int kButtonY = 146, kButtonHeight = 20;
-// The font of "Editieren" and "Wählen": a plain sans-serif face 16 pixels high.
-constexpr int kButtonFontPixels = 16;
+// The font of "Editieren" and "Wählen": the sans-serif face, 16 pixels high.
+constexpr int kButtonFontHeight = 16;
 
 QString FromAnsi(const std::string& text) {
   return QString::fromStdString(AnsiToUtf8(text));
@@ -49,7 +49,7 @@ DirectoryDialog::DirectoryDialog(DirectoryCollection& directory, SessionState& s
                 kButtonHeight, kDialId);
   connect(dial_, &QPushButton::clicked, this, [this] { DialEntry(); });
   AddCancelButton(224, kButtonY, 44, kButtonHeight);
-  for (QPushButton* button : {edit_, dial_}) button->setFont(SansSerifFont(kButtonFontPixels));
+  for (QPushButton* button : {edit_, dial_}) button->setFont(SansSerifFontOfHeight(kButtonFontHeight));
   ok->setDefault(false);
   dial_->setDefault(true);
 

@@ -84,9 +84,10 @@ ScriptEditorWindow::ScriptEditorWindow(QWidget* mainWindow, UserQuestions* quest
                                        const QuestionsMaker& makeQuestions)
     : QMainWindow(mainWindow), questions_(questions), main_window_(mainWindow) {
   setObjectName(QStringLiteral("ScriptEditorWindow"));
-  // An owned window with caption and close button, without sizing border, minimise or
+  // A window owned by the main window (a tool window of it: kept above it, minimised and
+  // restored with it), with caption and close button, without sizing border, minimise or
   // maximise box.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kScriptEditorTitle));

@@ -21,8 +21,9 @@ ScriptMonitorWindow::ScriptMonitorWindow(QWidget* mainWindow, Script& script,
                                          MainWindowNotices* notices)
     : QWidget(mainWindow), notices_(notices) {
   setObjectName(QStringLiteral("ScriptMonitorWindow"));
-  // A caption and a border, no system menu, no close, minimise or maximise box.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // A window owned by the main window (kept above it, minimised and restored with it), with a
+  // caption and a border, no system menu, no close, minimise or maximise box.
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   // The keys keep going to the terminal window while the script runs.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(QString::fromUtf8(kTitle));

@@ -11,8 +11,7 @@ constexpr QSize kPictureSize(215, 219);
 
 QString AboutCredits() {
   return QString::fromUtf8("Korvane " KORVANE_VERSION
-                           " – Datenfernübertragung mit Telefonverzeichnis, Skripten und "
-                           "XModem/CRC.");
+                           "\nDatenfernübertragung mit Skripten und XModem/CRC");
 }
 
 AboutDialog::AboutDialog(QWidget* parent)

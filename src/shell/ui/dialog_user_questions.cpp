@@ -27,10 +27,9 @@ int16_t DialogUserQuestions::MessageBox(const std::string& text, const std::stri
 
 std::optional<std::string> DialogUserQuestions::ChooseFile(const std::string& mask) {
   for (;;) {
-    FileChoiceDialog dialog(AnsiToUtf8(mask), owner_.data(), last_folder_);
+    FileChoiceDialog dialog(AnsiToUtf8(mask), owner_.data(), start_folder_);
     dialog.MoveTo(ClientArea(), kFileDialogPlace.x(), kFileDialogPlace.y());
     const bool chosen = dialog.exec() == QDialog::Accepted && dialog.ChosenFile();
-    last_folder_ = dialog.Folder();
     if (!chosen) return std::nullopt;
     const std::string& path = *dialog.ChosenFile();
     const std::string ansi = Utf8ToAnsi(path);

@@ -1,11 +1,13 @@
 // The user questions of the running program: message boxes shown with the program's own
-// dialog, owned by a window when the caller says so, and the file dialog, which starts in the
-// folder the previous one showed last.
+// dialog, owned by a window when the caller says so, and the file dialog, which always starts
+// in the program folder, where the program keeps its files and the directory finds its
+// scripts (never in the folder the program was started from).
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <string>
+#include <utility>
 
 #include "session/user_questions.h"
 
@@ -14,7 +16,10 @@ namespace korvane {
 class DialogUserQuestions final : public UserQuestions {
  public:
   // `owner` is the window an owned message box belongs to; it may be null or go away first.
-  explicit DialogUserQuestions(QWidget* owner = nullptr) : owner_(owner) {}
+  // `startFolder` (the program folder, UTF-8) is where every file dialog starts; empty: the
+  // working folder.
+  explicit DialogUserQuestions(QWidget* owner = nullptr, std::string startFolder = {})
+      : owner_(owner), start_folder_(std::move(startFolder)) {}
 
   void SetOwner(QWidget* owner) { owner_ = owner; }
 
@@ -31,7 +36,7 @@ class DialogUserQuestions final : public UserQuestions {
   const QWidget* ClientArea() const;
 
   QPointer<QWidget> owner_;
-  std::string last_folder_;  // UTF-8; empty until a dialog has shown one
+  std::string start_folder_;
 };
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,7 +93,9 @@ bool FileChoiceDialog::ShowListing(const std::string& folder, const std::string&
   }
   folder_ = folder;
   pattern_ = pattern;
-  folder_text_->setText(ToQt(folder));
+  // A folder too long for its place shows its end, which names it; the tip holds all of it.
+  folder_text_->setText(QFontMetrics(folder_text_->font())
+                            .elidedText(ToQt(folder), Qt::ElideLeft, folder_text_->width()));
   folder_text_->setToolTip(ToQt(folder));
   files_->clear();
   for (const std::string& name : listing->files) files_->addItem(ToQt(name));

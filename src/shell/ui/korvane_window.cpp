@@ -74,7 +74,7 @@ KorvaneWindow::KorvaneWindow(Links links)
       monitor_(*this, std::move(links.monitor)),
       editor_command_(*this, *this, std::move(links.editor)) {
   if (questions_ == nullptr) {
-    own_questions_ = std::make_unique<DialogUserQuestions>(this);
+    own_questions_ = std::make_unique<DialogUserQuestions>(this, files_.programDirectory);
     questions_ = own_questions_.get();
   }
   setObjectName(QStringLiteral("KorvaneWindow"));
@@ -326,9 +326,12 @@ void KorvaneWindow::CloseWithoutQuery() {
 }
 
 void KorvaneWindow::closeEvent(QCloseEvent* event) {
-  // A signal may ask for the end while the query's message box is open; it wins then.
+  // The close query, then the script editor's own question about an unsaved script, both
+  // while this window is still shown: a question answered with Cancel (or a save that did not
+  // happen) leaves the whole program as it was. A signal may ask for the end while one of
+  // their message boxes is open; it wins then, and nothing more is asked.
   bool agreed = closing_without_query_;
-  if (!agreed) agreed = MayClose() || closing_without_query_;
+  if (!agreed) agreed = (MayClose() && editor_command_.CloseEditor()) || closing_without_query_;
   if (agreed) {
     event->accept();
     emit Closed();

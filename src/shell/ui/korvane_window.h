@@ -91,7 +91,9 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
 
   // Closes the window without the close query (an orderly end on a signal).
   void CloseWithoutQuery();
-  // The close query: true when the window may close.
+  // The close query: true when the window may close. Closing the window asks it, then closes
+  // the script editor, which may still refuse (its question about an unsaved script); the
+  // window closes only when both have agreed.
   bool MayClose();
 
   // The parts, for the commands and for tests.

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "session/user_questions.h"
+#include "toolkit/korvane_dialog.h"
+#include "toolkit/sans_serif_font.h"
 
 namespace korvane {
 
@@ -62,7 +64,8 @@ QString MessageBoxDialog::DisplayText(const QString& text) {
 
 MessageBoxDialog::MessageBoxDialog(const QString& text, const QString& caption, uint16_t flags,
                                    QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent, kModalDialogFlags) {
+  setFont(DialogFont());
   setWindowTitle(caption);
   setModal(true);
   setObjectName(QStringLiteral("MessageBox"));

@@ -15,7 +15,8 @@ void ScriptMonitorSlot::OpenScriptMonitor(Script& script) {
   if (!factory_.open) return;
   QWidget* monitor = factory_.open(parent_, script);
   if (monitor == nullptr) return;
-  monitor->setWindowFlags(monitor->windowFlags() | Qt::Window);
+  // A window of its own, owned by the main window (kept above it, minimised with it).
+  if (!monitor->isWindow()) monitor->setWindowFlags(monitor->windowFlags() | Qt::Tool);
   monitor->setWindowTitle(QStringLiteral("Skript"));
   monitor->move(kMonitorPlace);
   monitor->resize(kMonitorSize);

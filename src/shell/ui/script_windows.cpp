@@ -9,10 +9,11 @@
 
 namespace korvane {
 
-ScriptEditorCommand::Factory ScriptEditorFactory(UserQuestions* questions) {
-  return [questions](QWidget& mainWindow) -> QWidget* {
-    return new ScriptEditorWindow(&mainWindow, questions, [](QWidget& editor) {
-      return std::make_unique<DialogUserQuestions>(&editor);
+ScriptEditorCommand::Factory ScriptEditorFactory(const std::string& programDirectory,
+                                                 UserQuestions* questions) {
+  return [questions, programDirectory](QWidget& mainWindow) -> QWidget* {
+    return new ScriptEditorWindow(&mainWindow, questions, [programDirectory](QWidget& editor) {
+      return std::make_unique<DialogUserQuestions>(&editor, programDirectory);
     });
   };
 }

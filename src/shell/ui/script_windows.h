@@ -2,6 +2,8 @@
 // script editor for command 1 and the monitor of a running script.
 #pragma once
 
+#include <string>
+
 #include "session/user_questions.h"
 #include "shell/ui/commands/script_editor_command.h"
 #include "shell/ui/script_monitor_slot.h"
@@ -10,8 +12,9 @@ namespace korvane {
 
 // Makes a ScriptEditorWindow owned by the main window. It asks the user through `questions`
 // when given (which must outlive every editor), otherwise through message boxes and file
-// dialogs of its own, placed over the editor.
-ScriptEditorCommand::Factory ScriptEditorFactory(UserQuestions* questions = nullptr);
+// dialogs of its own, placed over the editor, whose file dialogs start in `programDirectory`.
+ScriptEditorCommand::Factory ScriptEditorFactory(const std::string& programDirectory,
+                                                 UserQuestions* questions = nullptr);
 
 // Makes a ScriptMonitorWindow owned by the main window, which hears of its destruction
 // (ScriptKilled), and points its list.

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QLabel>
 #include <QWindow>
+#include <cstdio>
 
 #include "pictures.h"
 #include "platform/message_pump.h"
@@ -53,13 +54,18 @@ std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock) {
 
 int RunKorvane(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle(new DialogStyle);  // the application owns it
+  UseProgramStyle();
   QApplication::setApplicationName(QString::fromUtf8(KorvaneWindow::kTitle));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  // Only one copy per user: the second one says so and ends without touching anything.
-  std::optional<SingleInstanceLock> lock = SingleInstanceLock::Acquire(SingleInstanceLockPath());
+  // Only one copy per program folder: a second one on the same folder says so and ends without
+  // touching anything.
+  const MainWindowFiles files{ResolveProgramDirectory(), ProfilePath()};
+  std::optional<SingleInstanceLock> lock =
+      SingleInstanceLock::Acquire(SingleInstanceLockPath(files.programDirectory));
   if (!lock) {
+    std::fprintf(stderr, "korvane: another Korvane runs on the program folder %s\n",
+                 files.programDirectory.c_str());
     DialogUserQuestions questions;
     questions.MessageBox("Korvane läuft bereits!", "Achtung", MB_OK | MB_ICONEXCLAMATION, false);
     return 0;
@@ -67,7 +73,6 @@ int RunKorvane(int argc, char** argv) {
 
   SessionState session;
   SystemClock clock;
-  const MainWindowFiles files{ResolveProgramDirectory(), ProfilePath()};
 
   std::unique_ptr<QWidget> picture = ShowStartupPicture(clock);
 
@@ -77,7 +82,7 @@ int RunKorvane(int argc, char** argv) {
 
   {
     KorvaneWindow::Links links{session, clock, files};
-    links.editor = ScriptEditorFactory();
+    links.editor = ScriptEditorFactory(files.programDirectory);
     links.monitor = ScriptMonitorFactory();
     auto window = std::make_unique<KorvaneWindow>(std::move(links));
     KorvaneWindow* main = window.get();
@@ -94,7 +99,10 @@ int RunKorvane(int argc, char** argv) {
           dialog->reject();
       }
     });
-    QObject::connect(main, &KorvaneWindow::Closed, &app, &QCoreApplication::quit,
+    // The main window has had its questions answered when it closes: the loop ends without
+    // QApplication::quit, which would close every window once more and let the script editor
+    // ask again, after the main window had gone.
+    QObject::connect(main, &KorvaneWindow::Closed, &app, [] { QCoreApplication::exit(0); },
                      Qt::QueuedConnection);
 
     window->SetUp();

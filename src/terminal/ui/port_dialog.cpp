@@ -1,11 +1,10 @@
 #include "terminal/ui/port_dialog.h"
 
-#include <QButtonGroup>
-#include <QLabel>
 #include <vector>
 
 #include "platform/serial_device.h"
 #include "terminal/serial_link.h"
+#include "toolkit/radio_group.h"
 #include "toolkit/shade.h"
 
 namespace korvane {
@@ -72,23 +71,23 @@ PortDialog::PortDialog(const PortChoices& choices, QWidget* parent)
   setObjectName(QStringLiteral("COMDLG"));
   const auto& table = PortChoiceTable();
   for (const Group& g : Groups()) {
-    auto* label = Place(new QLabel(QString::fromUtf8(g.label), this), g.labelX, g.labelY,
-                        g.labelWidth, kLabelHeight);
+    auto* group = new RadioGroup(this);
     Place(new ShadeFrame(this), g.frameX, g.frameY, g.frameWidth, g.frameHeight, g.frameId);
-    auto* group = new QButtonGroup(this);
     for (const RadioPlace& b : g.buttons) {
       const PortChoice& choice = table[static_cast<size_t>(b.entry)];
       auto* button = Place(new QRadioButton(QString::fromUtf8(choice.text), this), b.x, b.y,
                            b.width, b.height, choice.id);
-      group->addButton(button);
       button->setChecked(choices[static_cast<size_t>(b.entry)] == 1);
+      group->Add(button);
       if (choice.field == PortField::PortNumber) {
         const std::string path = CommDevicePath(SerialLink::PortName(choice.value));
         button->setToolTip(QString::fromStdString(path));
       }
       buttons_[static_cast<size_t>(b.entry)] = button;
     }
-    label->setBuddy(buttons_[static_cast<size_t>(g.buttons.front().entry)]);
+    // The label's mnemonic moves the focus to the group's checked button.
+    Place(new RadioGroupLabel(QString::fromUtf8(g.label), *group, this), g.labelX, g.labelY,
+          g.labelWidth, kLabelHeight);
   }
   AddOkButton(20, 105, 32, 20);
   AddCancelButton(104 + kShift, 105, 32, 20);

@@ -1,7 +1,9 @@
 // The dialog "Schnittstellen-Parameter" (COMDLG): five groups of radio buttons (speed in two
 // columns, port, data bits, parity, stop bits) over OK and Cancel. It shows the checked
-// buttons it is given and, after OK, says which are checked; what the choices do is port_settings.h's. Each COM
-// button tells the device path it stands for in its tool tip.
+// buttons it is given and, after OK, says which are checked; what the choices do is
+// port_settings.h's. Each group is one Tab stop, on its checked button; a group label's mnemonic
+// moves the focus there and checks nothing. Each COM button tells the device path it stands for
+// in its tool tip.
 #pragma once
 
 #include <QRadioButton>

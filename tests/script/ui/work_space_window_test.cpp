@@ -18,6 +18,7 @@
 #include "script/ui/value_dialog.h"
 #include "support/qt_app.h"
 #include "support/ui/next_dialog.h"
+#include "support/ui/table_place.h"
 #include "toolkit/shade.h"
 
 namespace korvane {
@@ -144,7 +145,7 @@ TEST_F(WorkSpaceWindowTest, TheValueDialogEditsATextUpTo39Characters) {
     for (const auto& c : controls) {
       auto* widget = dialog.findChild<QWidget*>(QString::number(c.id));
       ASSERT_NE(widget, nullptr) << c.id;
-      EXPECT_EQ(widget->geometry(), dialog.Units().Rect(c.x, c.y, c.w, c.h)) << c.id;
+      testing::ExpectAtTablePlace(*widget, dialog.Units().Rect(c.x, c.y, c.w, c.h));
     }
     EXPECT_EQ(dialog.findChild<ShadeFrame*>("102")->Caption(), "Wert:");
     EXPECT_EQ(dialog.Edit()->text(), QString(39, 'x'));

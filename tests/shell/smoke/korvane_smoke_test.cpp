@@ -166,7 +166,12 @@ int main(int argc, char** argv) {
   Check(secondEnded && second.ExitedWithZero(),
         "the second copy ends with exit code 0 (" + second.Describe() + ")");
   if (!secondEnded) second.Kill();
-  Check(std::filesystem::is_empty(files), "nothing has been written while the program runs");
+  // The program folder holds nothing but the running copy's lock file.
+  std::vector<std::string> present;
+  for (const auto& entry : std::filesystem::directory_iterator(files))
+    present.push_back(entry.path().filename().string());
+  Check(present == std::vector<std::string>{".korvane.lock"},
+        "nothing but the lock file has been written while the program runs");
 
   // "&Beenden" from the menu.
   const bool ended = e2e::QuitFromMenu(display, xtest, window, first);

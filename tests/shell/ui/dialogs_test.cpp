@@ -4,9 +4,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QFontInfo>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -14,6 +14,7 @@
 #include "shell/ui/dial_dialog.h"
 #include "shell/ui/modem_dialog.h"
 #include "support/qt_app.h"
+#include "support/ui/table_place.h"
 #include "toolkit/shade.h"
 
 namespace korvane {
@@ -29,7 +30,7 @@ void ExpectControls(const KorvaneDialog& dialog, std::initializer_list<Control> 
   for (const Control& c : controls) {
     auto* widget = dialog.findChild<QWidget*>(QString::number(c.id));
     ASSERT_NE(widget, nullptr) << dialog.objectName().toStdString() << " " << c.id;
-    EXPECT_EQ(widget->geometry(), dialog.Units().Rect(c.x, c.y, c.w, c.h)) << c.id;
+    testing::ExpectAtTablePlace(*widget, dialog.Units().Rect(c.x, c.y, c.w, c.h));
     if (c.text == nullptr) continue;
     const QString text = dynamic_cast<ShadeFrame*>(widget) != nullptr
                              ? static_cast<ShadeFrame*>(widget)->Caption()
@@ -74,22 +75,26 @@ TEST(ModemDialogTest, ReturnIsOkAndEscapeIsCancel) {
   EXPECT_EQ(ResultOfKey(cancel, Qt::Key_Escape), QDialog::Rejected);
 }
 
-// The table's buttons are narrower than "Abbrechen" in the dialog's font: its text shrinks
-// to fit beside the mark, while "OK", which fits, keeps the dialog's font; a Cancel button
-// wide enough keeps it too.
-TEST(ModemDialogTest, ButtonTextsShrinkOnlyWhenTheyDoNotFit) {
+// A table place too narrow for "Abbrechen" beside its cross gives the button the width it
+// needs about the place's centre, at the place's height; "OK", which fits, keeps its place. No
+// text is shrunk: both buttons have the dialog's font.
+TEST(ModemDialogTest, CancelGrowsAboutItsPlaceWhereItsTextDoesNotFit) {
   testing::TestApp();
   ModemDialog dialog("ATZ", "ATDT", nullptr);
-  dialog.show();
-  const int dialogPixels = QFontInfo(dialog.font()).pixelSize();
-  auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
-  auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("2"));
+  auto* ok = dialog.findChild<MarkedButton*>(QStringLiteral("1"));
+  auto* cancel = dialog.findChild<MarkedButton*>(QStringLiteral("2"));
   ASSERT_NE(ok, nullptr);
   ASSERT_NE(cancel, nullptr);
-  EXPECT_EQ(QFontInfo(ok->font()).pixelSize(), dialogPixels);
-  EXPECT_LT(QFontInfo(cancel->font()).pixelSize(), dialogPixels);
-  cancel->resize(4 * cancel->width(), cancel->height());
-  EXPECT_EQ(QFontInfo(cancel->font()).pixelSize(), dialogPixels);
+  EXPECT_EQ(ok->font(), dialog.font());
+  EXPECT_EQ(cancel->font(), dialog.font());
+  EXPECT_EQ(ok->geometry(), dialog.Units().Rect(19, 67, 32, 20));
+  const QRect place = dialog.Units().Rect(90, 67, 32, 20);
+  EXPECT_GT(cancel->width(), place.width());
+  EXPECT_EQ(cancel->width(), cancel->ContentSize(MarkedButton::Arrangement::Beside).width());
+  EXPECT_LE(std::abs(cancel->geometry().center().x() - place.center().x()), 1);
+  EXPECT_EQ(cancel->y(), place.y());
+  EXPECT_EQ(cancel->height(), place.height());
+  EXPECT_EQ(cancel->ArrangementFor(cancel->size()), MarkedButton::Arrangement::Beside);
 }
 
 TEST(DialDialogTest, TableTextsLimitAndNoCancelButton) {

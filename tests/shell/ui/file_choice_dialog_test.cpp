@@ -9,9 +9,19 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "script/ui/script_editor_window.h"
+#include "session/session_state.h"
+#include "shell/ui/korvane_window.h"
+#include "shell/ui/script_windows.h"
+#include "support/manual_clock.h"
 #include "support/qt_app.h"
 #include "support/temp_directory.h"
+#include "support/ui/next_dialog.h"
 
 namespace korvane {
 namespace {
@@ -40,7 +50,9 @@ TEST_F(FileChoiceDialogTest, ListsTheMaskAndChoosesATypedName) {
   FileChoiceDialog dialog("*.LOG", nullptr, dir.Path());
   EXPECT_EQ(dialog.windowTitle(), "Dateiwahl");
   EXPECT_EQ(dialog.NameEdit()->text(), "*.LOG");
-  EXPECT_EQ(dialog.FolderText()->text().toStdString(), dir.Path());
+  EXPECT_EQ(dialog.FolderText()->toolTip().toStdString(), dir.Path());
+  EXPECT_TRUE(dir.Path().ends_with(
+      dialog.FolderText()->text().remove(QChar(0x2026)).toStdString()));
   EXPECT_EQ(Texts(dialog.FileList()), QStringList{"a.log"});
   EXPECT_EQ(Texts(dialog.FolderList()), (QStringList{"[..]", "[sub]"}));
 
@@ -82,6 +94,50 @@ TEST_F(FileChoiceDialogTest, PickingAFileFromTheListChoosesIt) {
   QListWidgetItem* item = dialog.FileList()->item(0);
   dialog.FileList()->itemActivated(item);
   EXPECT_EQ(dialog.ChosenFile(), dir.Path() + "a.log");
+}
+
+// Every file dialog of the running program starts in the program folder, not in the folder
+// the program was started from, and again there after the user went elsewhere: those of the
+// main window's commands and those of the script editor.
+TEST(ProgramFileDialogsTest, EveryFileDialogStartsInTheProgramFolder) {
+  testing::TestApp();
+  TempDirectory home;
+  TempDirectory elsewhere;
+  mkdir(elsewhere.File("sub").c_str(), 0700);
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.Path());
+  setenv("KORVANE_COM1", "modem", 1);  // a port that opens, so the set-up asks nothing
+  setenv("KORVANE_HOME", home.Path().c_str(), 1);
+  SessionState session;
+  testing::ManualClock clock{5000, 1};
+  KorvaneWindow::Links links{session, clock, {home.Path(), home.File("KORVANE.INI")}};
+  links.editor = ScriptEditorFactory(home.Path());
+  KorvaneWindow window(std::move(links));
+  window.SetUp();
+
+  std::vector<std::string> shown;
+  // Records where the next file dialog started, goes elsewhere in it, and cancels it.
+  auto answer = [&] {
+    testing::AnswerNextDialog([&](QDialog& dialog) {
+      auto* files = dynamic_cast<FileChoiceDialog*>(&dialog);
+      if (files == nullptr) return;  // a message box
+      shown.push_back(files->Folder());
+      files->NameEdit()->setText(QString::fromStdString(elsewhere.File("sub/")));
+      files->accept();
+      dialog.reject();
+    });
+  };
+  for (Command command : {Command::CaptureFile, Command::SendTextFile, Command::CaptureFile}) {
+    answer();
+    window.RunCommand(CommandId(command));
+  }
+  window.RunCommand(CommandId(Command::ScriptEditor));
+  auto* editor = window.findChild<ScriptEditorWindow*>();
+  ASSERT_NE(editor, nullptr);
+  answer();
+  editor->RunCommand(ScriptMenuCommand::Open);
+  std::filesystem::current_path(started);
+  EXPECT_EQ(shown, std::vector<std::string>(4, home.Path()));
 }
 
 }  // namespace

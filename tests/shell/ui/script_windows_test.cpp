@@ -1,7 +1,9 @@
 // The script windows in the program's main window, offscreen: command 1 opens the real editor
 // and greys its item until the editor goes; a login script is built in it with the keys, the
-// palette and the value dialog, saved, reopened and edited; and a script started by a dial
-// shows in the real monitor with the hand at the statement that runs.
+// palette and the value dialog, saved, reopened and edited; a script started by a dial shows
+// in the real monitor with the hand at the statement that runs; both are windows owned by the
+// main window, the editor inside its client area; and ending the program with an unsaved script
+// asks, and leaves everything as it was unless the answer lets the script go.
 #include "shell/ui/script_windows.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +11,13 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "script/script_file.h"
 #include "script/script_runner.h"
@@ -61,7 +66,7 @@ class ScriptWindowsTest : public ::testing::Test {
     setenv("KORVANE_HOME", home.Path().c_str(), 1);
     setenv("KORVANE_COM1", home.File("no-such-tty").c_str(), 1);
     KorvaneWindow::Links links{session, clock, {home.Path(), home.File("KORVANE.INI")}, &questions};
-    links.editor = ScriptEditorFactory(&questions);
+    links.editor = ScriptEditorFactory(home.Path(), &questions);
     links.monitor = ScriptMonitorFactory();
     window = std::make_unique<KorvaneWindow>(std::move(links));
     window->SetUp();
@@ -228,6 +233,70 @@ TEST_F(ScriptWindowsTest, TheWindowsGoWithTheMainWindowWithoutAQuestion) {
   EXPECT_TRUE(editor.isNull());
   EXPECT_TRUE(monitor.isNull());
   EXPECT_TRUE(questions.Messages().empty());
+}
+
+// Both script windows are windows of their own owned by the main window, so the window system
+// keeps them above it and minimises them with it; the editor opens inside the main window's
+// client area, below its menu bar.
+TEST_F(ScriptWindowsTest, TheScriptWindowsAreOwnedByTheMainWindowAndTheEditorOpensInItsClientArea) {
+  window->setGeometry(40, 30, 800, 600);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QPointer<ScriptEditorWindow> editor = OpenEditor();
+  ASSERT_FALSE(editor.isNull());
+  ASSERT_NE(editor->windowHandle(), nullptr);
+  EXPECT_EQ(editor->windowHandle()->transientParent(), window->windowHandle());
+  const QRect client(window->ClientArea()->mapToGlobal(QPoint(0, 0)),
+                     window->ClientArea()->size());
+  EXPECT_TRUE(client.contains(editor->frameGeometry().topLeft()))
+      << editor->frameGeometry().x() << "," << editor->frameGeometry().y();
+
+  ASSERT_TRUE(SaveScript(LoginScript(), home.File("LOGIN.SCR")));
+  session.ScriptToRun = "LOGIN";
+  window->Send(Notice::DialNumber);
+  QWidget* monitor = window->Monitor().Window();
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_NE(monitor->windowHandle(), nullptr);
+  EXPECT_EQ(monitor->windowHandle()->transientParent(), window->windowHandle());
+}
+
+// Ending the program while the editor holds an unsaved script: the editor's question comes
+// while the main window is still shown. Cancel, or Yes followed by a save that did not happen,
+// leaves the main window and the editor as they were; No ends both.
+TEST_F(ScriptWindowsTest, EndingWithAnUnsavedScriptEndsOnlyWhenTheAnswerLetsItGo) {
+  const struct {
+    const char* name;
+    int16_t answer;
+    std::optional<std::string> file;  // Yes: the file dialog's answer
+    bool ends;
+  } cases[] = {
+      {"Abbrechen", IDCANCEL, std::nullopt, false},
+      {"Ja, the file dialog cancelled", IDYES, std::nullopt, false},
+      {"Ja, the save failed", IDYES, home.File("no-such-folder/login.scr"), false},
+      {"Nein", IDNO, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<ScriptEditorWindow> editor = OpenEditor();
+    ASSERT_FALSE(editor.isNull());
+    QTest::keyClick(editor->ClientArea(), Qt::Key_Insert);  // unsaved
+    questions.Clear();
+    questions.QueueAnswer(c.answer);
+    if (c.answer == IDYES) questions.QueueFile(c.file);
+    QSignalSpy closed(window.get(), &KorvaneWindow::Closed);
+
+    window->Action(Command::Exit)->trigger();
+    ProcessDeferredDeletes();
+    ASSERT_FALSE(questions.Messages().empty());
+    EXPECT_EQ(questions.Messages().front().text, "Skript verändert!\rSpeichern?");
+    EXPECT_EQ(closed.count(), c.ends ? 1 : 0);
+    EXPECT_EQ(window->isVisible(), !c.ends);
+    EXPECT_EQ(editor.isNull(), c.ends);
+    if (!c.ends) {
+      EXPECT_TRUE(editor->isVisible());
+      delete editor.data();  // for the next case
+      ProcessDeferredDeletes();
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/serial_device.h"
 #include "support/qt_app.h"
+#include "support/ui/table_place.h"
 
 namespace korvane {
 namespace {
@@ -43,7 +44,7 @@ TEST(PortDialogTest, ControlsStandAtTheirPlacesWithTheirTexts) {
   for (const auto& c : controls) {
     auto* control = dialog.findChild<QWidget*>(QString::number(c.id));
     ASSERT_NE(control, nullptr) << c.id;
-    EXPECT_EQ(control->geometry(), dialog.Units().Rect(c.x, c.y, c.w, c.h)) << c.id;
+    testing::ExpectAtTablePlace(*control, dialog.Units().Rect(c.x, c.y, c.w, c.h));
     if (c.text != nullptr) {
       EXPECT_EQ(control->property("text").toString(), QString::fromUtf8(c.text)) << c.id;
     }
@@ -74,7 +75,7 @@ TEST(PortDialogTest, ShowsTheCheckedButtonsAndGivesBackTheChoice) {
   EXPECT_EQ(unknownRate.Choices(), Checked({5, 7, 11, 12}));
 }
 
-TEST(PortDialogTest, ReturnAnswersOkEscapeCancelsAndMnemonicsMoveTheFocus) {
+TEST(PortDialogTest, ReturnAnswersOkAndEscapeCancels) {
   testing::TestApp();
   for (const auto& [key, result] : {std::pair{Qt::Key_Return, QDialog::Accepted},
                                     {Qt::Key_Escape, QDialog::Rejected}}) {
@@ -84,12 +85,64 @@ TEST(PortDialogTest, ReturnAnswersOkEscapeCancelsAndMnemonicsMoveTheFocus) {
     QTest::keyClick(&dialog, key);
     EXPECT_EQ(dialog.result(), result);
   }
+}
+
+// The group labels' mnemonics move the focus to their group's checked button and check
+// nothing, so Alt+B, Return keeps the speed; "&Parität" and "Sto&pbits" share their letter and
+// take turns. A group without a checked button takes the focus on its first.
+TEST(PortDialogTest, MnemonicsMoveTheFocusToTheCheckedButtonAndChangeNothing) {
+  testing::TestApp();
+  const PortChoices start = Checked({2, 5, 7, 11, 12});  // 2400, COM 1, 8 bits, none, 1 stop bit
+  PortDialog dialog(start, nullptr);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  const struct {
+    Qt::Key key;
+    int focused;  // entry
+  } mnemonics[] = {{Qt::Key_B, 2}, {Qt::Key_S, 5}, {Qt::Key_D, 7}, {Qt::Key_P, 11},
+                   {Qt::Key_P, 12}, {Qt::Key_B, 2}};
+  for (const auto& m : mnemonics) {
+    QTest::keyClick(&dialog, m.key, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.Button(m.focused)) << m.focused;
+    EXPECT_EQ(dialog.Choices(), start) << m.focused;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Choices(), start);
+
+  PortDialog unknownRate(Checked({5, 7, 11, 12}), nullptr);
+  unknownRate.show();
+  unknownRate.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&unknownRate));
+  QTest::keyClick(&unknownRate, Qt::Key_B, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), unknownRate.Button(0));
+  EXPECT_EQ(unknownRate.Choices(), Checked({5, 7, 11, 12}));
+}
+
+// Tab stops once in each group, on its checked button; the arrow keys move through the group
+// and check as they go, and Tab comes back to the button checked last.
+TEST(PortDialogTest, TabLandsOnEachGroupsCheckedButton) {
+  testing::TestApp();
   PortDialog dialog(Checked({2, 5, 7, 11, 12}), nullptr);
   dialog.show();
   dialog.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  QTest::keyClick(&dialog, Qt::Key_P, Qt::AltModifier);  // "&Parität"
-  EXPECT_EQ(QApplication::focusWidget(), dialog.Button(9));
+  dialog.Button(2)->setFocus();
+  for (int entry : {5, 7, 11, 12}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.Button(entry)) << entry;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QWidget*>(QStringLiteral("1")));
+
+  dialog.Button(11)->setFocus();  // "keine"
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);  // "ungerade", checked
+  EXPECT_EQ(dialog.Choices(), Checked({2, 5, 7, 10, 12}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.Button(12));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.Button(10));
 }
 
 }  // namespace
