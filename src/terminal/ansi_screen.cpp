@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/oem_glyphs.h"
 #include "platform/utf8.h"
@@ -12,10 +13,16 @@ namespace korvane {
 namespace {
 
 constexpr char kEscape = 0x1B;
+constexpr char kCancel = 0x18;
 constexpr char kCsiOpener = '[';
 constexpr char kSaveCursor = 's';
 constexpr char kRestoreCursor = 'u';
+// REP, which repeats the last character shown.
+constexpr uint8_t kRepeat = 'b';
+constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kFirstOemGlyph = 0x7F;
+// Sets the scroll region to the whole screen.
+constexpr std::string_view kWholeScrollRegion = "\x1b[r";
 // What the library keeps in the cell after a double-width character.
 constexpr uint32_t kWideContinuation = 0xFFFFFFFF;
 constexpr int kPaletteSize = 16;
@@ -119,8 +126,8 @@ const VTermScreenCallbacks kScreenCallbacks = {
 
 AnsiScreen::AnsiScreen(int rows, int columns)
     : library_(std::make_unique<Library>(*this)),
-      rows_(std::max(1, rows)),
-      columns_(std::max(1, columns)) {
+      rows_(std::max(kMinRows, rows)),
+      columns_(std::max(kMinColumns, columns)) {
   Library& l = *library_;
   l.vt = vterm_new(rows_, columns_);
   vterm_set_utf8(l.vt, 1);
@@ -161,16 +168,43 @@ void AnsiScreen::PushLine(std::vector<AnsiCell> line) {
   ++scrolled_;
 }
 
-void AnsiScreen::FeedLibrary(std::string_view utf8) {
-  if (utf8.empty()) return;
-  vterm_input_write(library_->vt, utf8.data(), utf8.size());
+void AnsiScreen::WriteLibrary(std::string_view utf8) {
+  if (!utf8.empty()) vterm_input_write(library_->vt, utf8.data(), utf8.size());
+}
+
+void AnsiScreen::FlushLibrary() {
   vterm_screen_flush_damage(library_->screen);
+}
+
+namespace {
+
+std::string CursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+void AnsiScreen::KeepCursorOnGrid() {
+  VTermPos pos;
+  vterm_state_get_cursorpos(library_->state, &pos);
+  if (pos.row >= 0 && pos.row < rows_ && pos.col >= 0 && pos.col < columns_) return;
+  WriteLibrary(CursorTo(std::clamp(pos.row, 0, rows_ - 1), std::clamp(pos.col, 0, columns_ - 1)));
 }
 
 void AnsiScreen::Feed(std::string_view oem) {
   std::string& out = utf8_;
   out.clear();
   for (char c : oem) {
+    const auto b = static_cast<uint8_t>(c);
+    const ByteRole role = splitter_.Take(b);
+    const EmulationInput input = splitter_.ForEmulation();
+    if (input != EmulationInput::Byte) {
+      // The sequence is cut: what was held back of it never reaches the library, and what the
+      // library has taken of it is cancelled.
+      if (held_ == 0 && input != EmulationInput::Nothing) out.push_back(kCancel);
+      held_ = 0;
+      if (input != EmulationInput::CancelThenByte) continue;
+    }
     if (held_ == 1) {
       if (c == kCsiOpener) {
         held_ = 2;
@@ -181,15 +215,13 @@ void AnsiScreen::Feed(std::string_view oem) {
     } else if (held_ == 2) {
       held_ = 0;
       if (c == kSaveCursor || c == kRestoreCursor) {
-        FeedLibrary(out);
+        WriteLibrary(out);
         out.clear();
         if (c == kSaveCursor) {
           saved_row_ = CursorRow();
           saved_column_ = CursorColumn();
         } else {
-          const std::string move = "\x1b[" + std::to_string(saved_row_ + 1) + ";" +
-                                   std::to_string(saved_column_ + 1) + "H";
-          FeedLibrary(move);
+          WriteLibrary(CursorTo(saved_row_, saved_column_));
         }
         continue;
       }
@@ -200,24 +232,51 @@ void AnsiScreen::Feed(std::string_view oem) {
       held_ = 1;
       continue;
     }
-    const auto b = static_cast<uint8_t>(c);
+    if (role == ByteRole::Text && b >= kFirstPrintable) printed_ = true;
+    if (splitter_.PlainCsiFinal() == kRepeat && !printed_) {
+      // With no character to repeat the library's REP never ends.
+      out.push_back(kCancel);
+      continue;
+    }
     if (b < kFirstOemGlyph) {
       out.push_back(c);
     } else {
       AppendOemGlyphUtf8(b, out);
     }
+    if (splitter_.SequenceEnded()) {
+      // A restored cursor may lie beyond a screen made smaller since it was saved.
+      WriteLibrary(out);
+      out.clear();
+      KeepCursorOnGrid();
+    }
   }
-  FeedLibrary(out);
+  WriteLibrary(out);
+  out.clear();
+  FlushLibrary();
 }
 
 void AnsiScreen::Resize(int rows, int columns) {
-  rows = std::max(1, rows);
-  columns = std::max(1, columns);
+  rows = std::max(kMinRows, rows);
+  columns = std::max(kMinColumns, columns);
   if (rows == rows_ && columns == columns_) return;
+  if (splitter_.InSequence()) {
+    // The rest of the sequence would act on margins and a cursor set afresh.
+    splitter_.DropRest();
+    if (held_ == 0) WriteLibrary(std::string_view(&kCancel, 1));
+    held_ = 0;
+  }
   rows_ = rows;
   columns_ = columns;
   vterm_set_size(library_->vt, rows_, columns_);
-  vterm_screen_flush_damage(library_->screen);
+  // The library moves the cursor up by the lines it pushed into the scroll-back, above the top
+  // when the cursor was higher than their count, and keeps the top of a scroll region that may
+  // now lie below the bottom: the region becomes the whole screen, which also homes the cursor,
+  // and the cursor goes back to its place, or the nearest cell of the grid.
+  VTermPos pos;
+  vterm_state_get_cursorpos(library_->state, &pos);
+  WriteLibrary(kWholeScrollRegion);
+  WriteLibrary(CursorTo(std::clamp(pos.row, 0, rows_ - 1), std::clamp(pos.col, 0, columns_ - 1)));
+  FlushLibrary();
   MarkRows(0, rows_ - 1);
 }
 
