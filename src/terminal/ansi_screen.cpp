@@ -277,7 +277,9 @@ void AnsiScreen::Resize(int rows, int columns) {
   WriteLibrary(kWholeScrollRegion);
   WriteLibrary(CursorTo(std::clamp(pos.row, 0, rows_ - 1), std::clamp(pos.col, 0, columns_ - 1)));
   FlushLibrary();
-  MarkRows(0, rows_ - 1);
+  // Every row changes, and none below the new bottom is left to paint.
+  changed_first_ = 0;
+  changed_last_ = rows_ - 1;
 }
 
 AnsiCell AnsiScreen::Cell(int row, int column) const {

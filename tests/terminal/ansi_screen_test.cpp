@@ -170,6 +170,10 @@ TEST_F(ScreenTest, ResizingKeepsTheTextAndTheCursorOnTheGrid) {
   EXPECT_EQ(screen.Columns(), 40);
   EXPECT_EQ(Row(9), "Unten");
   EXPECT_LT(screen.CursorRow(), 10);
+  int first = -1, last = -1;
+  ASSERT_TRUE(screen.TakeChangedRows(first, last));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 9) << "no changed row lies below the new bottom";
   screen.Resize(0, 0);
   EXPECT_EQ(screen.Rows(), AnsiScreen::kMinRows);
   EXPECT_EQ(screen.Columns(), AnsiScreen::kMinColumns);
