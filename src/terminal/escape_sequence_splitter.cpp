@@ -150,6 +150,10 @@ ByteRole EscapeSequenceSplitter::Take(uint8_t b) {
     } else if (!WithinBounds(b)) {
       input_ = EmulationInput::Cancel;
       dropping_ = true;
+    } else if (before == State::EscapeIntermediate && (b == kCsiOpener || OpensString(b))) {
+      // An escape sequence that ends in what opens a CSI or a control string after a bare ESC:
+      // an emulation may read it as that opener, so it gets none of it.
+      input_ = EmulationInput::Cancel;
     } else if (before != State::Ground && state_ == State::Ground && !Cancels(b)) {
       ended_ = true;
       if (before == State::Csi && !marked_) plain_csi_final_ = b;

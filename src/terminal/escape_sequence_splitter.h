@@ -23,7 +23,9 @@
 // that what it has taken of the sequence so far is cancelled, and nothing more of it; the
 // controls met inside the sequence still act. The bounds are the terminals' own, not those of
 // one version of the library, and lie within what the library takes safely. The SOS, PM and
-// APC strings carry nothing for a screen: the emulation gets none of them.
+// APC strings carry nothing for a screen: the emulation gets none of them; nor an escape
+// sequence with intermediates whose final byte would open a CSI or a control string after a
+// bare ESC (an emulation may read it as that opener).
 #pragma once
 
 #include <cstdint>

@@ -202,6 +202,7 @@ TEST_F(ScreenTest, SequencesBeyondTheBoundsAreDroppedAndTheScreenGoesOn) {
       {"a long title", "\x1b]0;" + std::string(5000, 't') + "\aX", "X", kGrey},
       {"an APC string is not shown", "\x1b_hidden\x1b\\X", "X", kGrey},
       {"a repeat before any character", "\x1b[b\x1b[5bX", "X", kGrey},
+      {"an escape sequence ending in a CSI opener", "\x1b/[5bX", "5bX", kGrey},
       {"a sequence ended by a high byte", "\x1b\xB0[" + seps16 + "1mX", "░[" + seps16 + "1mX",
        kGrey},
       {"controls inside a dropped sequence act", "ab\x1b[" + seps16 + "\r1mX", "Xb", kGrey},
