@@ -199,9 +199,10 @@ void AnsiScreen::Feed(std::string_view oem) {
     const ByteRole role = splitter_.Take(b);
     const EmulationInput input = splitter_.ForEmulation();
     if (input != EmulationInput::Byte) {
-      // The sequence is cut: what was held back of it never reaches the library, and what the
-      // library has taken of it is cancelled.
-      if (held_ == 0 && input != EmulationInput::Nothing) out.push_back(kCancel);
+      // The sequence is cut: what was held back of it never reaches the library, and the
+      // library is told to leave any sequence it is in (it may be in one an ESC before the
+      // held ones began).
+      if (held_ != 0 || input != EmulationInput::Nothing) out.push_back(kCancel);
       held_ = 0;
       if (input != EmulationInput::CancelThenByte) continue;
     }
@@ -262,7 +263,7 @@ void AnsiScreen::Resize(int rows, int columns) {
   if (splitter_.InSequence()) {
     // The rest of the sequence would act on margins and a cursor set afresh.
     splitter_.DropRest();
-    if (held_ == 0) WriteLibrary(std::string_view(&kCancel, 1));
+    WriteLibrary(std::string_view(&kCancel, 1));
     held_ = 0;
   }
   rows_ = rows;

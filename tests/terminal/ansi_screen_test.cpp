@@ -203,6 +203,8 @@ TEST_F(ScreenTest, SequencesBeyondTheBoundsAreDroppedAndTheScreenGoesOn) {
       {"an APC string is not shown", "\x1b_hidden\x1b\\X", "X", kGrey},
       {"a repeat before any character", "\x1b[b\x1b[5bX", "X", kGrey},
       {"an escape sequence ending in a CSI opener", "\x1b/[5bX", "5bX", kGrey},
+      {"a cut sequence after a lone ESC", "\x1b\x1b[\xA9\x1b[bX", "⌐⌐X", kGrey},
+      {"an APC string after a lone ESC", "\x1b\x1b_a\x1b\\[5bX", "[5bX", kGrey},
       {"a sequence ended by a high byte", "\x1b\xB0[" + seps16 + "1mX", "░[" + seps16 + "1mX",
        kGrey},
       {"controls inside a dropped sequence act", "ab\x1b[" + seps16 + "\r1mX", "Xb", kGrey},
