@@ -21,6 +21,11 @@ constexpr char kRestoreCursor = 'u';
 constexpr uint8_t kRepeat = 'b';
 constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kFirstOemGlyph = 0x7F;
+// A DCS status request (DECRQSS: "$q" and the setting) is answered by the library only for the
+// settings it reports; for any other it hands an integer to a format's text field.
+constexpr uint8_t kDcsOpener = 'P';
+constexpr std::string_view kStatusRequest = "$q";
+constexpr std::string_view kReportedSettings[] = {"m", "r", "s", " q", "\"q"};
 // Sets the scroll region to the whole screen.
 constexpr std::string_view kWholeScrollRegion = "\x1b[r";
 // What the library keeps in the cell after a double-width character.
@@ -29,6 +34,21 @@ constexpr int kPaletteSize = 16;
 
 Rgb ToRgb(const VTermColor& c) {
   return (static_cast<Rgb>(c.rgb.red) << 16) | (static_cast<Rgb>(c.rgb.green) << 8) | c.rgb.blue;
+}
+
+// Whether the library may take the DCS string that just ended.
+bool LibraryTakesDcs(const EscapeSequenceSplitter& splitter) {
+  if (splitter.EndedStringOpener() != kDcsOpener) return true;
+  const std::string_view text = splitter.EndedShortString();
+  if (splitter.EndedStringIsShort() && text.substr(0, kStatusRequest.size()) != kStatusRequest) {
+    return true;
+  }
+  if (!splitter.EndedStringIsShort()) return false;  // no request is that long
+  const std::string_view setting = text.substr(kStatusRequest.size());
+  for (std::string_view reported : kReportedSettings) {
+    if (setting == reported) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -205,6 +225,12 @@ void AnsiScreen::Feed(std::string_view oem) {
       if (held_ != 0 || input != EmulationInput::Nothing) out.push_back(kCancel);
       held_ = 0;
       if (input != EmulationInput::CancelThenByte) continue;
+    }
+    if (!LibraryTakesDcs(splitter_)) {
+      // The string ends as cancelled instead, the held ESC of its terminator with it.
+      held_ = 0;
+      out.push_back(kCancel);
+      continue;
     }
     if (held_ == 1) {
       if (c == kCsiOpener) {

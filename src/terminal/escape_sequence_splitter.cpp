@@ -125,7 +125,13 @@ bool EscapeSequenceSplitter::WithinBounds(uint8_t b) {
       }
       return true;
     case State::String:
-      return ++string_length_ <= kMaxStringLength;
+      if (string_length_++ == 0) {
+        string_opener_ = b;
+        short_length_ = 0;
+      } else if (short_length_ < kShortString) {
+        short_string_[short_length_++] = static_cast<char>(b);
+      }
+      return string_length_ <= kMaxStringLength + 1;
     default:
       return true;
   }
@@ -136,6 +142,7 @@ ByteRole EscapeSequenceSplitter::Take(uint8_t b) {
   const ByteRole role = Split(b);
   ended_ = false;
   plain_csi_final_ = 0;
+  ended_string_opener_ = 0;
   input_ = EmulationInput::Byte;
   if (role == ByteRole::Text && before != State::Ground && state_ == State::Ground) {
     if (!dropping_) input_ = EmulationInput::CancelThenByte;
@@ -157,6 +164,9 @@ ByteRole EscapeSequenceSplitter::Take(uint8_t b) {
     } else if (before != State::Ground && state_ == State::Ground && !Cancels(b)) {
       ended_ = true;
       if (before == State::Csi && !marked_) plain_csi_final_ = b;
+      if (before == State::String || before == State::StringEscape) {
+        ended_string_opener_ = string_opener_;
+      }
     }
   }
   if (state_ == State::Ground) dropping_ = false;

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace korvane {
 
@@ -58,6 +59,17 @@ class EscapeSequenceSplitter {
   // neither private markers nor intermediates and was not dropped; 0 otherwise.
   uint8_t PlainCsiFinal() const { return plain_csi_final_; }
 
+  // The control string the byte just taken ended (see SequenceEnded): the byte that opened it
+  // (']' for OSC, 'P' for DCS; 0 when none ended), and its text when it had no more than
+  // kShortString bytes (empty otherwise).
+  static constexpr int kShortString = 8;
+  uint8_t EndedStringOpener() const { return ended_ ? ended_string_opener_ : 0; }
+  bool EndedStringIsShort() const { return string_length_ <= kShortString + 1; }
+  std::string_view EndedShortString() const {
+    return EndedStringIsShort() ? std::string_view(short_string_, short_length_)
+                                : std::string_view();
+  }
+
   // The rest of the sequence under way, if any, is dropped (the caller cancels what the
   // emulation has of it).
   void DropRest();
@@ -83,7 +95,11 @@ class EscapeSequenceSplitter {
   int digits_ = 0;
   int markers_ = 0;
   int intermediates_ = 0;
-  int string_length_ = 0;
+  int string_length_ = 0;  // with the byte that opened the string
+  uint8_t string_opener_ = 0;
+  uint8_t ended_string_opener_ = 0;
+  char short_string_[kShortString] = {};
+  int short_length_ = 0;
 };
 
 }  // namespace korvane
