@@ -218,10 +218,13 @@ ByteRole EscapeSequenceSplitter::Split(uint8_t b) {
       return ByteRole::Sequence;
 
     case State::StringEscape:
-      if (b == kStringTerminatorFinal) {
+      if (b == kStringTerminatorFinal || b == kCancel || b == kSubstitute) {
         state_ = State::Ground;
         return ByteRole::Sequence;
       }
+      // A control or DEL between the ESC and the \ is part of the string, and the terminator
+      // may still follow.
+      if ((b < kFirstPrintable && b != kEscape) || b == kDelete) return ByteRole::Sequence;
       // The ESC began a new sequence; this byte is its second.
       state_ = State::Escape;
       BeginSequence();

@@ -7,8 +7,8 @@
 //   feed and carriage return.
 // - Sequence: ESC and everything up to and including the final byte of its sequence (ESC with
 //   intermediates and a final, CSI with parameters, intermediates and a final), the control
-//   strings OSC, DCS, SOS, PM and APC up to their end (BEL or ESC \), and every other C0
-//   control.
+//   strings OSC, DCS, SOS, PM and APC up to their end (BEL or ESC \, with DEL or any control
+//   but CAN, SUB and ESC between the two), and every other C0 control.
 // - A control character met inside an escape or CSI sequence acts as it does outside it (a
 //   carriage return there is text) and the sequence goes on; CAN and SUB cancel the sequence,
 //   and ESC starts a new one.

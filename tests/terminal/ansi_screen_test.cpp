@@ -226,7 +226,7 @@ TEST_F(ScreenTest, StatusRequestsAreAnsweredForTheSettingsTheScreenReports) {
   screen.Feed("\x1bP$qr\x1b\\");
   EXPECT_EQ(answers, "\x1bP1$r1;25r\x1b\\");
   answers.clear();
-  screen.Feed("\x1bP$qa\x07\x1bP$qmore\x1b\\X");
+  screen.Feed("\x1bP$qa\x07\x1bP$qmore\x1b\\\x1bP$q\x1b\x1d\\\x1bP$q\x1b\x7f\\X");
   EXPECT_EQ(answers, "") << "a setting the screen does not report gets no answer";
   EXPECT_EQ(Row(0), "X");
 }
