@@ -21,11 +21,11 @@ constexpr char kRestoreCursor = 'u';
 constexpr uint8_t kRepeat = 'b';
 constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kFirstOemGlyph = 0x7F;
-// A DCS status request (DECRQSS: "$q" and the setting) is answered by the library only for the
-// settings it reports; for any other it hands an integer to a format's text field.
+// The only DCS strings the library acts on are status requests (DECRQSS: "$q" and a setting),
+// and it answers them well only for the settings it reports; for any other it hands an integer
+// to a format's text field. So a DCS reaches it only as such a request, byte for byte.
 constexpr uint8_t kDcsOpener = 'P';
-constexpr std::string_view kStatusRequest = "$q";
-constexpr std::string_view kReportedSettings[] = {"m", "r", "s", " q", "\"q"};
+constexpr std::string_view kReportedStatusRequests[] = {"$qm", "$qr", "$qs", "$q q", "$q\"q"};
 // Sets the scroll region to the whole screen.
 constexpr std::string_view kWholeScrollRegion = "\x1b[r";
 // What the library keeps in the cell after a double-width character.
@@ -39,14 +39,9 @@ Rgb ToRgb(const VTermColor& c) {
 // Whether the library may take the DCS string that just ended.
 bool LibraryTakesDcs(const EscapeSequenceSplitter& splitter) {
   if (splitter.EndedStringOpener() != kDcsOpener) return true;
-  const std::string_view text = splitter.EndedShortString();
-  if (splitter.EndedStringIsShort() && text.substr(0, kStatusRequest.size()) != kStatusRequest) {
-    return true;
-  }
-  if (!splitter.EndedStringIsShort()) return false;  // no request is that long
-  const std::string_view setting = text.substr(kStatusRequest.size());
-  for (std::string_view reported : kReportedSettings) {
-    if (setting == reported) return true;
+  if (!splitter.EndedStringIsShort()) return false;
+  for (std::string_view request : kReportedStatusRequests) {
+    if (splitter.EndedShortString() == request) return true;
   }
   return false;
 }

@@ -25,7 +25,8 @@ constexpr uint8_t kSubParameterSeparator = ':';
 // The bounds of a sequence (see the header). A VT keeps 16 parameters (the emulation library
 // has room for as many; the version of Debian 12 writes past its table on the 17th).
 constexpr int kMaxParameters = 16;
-// 65535 is more than any cell count or colour a parameter gives; longer numbers only overflow.
+// 65535 is more than any cell count or colour a parameter gives; longer numbers only overflow
+// (leading zeros aside).
 constexpr int kMaxParameterDigits = 5;
 // Sequences in use have at most two intermediates and one private marker.
 constexpr int kMaxIntermediates = 4;
@@ -99,9 +100,20 @@ void EscapeSequenceSplitter::DropRest() {
   if (state_ != State::Ground) dropping_ = true;
 }
 
+bool EscapeSequenceSplitter::KeepStringByte(uint8_t b) {
+  if (string_length_++ == 0) {
+    string_opener_ = b;
+    short_length_ = 0;
+  } else if (short_length_ < kShortString) {
+    short_string_[short_length_++] = static_cast<char>(b);
+  }
+  return string_length_ <= kMaxStringLength + 1;
+}
+
 bool EscapeSequenceSplitter::WithinBounds(uint8_t b) {
   // A control acts on its own inside an escape or CSI sequence, and DEL is ignored there.
-  if ((b < kFirstPrintable || b == kDelete) && state_ != State::String) return true;
+  const bool inString = state_ == State::String || state_ == State::StringEscape;
+  if ((b < kFirstPrintable || b == kDelete) && !inString) return true;
   switch (state_) {
     case State::EscapeIntermediate:
       if (IsIntermediate(b)) {
@@ -110,7 +122,11 @@ bool EscapeSequenceSplitter::WithinBounds(uint8_t b) {
       }
       return true;
     case State::Csi:
-      if (IsDigit(b)) return ++digits_ <= kMaxParameterDigits;
+      if (IsDigit(b)) {
+        // Leading zeros do not count: a VT takes any number of them.
+        if (b != '0' || digits_ > 0) ++digits_;
+        return digits_ <= kMaxParameterDigits;
+      }
       digits_ = 0;
       if (b == kParameterSeparator || b == kSubParameterSeparator) {
         return ++parameters_ <= kMaxParameters;
@@ -125,13 +141,10 @@ bool EscapeSequenceSplitter::WithinBounds(uint8_t b) {
       }
       return true;
     case State::String:
-      if (string_length_++ == 0) {
-        string_opener_ = b;
-        short_length_ = 0;
-      } else if (short_length_ < kShortString) {
-        short_string_[short_length_++] = static_cast<char>(b);
-      }
-      return string_length_ <= kMaxStringLength + 1;
+      return KeepStringByte(b);
+    case State::StringEscape:
+      // A control or DEL between the ESC and the \ of the terminator: part of the string.
+      return b == kEscape || KeepStringByte(b);
     default:
       return true;
   }

@@ -82,6 +82,8 @@ class EscapeSequenceSplitter {
   ByteRole Control(uint8_t byte);
   // Counts a byte of the sequence under way against the bounds; false when it goes beyond one.
   bool WithinBounds(uint8_t byte);
+  // Counts a byte of a control string, keeping it while the string is short.
+  bool KeepStringByte(uint8_t byte);
   void BeginSequence();
 
   State state_ = State::Ground;

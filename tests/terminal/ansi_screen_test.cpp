@@ -194,8 +194,9 @@ TEST_F(ScreenTest, SequencesBeyondTheBoundsAreDroppedAndTheScreenGoesOn) {
       {"16 parameters are taken", "\x1b[" + seps15 + "1mX", "X", kWhite},
       {"17 parameters are dropped", "\x1b[" + seps16 + "1mX", "X", kGrey},
       {"sub-parameters count alike", "\x1b[" + std::string(48, ':') + "1mX", "X", kGrey},
-      {"a five-digit parameter is taken", "\x1b[00001mX", "X", kWhite},
-      {"a six-digit parameter is dropped", "\x1b[000001mX", "X", kGrey},
+      {"a five-digit parameter is taken", "\x1b[10001;1mX", "X", kWhite},
+      {"a six-digit parameter is dropped", "\x1b[100001;1mX", "X", kGrey},
+      {"leading zeros do not count", "\x1b[000000000001mX", "X", kWhite},
       {"too many intermediates", "\x1b[1;      mX", "X", kGrey},
       {"too many private markers", "\x1b[?????1mX", "X", kGrey},
       {"an escape sequence with too many intermediates", "\x1b(((((BX", "X", kGrey},
@@ -226,7 +227,8 @@ TEST_F(ScreenTest, StatusRequestsAreAnsweredForTheSettingsTheScreenReports) {
   screen.Feed("\x1bP$qr\x1b\\");
   EXPECT_EQ(answers, "\x1bP1$r1;25r\x1b\\");
   answers.clear();
-  screen.Feed("\x1bP$qa\x07\x1bP$qmore\x1b\\\x1bP$q\x1b\x1d\\\x1bP$q\x1b\x7f\\X");
+  screen.Feed("\x1bP$qa\x07\x1bP$qmore\x1b\\\x1bP$q\x1b\x1d\\\x1bP$q\x1b\x7f\\");
+  screen.Feed(std::string("\x1bP\0$q\x1b\x1d\\\x1bP$qm\x1b\x1d\\X", 17));
   EXPECT_EQ(answers, "") << "a setting the screen does not report gets no answer";
   EXPECT_EQ(Row(0), "X");
 }

@@ -84,6 +84,7 @@ class VttestOnScreen {
       if (n <= 0) return done();
       for (ssize_t i = 0; i < n; ++i) feed_.Take(static_cast<uint8_t>(buffer[i]), true);
       feed_.Flush();
+      CountPrompts(std::string_view(buffer, static_cast<size_t>(n)));
     }
     return true;
   }
@@ -91,7 +92,36 @@ class VttestOnScreen {
     return WaitFor([&] { return Text().find(wanted) != std::string::npos; });
   }
 
+  // Presses RETURN at the prompt of a screen and waits for the next screen's prompt: vttest
+  // throws away what was typed ahead, and screens in a row may look alike.
+  bool NextScreen() {
+    const int seen = prompts_;
+    Send("\r");
+    return WaitFor([&] { return prompts_ > seen; });
+  }
+  // Waits for the first prompt after keys sent at a menu.
+  bool Choose(std::string_view keys) {
+    const int seen = prompts_;
+    Send(keys);
+    return WaitFor([&] { return prompts_ > seen; });
+  }
+
  private:
+  // Counts vttest's prompts "Push <RETURN>" in its output, also across reads.
+  void CountPrompts(std::string_view output) {
+    static constexpr std::string_view kPrompt = "Push <RETURN>";
+    tail_ += output;
+    for (size_t at = tail_.find(kPrompt); at != std::string::npos;
+         at = tail_.find(kPrompt, at + kPrompt.size())) {
+      ++prompts_;
+    }
+    // Too short to hold a whole prompt, long enough for the start of one the next read ends.
+    const size_t keep = kPrompt.size() - 1;
+    if (tail_.size() > keep) tail_.erase(0, tail_.size() - keep);
+  }
+
+  int prompts_ = 0;
+  std::string tail_;
   AnsiScreen screen_;
   AnsiFeed feed_;
   int master_ = -1;
@@ -130,6 +160,19 @@ TEST_F(VttestTest, TheFirstCursorMovementScreenHasItsBorderAndFrame) {
   vttest.Send("1\r");
   EXPECT_TRUE(vttest.WaitFor(complete)) << vttest.Text();
   EXPECT_NE(vttest.Row(10).find("The screen should be cleared"), std::string::npos);
+}
+
+// Menu 1, the fifth and sixth screens: controls inside escape sequences, and parameters with
+// more leading zeros than any number needs digits.
+TEST_F(VttestTest, ControlsAndLeadingZerosInsideSequences) {
+  ASSERT_TRUE(vttest.Choose("1\r"));
+  for (int screen = 2; screen <= 5; ++screen) ASSERT_TRUE(vttest.NextScreen()) << screen;
+  ASSERT_TRUE(vttest.WaitForText("Below should be four identical lines:")) << vttest.Text();
+  for (int r = 3; r <= 6; ++r) EXPECT_EQ(vttest.Row(r), "A B C D E F G H I") << vttest.Text();
+
+  ASSERT_TRUE(vttest.NextScreen());
+  ASSERT_TRUE(vttest.WaitForText("Test of leading zeros in ESC sequences.")) << vttest.Text();
+  EXPECT_EQ(vttest.Row(3), "This is a correct sentence") << vttest.Text();
 }
 
 // Menu 2, the first two screens: three full lines of *'s by auto-wrap, then two lines of *'s on
