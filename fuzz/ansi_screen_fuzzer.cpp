@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckScreen(screen);
     } else if (command == 'Q') {
       feed.Flush();
-      for (char c : std::string_view("\x1b[6n")) (void)feed.Take(static_cast<std::uint8_t>(c), true);
+      for (char c : std::string_view("\x1b[6n"))
+        (void)feed.Take(static_cast<std::uint8_t>(c), true);
       feed.Flush();
     }
   }

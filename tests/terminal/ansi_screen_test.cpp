@@ -242,7 +242,8 @@ TEST_F(ScreenTest, ARepeatAfterACharacterRepeatsIt) {
 // a cursor report gives its place and text lands there.
 TEST_F(ScreenTest, AResizeLeavesTheCursorOnTheGridWhateverCameBefore) {
   std::string full;
-  for (int r = 1; r <= 25; ++r) full += "\x1b[" + std::to_string(r) + ";1HZeile " + std::to_string(r);
+  for (int r = 1; r <= 25; ++r)
+    full += "\x1b[" + std::to_string(r) + ";1HZeile " + std::to_string(r);
   const struct {
     const char* name;
     std::string before;
@@ -255,10 +256,8 @@ TEST_F(ScreenTest, AResizeLeavesTheCursorOnTheGridWhateverCameBefore) {
       {"a full screen with the cursor on row 3", full + "\x1b[3;4H", 20, 80, "", "\x1b[1;4R"},
       {"a scroll region below the new bottom", "\x1b[20;25r", 10, 80, "\x1b[10;1H\n\x1b[81S",
        "\x1b[10;1R"},
-      {"a cursor saved beyond the new width", "\x1b[1;75H\x1b" "7", 21, 39, "\x1b" "8",
-       "\x1b[1;39R"},
-      {"a double-width line on the narrowest screen", "", 4, 1, "\x1b#6\x1b[4habc",
-       "\x1b[2;2R"},
+      {"a cursor saved beyond the new width", "\x1b[1;75H\0337", 21, 39, "\0338", "\x1b[1;39R"},
+      {"a double-width line on the narrowest screen", "", 4, 1, "\x1b#6\x1b[4habc", "\x1b[2;2R"},
       {"a sequence cut by the resize", "\x1b[5;", 20, 80, "9Hx", "\x1b[1;2R"},
   };
   for (const auto& c : cases) {

@@ -144,7 +144,8 @@ class VttestTest : public ::testing::Test {
 TEST_F(VttestTest, TheFirstCursorMovementScreenHasItsBorderAndFrame) {
   const std::string stars(kColumns, '*');
   const std::string pluses = "*" + std::string(kColumns - 2, '+') + "*";
-  const std::string es = "*+" + std::string(8, ' ') + std::string(60, 'E') + std::string(8, ' ') + "+*";
+  const std::string es =
+      "*+" + std::string(8, ' ') + std::string(60, 'E') + std::string(8, ' ') + "+*";
   const auto complete = [&] {
     if (vttest.Row(0) != stars || vttest.Row(kRows - 1) != stars) return false;
     if (vttest.Row(1) != pluses || vttest.Row(kRows - 2) != pluses) return false;

@@ -497,8 +497,7 @@ TEST_F(TerminalWindowTest, ShrinkingTheAnsiDisplayKeepsTheCursorOnTheGrid) {
   const AnsiScreen& screen = terminal_->Ansi().Screen();
   device_->QueueRead("\x1b[4h\x1b#8");
   const int rows = screen.Rows();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return screen.RowText(rows - 1, 0, 3) == "EEE"; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.RowText(rows - 1, 0, 3) == "EEE"; }, 2000));
   terminal_->setGeometry(2, 2, 600, (rows - 3) * terminal_->Ansi().CellHeight());
   Settle();
   ASSERT_EQ(screen.Rows(), rows - 3);
