@@ -160,7 +160,8 @@ ByteRole EscapeSequenceSplitter::Take(uint8_t b) {
   if (role == ByteRole::Text && before != State::Ground && state_ == State::Ground) {
     if (!dropping_) input_ = EmulationInput::CancelThenByte;
   } else if (state_ == State::String && before != State::String && !OpensScreenString(b)) {
-    input_ = EmulationInput::Nothing;
+    // The emulation may have the ESC already (a control came between).
+    input_ = EmulationInput::Cancel;
     dropping_ = true;
   } else if (role == ByteRole::Sequence && state_ != State::Escape) {
     if (dropping_) {

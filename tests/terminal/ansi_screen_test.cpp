@@ -206,6 +206,7 @@ TEST_F(ScreenTest, SequencesBeyondTheBoundsAreDroppedAndTheScreenGoesOn) {
       {"an escape sequence ending in a CSI opener", "\x1b/[5bX", "5bX", kGrey},
       {"a cut sequence after a lone ESC", "\x1b\x1b[\xA9\x1b[bX", "⌐⌐X", kGrey},
       {"an APC string after a lone ESC", "\x1b\x1b_a\x1b\\[5bX", "[5bX", kGrey},
+      {"a PM string after a control", "\x1b\x06^6\x1a[5bX", "[5bX", kGrey},
       {"a sequence ended by a high byte", "\x1b\xB0[" + seps16 + "1mX", "░[" + seps16 + "1mX",
        kGrey},
       {"controls inside a dropped sequence act", "ab\x1b[" + seps16 + "\r1mX", "Xb", kGrey},
