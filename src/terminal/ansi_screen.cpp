@@ -26,6 +26,8 @@ constexpr uint8_t kFirstOemGlyph = 0x7F;
 // to a format's text field. So a DCS reaches it only as such a request, byte for byte.
 constexpr uint8_t kDcsOpener = 'P';
 constexpr std::string_view kReportedStatusRequests[] = {"$qm", "$qr", "$qs", "$q q", "$q\"q"};
+// A blank at the home position, and the cursor back there.
+constexpr std::string_view kFirstCharacter = " \r";
 // Sets the scroll region to the whole screen.
 constexpr std::string_view kWholeScrollRegion = "\x1b[r";
 // What the library keeps in the cell after a double-width character.
@@ -160,6 +162,10 @@ AnsiScreen::AnsiScreen(int rows, int columns)
                     static_cast<uint8_t>(kAnsiPalette[i]));
     vterm_state_set_palette_color(l.state, i, &c);
   }
+  // The library's REP repeats the last character shown and never ends before there was one; a
+  // blank shown and taken back gives it one, whatever the remote sends (resets keep it).
+  WriteLibrary(kFirstCharacter);
+  FlushLibrary();
 }
 
 AnsiScreen::~AnsiScreen() = default;
@@ -256,7 +262,7 @@ void AnsiScreen::Feed(std::string_view oem) {
     }
     if (role == ByteRole::Text && b >= kFirstPrintable) printed_ = true;
     if (splitter_.PlainCsiFinal() == kRepeat && !printed_) {
-      // With no character to repeat the library's REP never ends.
+      // Nothing to repeat yet (as terminals do, rather than the blank the library has).
       out.push_back(kCancel);
       continue;
     }
