@@ -14,12 +14,14 @@ namespace {
 
 constexpr char kEscape = 0x1B;
 constexpr char kCancel = 0x18;
+constexpr char kSubstitute = 0x1A;
 constexpr char kCsiOpener = '[';
 constexpr char kSaveCursor = 's';
 constexpr char kRestoreCursor = 'u';
 // REP, which repeats the last character shown.
 constexpr uint8_t kRepeat = 'b';
 constexpr uint8_t kFirstPrintable = 0x20;
+constexpr uint8_t kDeleteByte = 0x7F;
 constexpr uint8_t kFirstOemGlyph = 0x7F;
 // The only DCS strings the library acts on are status requests (DECRQSS: "$q" and a setting),
 // and it answers them well only for the settings it reports; for any other it hands an integer
@@ -189,8 +191,34 @@ void AnsiScreen::PushLine(std::vector<AnsiCell> line) {
   ++scrolled_;
 }
 
+namespace {
+
+// Whether a byte may stand inside a CSI parameter list without ending it, for the library:
+// digits, separators, and the controls and fillers it acts on or skips there.
+bool KeepsParameterList(uint8_t b) {
+  if (b >= '0' && b <= ';') return true;  // digits, ':' and ';'
+  return b < kFirstPrintable && b != kCancel && b != kSubstitute && b != kEscape;
+}
+
+}  // namespace
+
 void AnsiScreen::WriteLibrary(std::string_view utf8) {
-  if (!utf8.empty()) vterm_input_write(library_->vt, utf8.data(), utf8.size());
+  // Whatever the splitter made of the stream, the library never gets more separators in a row
+  // than a CSI may have: before one too many it gets a CAN, which ends any CSI and means
+  // nothing elsewhere.
+  size_t from = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    if (!KeepsParameterList(b) && b != kDeleteByte) {
+      separators_ = 0;
+    } else if ((b == ';' || b == ':') && ++separators_ >= EscapeSequenceSplitter::kMaxParameters) {
+      vterm_input_write(library_->vt, utf8.data() + from, i - from);
+      vterm_input_write(library_->vt, &kCancel, 1);
+      from = i;
+      separators_ = 1;
+    }
+  }
+  if (from < utf8.size()) vterm_input_write(library_->vt, utf8.data() + from, utf8.size() - from);
 }
 
 void AnsiScreen::FlushLibrary() {

@@ -22,9 +22,7 @@ constexpr uint8_t kStringTerminatorFinal = '\\';
 constexpr uint8_t kParameterSeparator = ';';
 constexpr uint8_t kSubParameterSeparator = ':';
 
-// The bounds of a sequence (see the header). A VT keeps 16 parameters (the emulation library
-// has room for as many; the version of Debian 12 writes past its table on the 17th).
-constexpr int kMaxParameters = 16;
+// The bounds of a sequence (see the header; kMaxParameters is there).
 // 65535 is more than any cell count or colour a parameter gives; longer numbers only overflow
 // (leading zeros aside).
 constexpr int kMaxParameterDigits = 5;

@@ -43,6 +43,10 @@ enum class EmulationInput : uint8_t { Byte, Cancel, CancelThenByte, Nothing };
 
 class EscapeSequenceSplitter {
  public:
+  // A VT keeps 16 parameters (the emulation library has room for as many; the version of
+  // Debian 12 writes past its table on the 17th).
+  static constexpr int kMaxParameters = 16;
+
   ByteRole Take(uint8_t byte);
 
   // Whether a sequence or control string has begun and not yet ended.

@@ -207,6 +207,8 @@ TEST_F(ScreenTest, SequencesBeyondTheBoundsAreDroppedAndTheScreenGoesOn) {
       {"a cut sequence after a lone ESC", "\x1b\x1b[\xA9\x1b[bX", "⌐⌐X", kGrey},
       {"an APC string after a lone ESC", "\x1b\x1b_a\x1b\\[5bX", "[5bX", kGrey},
       {"a PM string after a control", "\x1b\x06^6\x1a[5bX", "[5bX", kGrey},
+      {"separators as text stay text", std::string(40, ';') + "X", std::string(40, ';') + "X",
+       kGrey},
       {"a sequence ended by a high byte", "\x1b\xB0[" + seps16 + "1mX", "░[" + seps16 + "1mX",
        kGrey},
       {"controls inside a dropped sequence act", "ab\x1b[" + seps16 + "\r1mX", "Xb", kGrey},
