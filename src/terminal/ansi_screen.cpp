@@ -249,8 +249,8 @@ void AnsiScreen::Feed(std::string_view oem) {
     const EmulationInput input = splitter_.ForEmulation();
     if (input != EmulationInput::Byte) {
       // The sequence is cut: what was held back of it never reaches the library, and the
-      // library is told to leave any sequence it is in (it may be in one an ESC before the
-      // held ones began).
+      // library is told to leave any sequence it is in (an ESC passed on before the held
+      // bytes may have begun one).
       if (held_ != 0 || input != EmulationInput::Nothing) out.push_back(kCancel);
       held_ = 0;
       if (input != EmulationInput::CancelThenByte) continue;
