@@ -55,7 +55,6 @@ class VttestOnScreen {
   VttestOnScreen& operator=(const VttestOnScreen&) = delete;
 
   bool Started() const { return pid_ > 0 && master_ >= 0; }
-  const AnsiScreen& Screen() const { return screen_; }
 
   void Send(std::string_view bytes) {
     while (!bytes.empty()) {
