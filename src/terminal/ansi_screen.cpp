@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/oem_glyphs.h"
 #include "platform/utf8.h"
@@ -12,16 +13,41 @@ namespace korvane {
 namespace {
 
 constexpr char kEscape = 0x1B;
+constexpr char kCancel = 0x18;
+constexpr char kSubstitute = 0x1A;
 constexpr char kCsiOpener = '[';
 constexpr char kSaveCursor = 's';
 constexpr char kRestoreCursor = 'u';
+// REP, which repeats the last character shown.
+constexpr uint8_t kRepeat = 'b';
+constexpr uint8_t kFirstPrintable = 0x20;
+constexpr uint8_t kDeleteByte = 0x7F;
 constexpr uint8_t kFirstOemGlyph = 0x7F;
+// The only DCS strings the library acts on are status requests (DECRQSS: "$q" and a setting),
+// and it answers them well only for the settings it reports; for any other it hands an integer
+// to a format's text field. So a DCS reaches it only as such a request, byte for byte.
+constexpr uint8_t kDcsOpener = 'P';
+constexpr std::string_view kReportedStatusRequests[] = {"$qm", "$qr", "$qs", "$q q", "$q\"q"};
+// A blank at the home position, and the cursor back there.
+constexpr std::string_view kFirstCharacter = " \r";
+// Sets the scroll region to the whole screen.
+constexpr std::string_view kWholeScrollRegion = "\x1b[r";
 // What the library keeps in the cell after a double-width character.
 constexpr uint32_t kWideContinuation = 0xFFFFFFFF;
 constexpr int kPaletteSize = 16;
 
 Rgb ToRgb(const VTermColor& c) {
   return (static_cast<Rgb>(c.rgb.red) << 16) | (static_cast<Rgb>(c.rgb.green) << 8) | c.rgb.blue;
+}
+
+// Whether the library may take the DCS string that just ended.
+bool LibraryTakesDcs(const EscapeSequenceSplitter& splitter) {
+  if (splitter.EndedStringOpener() != kDcsOpener) return true;
+  if (!splitter.EndedStringIsShort()) return false;
+  for (std::string_view request : kReportedStatusRequests) {
+    if (splitter.EndedShortString() == request) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -119,8 +145,8 @@ const VTermScreenCallbacks kScreenCallbacks = {
 
 AnsiScreen::AnsiScreen(int rows, int columns)
     : library_(std::make_unique<Library>(*this)),
-      rows_(std::max(1, rows)),
-      columns_(std::max(1, columns)) {
+      rows_(std::max(kMinRows, rows)),
+      columns_(std::max(kMinColumns, columns)) {
   Library& l = *library_;
   l.vt = vterm_new(rows_, columns_);
   vterm_set_utf8(l.vt, 1);
@@ -138,6 +164,10 @@ AnsiScreen::AnsiScreen(int rows, int columns)
                     static_cast<uint8_t>(kAnsiPalette[i]));
     vterm_state_set_palette_color(l.state, i, &c);
   }
+  // The library's REP repeats the last character shown and never ends before there was one; a
+  // blank shown and taken back gives it one, whatever the remote sends (resets keep it).
+  WriteLibrary(kFirstCharacter);
+  FlushLibrary();
 }
 
 AnsiScreen::~AnsiScreen() = default;
@@ -162,16 +192,76 @@ void AnsiScreen::PushLine(std::vector<AnsiCell> line) {
   ++lines_scrolled_off_;
 }
 
-void AnsiScreen::FeedLibrary(std::string_view utf8) {
-  if (utf8.empty()) return;
-  vterm_input_write(library_->vt, utf8.data(), utf8.size());
+namespace {
+
+// Whether a byte may stand inside a CSI parameter list without ending it, for the library:
+// digits, separators, and the controls and fillers it acts on or skips there.
+bool KeepsParameterList(uint8_t b) {
+  if (b >= '0' && b <= ';') return true;  // digits, ':' and ';'
+  return b < kFirstPrintable && b != kCancel && b != kSubstitute && b != kEscape;
+}
+
+}  // namespace
+
+void AnsiScreen::WriteLibrary(std::string_view utf8) {
+  // Whatever the splitter made of the stream, the library never gets more separators in a row
+  // than a CSI may have: before one too many it gets a CAN, which ends any CSI and means
+  // nothing elsewhere.
+  size_t from = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    if (!KeepsParameterList(b) && b != kDeleteByte) {
+      separators_ = 0;
+    } else if ((b == ';' || b == ':') && ++separators_ >= EscapeSequenceSplitter::kMaxParameters) {
+      vterm_input_write(library_->vt, utf8.data() + from, i - from);
+      vterm_input_write(library_->vt, &kCancel, 1);
+      from = i;
+      separators_ = 1;
+    }
+  }
+  if (from < utf8.size()) vterm_input_write(library_->vt, utf8.data() + from, utf8.size() - from);
+}
+
+void AnsiScreen::FlushLibrary() {
   vterm_screen_flush_damage(library_->screen);
+}
+
+namespace {
+
+std::string CursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+void AnsiScreen::KeepCursorOnGrid() {
+  VTermPos pos;
+  vterm_state_get_cursorpos(library_->state, &pos);
+  if (pos.row >= 0 && pos.row < rows_ && pos.col >= 0 && pos.col < columns_) return;
+  WriteLibrary(CursorTo(std::clamp(pos.row, 0, rows_ - 1), std::clamp(pos.col, 0, columns_ - 1)));
 }
 
 void AnsiScreen::Feed(std::string_view oem) {
   std::string& out = utf8_;
   out.clear();
   for (char c : oem) {
+    const auto b = static_cast<uint8_t>(c);
+    const ByteRole role = splitter_.Take(b);
+    const EmulationInput input = splitter_.ForEmulation();
+    if (input != EmulationInput::Byte) {
+      // The sequence is cut: what was held back of it never reaches the library, and the
+      // library is told to leave any sequence it is in (an ESC passed on before the held
+      // bytes may have begun one).
+      if (held_ != 0 || input != EmulationInput::Nothing) out.push_back(kCancel);
+      held_ = 0;
+      if (input != EmulationInput::CancelThenByte) continue;
+    }
+    if (!LibraryTakesDcs(splitter_)) {
+      // The string ends as cancelled instead, the held ESC of its terminator with it.
+      held_ = 0;
+      out.push_back(kCancel);
+      continue;
+    }
     if (held_ == 1) {
       if (c == kCsiOpener) {
         held_ = 2;
@@ -182,15 +272,13 @@ void AnsiScreen::Feed(std::string_view oem) {
     } else if (held_ == 2) {
       held_ = 0;
       if (c == kSaveCursor || c == kRestoreCursor) {
-        FeedLibrary(out);
+        WriteLibrary(out);
         out.clear();
         if (c == kSaveCursor) {
           saved_row_ = CursorRow();
           saved_column_ = CursorColumn();
         } else {
-          const std::string move = "\x1b[" + std::to_string(saved_row_ + 1) + ";" +
-                                   std::to_string(saved_column_ + 1) + "H";
-          FeedLibrary(move);
+          WriteLibrary(CursorTo(saved_row_, saved_column_));
         }
         continue;
       }
@@ -201,25 +289,54 @@ void AnsiScreen::Feed(std::string_view oem) {
       held_ = 1;
       continue;
     }
-    const auto b = static_cast<uint8_t>(c);
+    if (role == ByteRole::Text && b >= kFirstPrintable) printed_ = true;
+    if (splitter_.PlainCsiFinal() == kRepeat && !printed_) {
+      // Nothing to repeat yet (as terminals do, rather than the blank the library has).
+      out.push_back(kCancel);
+      continue;
+    }
     if (b < kFirstOemGlyph) {
       out.push_back(c);
     } else {
       AppendOemGlyphUtf8(b, out);
     }
+    if (splitter_.SequenceEnded()) {
+      // A restored cursor may lie beyond a screen made smaller since it was saved.
+      WriteLibrary(out);
+      out.clear();
+      KeepCursorOnGrid();
+    }
   }
-  FeedLibrary(out);
+  WriteLibrary(out);
+  out.clear();
+  FlushLibrary();
 }
 
 void AnsiScreen::Resize(int rows, int columns) {
-  rows = std::max(1, rows);
-  columns = std::max(1, columns);
+  rows = std::max(kMinRows, rows);
+  columns = std::max(kMinColumns, columns);
   if (rows == rows_ && columns == columns_) return;
+  if (splitter_.InSequence()) {
+    // The rest of the sequence would act on margins and a cursor set afresh.
+    splitter_.DropRest();
+    WriteLibrary(std::string_view(&kCancel, 1));
+    held_ = 0;
+  }
   rows_ = rows;
   columns_ = columns;
   vterm_set_size(library_->vt, rows_, columns_);
-  vterm_screen_flush_damage(library_->screen);
-  MarkRows(0, rows_ - 1);
+  // The library moves the cursor up by the lines it pushed into the scroll-back, above the top
+  // when the cursor was higher than their count, and keeps the top of a scroll region that may
+  // now lie below the bottom: the region becomes the whole screen, which also homes the cursor,
+  // and the cursor goes back to its place, or the nearest cell of the grid.
+  VTermPos pos;
+  vterm_state_get_cursorpos(library_->state, &pos);
+  WriteLibrary(kWholeScrollRegion);
+  WriteLibrary(CursorTo(std::clamp(pos.row, 0, rows_ - 1), std::clamp(pos.col, 0, columns_ - 1)));
+  FlushLibrary();
+  // Every row changes, and none below the new bottom is left to paint.
+  changed_first_ = 0;
+  changed_last_ = rows_ - 1;
 }
 
 AnsiCell AnsiScreen::Cell(int row, int column) const {

@@ -13,6 +13,10 @@
 //
 // Rows: 0 to Rows() - 1 are the screen; -1 is the newest line of the scroll-back, down to
 // -ScrollbackCount().
+//
+// Received bytes are untrusted: every sequence is bounded by the splitter before the library
+// sees it, and the screen keeps the library's cursor on the grid whatever arrived or however
+// the screen was resized.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +29,7 @@
 
 #include "terminal/ansi_cell.h"
 #include "terminal/ansi_key.h"
+#include "terminal/escape_sequence_splitter.h"
 
 namespace korvane {
 
@@ -33,6 +38,10 @@ class AnsiScreen {
   static constexpr int kDefaultRows = 25;
   static constexpr int kDefaultColumns = 80;
   static constexpr int kScrollbackLines = 1000;
+  // The smallest screen: a line of double width (ESC # 6) is half as wide, and the library
+  // cannot keep its cursor on a line of no cells.
+  static constexpr int kMinRows = 1;
+  static constexpr int kMinColumns = 2;
 
   // Where the emulation's answers and key sequences go (to the serial line).
   using AnswerSink = std::function<void(std::string_view bytes)>;
@@ -47,8 +56,10 @@ class AnsiScreen {
   // Received bytes (OEM), in order; any split of a stream gives the same screen.
   void Feed(std::string_view oem);
 
-  // The screen takes a new size (at least one cell); what no longer fits at the bottom moves
-  // into the scroll-back, as a shorter window shows the newest rows.
+  // The screen takes a new size (at least kMinRows by kMinColumns); what no longer fits at the
+  // bottom moves into the scroll-back, as a shorter window shows the newest rows. As terminals
+  // do, the scroll region becomes the whole screen again; the cursor stays where it was or
+  // moves onto the nearest cell of the grid, and a sequence cut by the resize is dropped.
   void Resize(int rows, int columns);
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
@@ -87,7 +98,11 @@ class AnsiScreen {
  private:
   void MarkRows(int first, int last);
   void PushLine(std::vector<AnsiCell> line);
-  void FeedLibrary(std::string_view utf8);
+  // Hands bytes to the library; FlushLibrary reports what changed.
+  void WriteLibrary(std::string_view utf8);
+  void FlushLibrary();
+  // Puts the library's cursor back onto the grid when it has left it.
+  void KeepCursorOnGrid();
 
   std::unique_ptr<Library> library_;
   AnswerSink answer_;
@@ -104,7 +119,12 @@ class AnsiScreen {
   int saved_column_ = 0;
   // How much of "ESC [" has been held back, to see whether an s or u follows.
   int held_ = 0;
+  // Follows the stream as the library does, bounding each sequence.
+  EscapeSequenceSplitter splitter_;
+  // Whether a character has been shown since the start (what ESC [ b repeats).
+  bool printed_ = false;
   std::string utf8_;  // the bytes of one Feed as the library takes them
+  int separators_ = 0;  // CSI separators in a row the library has taken
 };
 
 }  // namespace korvane

@@ -187,10 +187,113 @@ TEST_F(ScreenTest, ResizingKeepsTheTextAndTheCursorOnTheGrid) {
   EXPECT_EQ(screen.Columns(), 40);
   EXPECT_EQ(Row(9), "Unten");
   EXPECT_LT(screen.CursorRow(), 10);
+  int first = -1, last = -1;
+  ASSERT_TRUE(screen.TakeChangedRows(first, last));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 9) << "no changed row lies below the new bottom";
   screen.Resize(0, 0);
-  EXPECT_EQ(screen.Rows(), 1);
-  EXPECT_EQ(screen.Columns(), 1);
+  EXPECT_EQ(screen.Rows(), AnsiScreen::kMinRows);
+  EXPECT_EQ(screen.Columns(), AnsiScreen::kMinColumns);
   EXPECT_EQ(screen.Cell(5, 5).glyph, U' ') << "a place off the grid is a blank";
+}
+
+// Received sequences the emulation library cannot take as they are (it crashed, hung or wrote
+// out of bounds on them), and their neighbours that it takes: the screen stays usable and
+// shows what follows.
+TEST_F(ScreenTest, SequencesBeyondTheBoundsAreDroppedAndTheScreenGoesOn) {
+  const std::string seps15(15, ';'), seps16(16, ';');
+  const struct {
+    const char* name;
+    std::string input;
+    std::string row;  // row 0 afterwards
+    Rgb fg;           // of the X that follows
+  } cases[] = {
+      {"16 parameters are taken", "\x1b[" + seps15 + "1mX", "X", kWhite},
+      {"17 parameters are dropped", "\x1b[" + seps16 + "1mX", "X", kGrey},
+      {"sub-parameters count alike", "\x1b[" + std::string(48, ':') + "1mX", "X", kGrey},
+      {"a five-digit parameter is taken", "\x1b[10001;1mX", "X", kWhite},
+      {"a six-digit parameter is dropped", "\x1b[100001;1mX", "X", kGrey},
+      {"leading zeros do not count", "\x1b[000000000001mX", "X", kWhite},
+      {"too many intermediates", "\x1b[1;      mX", "X", kGrey},
+      {"too many private markers", "\x1b[?????1mX", "X", kGrey},
+      {"an escape sequence with too many intermediates", "\x1b(((((BX", "X", kGrey},
+      {"a long title", "\x1b]0;" + std::string(5000, 't') + "\aX", "X", kGrey},
+      {"an APC string is not shown", "\x1b_hidden\x1b\\X", "X", kGrey},
+      {"a repeat before any character", "\x1b[b\x1b[5bX", "X", kGrey},
+      {"an escape sequence ending in a CSI opener", "\x1b/[5bX", "5bX", kGrey},
+      {"a cut sequence after a lone ESC", "\x1b\x1b[\xA9\x1b[bX", "⌐⌐X", kGrey},
+      {"an APC string after a lone ESC", "\x1b\x1b_a\x1b\\[5bX", "[5bX", kGrey},
+      {"a PM string after a control", "\x1b\x06^6\x1a[5bX", "[5bX", kGrey},
+      {"separators as text stay text", std::string(40, ';') + "X", std::string(40, ';') + "X",
+       kGrey},
+      {"a sequence ended by a high byte", "\x1b\xB0[" + seps16 + "1mX", "░[" + seps16 + "1mX",
+       kGrey},
+      {"controls inside a dropped sequence act", "ab\x1b[" + seps16 + "\r1mX", "Xb", kGrey},
+  };
+  for (const auto& c : cases) {
+    AnsiScreen fresh;
+    std::string answer;
+    fresh.SetAnswerSink([&answer](std::string_view bytes) { answer.append(bytes); });
+    fresh.Feed(c.input);
+    EXPECT_EQ(fresh.RowText(0, 0, fresh.Columns()), c.row) << c.name;
+    const int x = static_cast<int>(c.row.find('X'));
+    EXPECT_EQ(fresh.Cell(0, x == 0 ? 0 : fresh.CursorColumn() - 1).foreground, c.fg) << c.name;
+    fresh.Feed("\x1b[6n");
+    EXPECT_EQ(answer.substr(0, 2), "\x1b[") << c.name << ": the screen still answers";
+  }
+}
+
+TEST_F(ScreenTest, StatusRequestsAreAnsweredForTheSettingsTheScreenReports) {
+  screen.Feed("\x1bP$qr\x1b\\");
+  EXPECT_EQ(answers, "\x1bP1$r1;25r\x1b\\");
+  answers.clear();
+  screen.Feed("\x1bP$qa\x07\x1bP$qmore\x1b\\\x1bP$q\x1b\x1d\\\x1bP$q\x1b\x7f\\");
+  screen.Feed(std::string("\x1bP\0$q\x1b\x1d\\\x1bP$qm\x1b\x1d\\X", 17));
+  EXPECT_EQ(answers, "") << "a setting the screen does not report gets no answer";
+  EXPECT_EQ(Row(0), "X");
+}
+
+TEST_F(ScreenTest, ARepeatAfterACharacterRepeatsIt) {
+  screen.Feed("a\x1b[3b");
+  EXPECT_EQ(Row(0), "aaaa");
+}
+
+// What the remote sent before a resize, and the resize: afterwards the cursor is on the grid,
+// a cursor report gives its place and text lands there.
+TEST_F(ScreenTest, AResizeLeavesTheCursorOnTheGridWhateverCameBefore) {
+  std::string full;
+  for (int r = 1; r <= 25; ++r)
+    full += "\x1b[" + std::to_string(r) + ";1HZeile " + std::to_string(r);
+  const struct {
+    const char* name;
+    std::string before;
+    int rows, columns;
+    std::string after;
+    const char* report;
+  } cases[] = {
+      {"insert mode and the alignment pattern", "\x1b[4h\x1b#8", 22, 80, "x", "\x1b[1;2R"},
+      {"a full screen with the cursor homed", full + "\x1b[H", 10, 80, "", "\x1b[1;1R"},
+      {"a full screen with the cursor on row 3", full + "\x1b[3;4H", 20, 80, "", "\x1b[1;4R"},
+      {"a scroll region below the new bottom", "\x1b[20;25r", 10, 80, "\x1b[10;1H\n\x1b[81S",
+       "\x1b[10;1R"},
+      {"a cursor saved beyond the new width", "\x1b[1;75H\0337", 21, 39, "\0338", "\x1b[1;39R"},
+      {"a double-width line on the narrowest screen", "", 4, 1, "\x1b#6\x1b[4habc", "\x1b[2;2R"},
+      {"a sequence cut by the resize", "\x1b[5;", 20, 80, "9Hx", "\x1b[1;2R"},
+  };
+  for (const auto& c : cases) {
+    AnsiScreen fresh;
+    std::string answer;
+    fresh.SetAnswerSink([&answer](std::string_view bytes) { answer.append(bytes); });
+    fresh.Feed(c.before);
+    fresh.Resize(c.rows, c.columns);
+    fresh.Feed(c.after);
+    EXPECT_GE(fresh.CursorRow(), 0) << c.name;
+    EXPECT_LT(fresh.CursorRow(), fresh.Rows()) << c.name;
+    EXPECT_GE(fresh.CursorColumn(), 0) << c.name;
+    EXPECT_LT(fresh.CursorColumn(), fresh.Columns()) << c.name;
+    fresh.Feed("\x1b[6n");
+    EXPECT_EQ(answer, c.report) << c.name;
+  }
 }
 
 }  // namespace

@@ -551,6 +551,25 @@ TEST_F(TerminalWindowTest, TheAnsiDisplayDrawsARemoteScreenOnTheCellGrid) {
   EXPECT_TRUE(RowHasInk(OnScreen(), 0));
 }
 
+// A remote screen in insert mode, filled by the alignment pattern with the cursor homed; the
+// window is made a few rows smaller: the next character and a cursor report find the cursor
+// on the grid.
+TEST_F(TerminalWindowTest, ShrinkingTheAnsiDisplayKeepsTheCursorOnTheGrid) {
+  Build(/*portWorks=*/true);
+  terminal_->SetAnsiDisplay(true);
+  const AnsiScreen& screen = terminal_->Ansi().Screen();
+  device_->QueueRead("\x1b[4h\x1b#8");
+  const int rows = screen.Rows();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen.RowText(rows - 1, 0, 3) == "EEE"; }, 2000));
+  terminal_->setGeometry(2, 2, 600, (rows - 3) * terminal_->Ansi().CellHeight());
+  Settle();
+  ASSERT_EQ(screen.Rows(), rows - 3);
+  device_->QueueRead("x\x1b[6n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !device_->written.empty(); }, 2000));
+  EXPECT_EQ(device_->written, "\x1b[1;2R");
+  EXPECT_EQ(screen.RowText(0, 0, 3), "xEE");
+}
+
 TEST_F(TerminalWindowTest, ADragSelectsTextThatTheCopyKeysPutOnTheClipboard) {
   Build(/*portWorks=*/true);
   for (bool ansi : {true, false}) {

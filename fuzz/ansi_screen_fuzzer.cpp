@@ -1,0 +1,93 @@
+// What a remote system sends to the ANSI display, with the window resized in between: the bytes
+// go through the feed (the splitter, and the screen behind it) as the serial link hands them on,
+// and after every step the cursor must be on the grid and a cursor report must name a cell of
+// it.
+//
+// The input is the received stream, with 0xFF as a prefix for what is not received:
+//   FF FF        a received 0xFF
+//   FF 'R' r c   the window takes 1 + r % 70 rows and 1 + c % 200 columns
+//   FF 'P'       the poll round ends (the screen takes what came)
+//   FF 'E' b     the user types b with local echo
+//   FF 'Q'       the remote asks for the cursor's place (ESC [ 6 n)
+//   FF other     ignored
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "terminal/ansi_feed.h"
+#include "terminal/ansi_screen.h"
+
+namespace {
+
+constexpr std::uint8_t kCommand = 0xFF;
+constexpr int kMaxRows = 70;
+constexpr int kMaxColumns = 200;
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+void CheckScreen(korvane::AnsiScreen& screen) {
+  Check(screen.CursorRow() >= 0 && screen.CursorRow() < screen.Rows());
+  Check(screen.CursorColumn() >= 0 && screen.CursorColumn() < screen.Columns());
+  int first = 0, last = 0;
+  if (screen.TakeChangedRows(first, last)) Check(first >= 0 && last < screen.Rows());
+  (void)screen.TakeScrolledLines();
+}
+
+// A cursor report (ESC [ row ; column R) names a cell of the grid.
+void CheckReport(std::string_view answer, const korvane::AnsiScreen& screen) {
+  if (answer.size() < 6 || answer.substr(0, 2) != "\x1b[" || answer.back() != 'R') return;
+  const std::string text(answer.substr(2));
+  char* end = nullptr;
+  const long row = std::strtol(text.c_str(), &end, 10);
+  if (*end != ';') return;
+  const long column = std::strtol(end + 1, &end, 10);
+  if (*end != 'R') return;
+  Check(row >= 1 && row <= screen.Rows() && column >= 1 && column <= screen.Columns());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  korvane::AnsiScreen screen;
+  korvane::AnsiFeed feed(screen);
+  screen.SetAnswerSink([&screen](std::string_view answer) { CheckReport(answer, screen); });
+
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] != kCommand || i + 1 == size) {
+      (void)feed.Take(data[i], true);
+      continue;
+    }
+    const std::uint8_t command = data[++i];
+    if (command == kCommand) {
+      (void)feed.Take(kCommand, true);
+    } else if (command == 'R' && i + 2 < size) {
+      feed.Flush();
+      screen.Resize(1 + data[i + 1] % kMaxRows, 1 + data[i + 2] % kMaxColumns);
+      i += 2;
+      CheckScreen(screen);
+    } else if (command == 'P') {
+      feed.Flush();
+      CheckScreen(screen);
+    } else if (command == 'E' && i + 1 < size) {
+      feed.Echo(data[++i]);
+      CheckScreen(screen);
+    } else if (command == 'Q') {
+      feed.Flush();
+      for (char c : std::string_view("\x1b[6n"))
+        (void)feed.Take(static_cast<std::uint8_t>(c), true);
+      feed.Flush();
+    }
+  }
+  feed.Flush();
+  CheckScreen(screen);
+
+  // Every cell can be read, the scroll-back too.
+  for (int r = -screen.ScrollbackCount(); r < screen.Rows(); ++r) {
+    (void)screen.RowText(r, 0, screen.Columns());
+  }
+  return 0;
+}
