@@ -212,6 +212,14 @@ int16_t SerialLink::PortWrite(const char* bytes, int16_t count) {
   return written;
 }
 
+size_t SerialLink::TransmitRoom() {
+  ComStat status{};
+  if (session_.PortFailed || port_id_ < 0 || GetCommError(port_id_, &status) < 0)
+    return kTransmitQueue;
+  const uint16_t queued = status.cbOutQue;
+  return queued < kTransmitQueue ? kTransmitQueue - queued : 0;
+}
+
 bool SerialLink::RemoteEchoes() const {
   uint16_t state = 0;
   if (session_.PortFailed || port_id_ < 0 || GetCommLinkState(port_id_, &state) != 0) return false;

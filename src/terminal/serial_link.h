@@ -108,6 +108,9 @@ class SerialLink final : public PortWriter {
   int16_t PortWrite(const char* bytes, int16_t count) override;
   // The port's line reports that the far end echoes (GetCommLinkState).
   bool RemoteEchoes() const override;
+  // How many bytes the transmit queue has room for now (all of it without a usable port).
+  // Clears the port's error state, as PortWrite does.
+  size_t TransmitRoom();
 
   // The terminal the window shows, told to the port now and to every port the link opens or
   // is given later (SetCommTerminal), so a telnet host learns the type and the grid.

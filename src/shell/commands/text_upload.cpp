@@ -33,7 +33,9 @@ void TextUpload::SendTextFile() {
   state.UploadFileName = *chosen;
   state.UploadRunning = true;
   ApplySendingJobMenuState(links_.menu, true);
+  posted_ = false;
   Send();
+  WaitForRoom();  // the last character is handed on when the events are next handled
   file_.Close();
   state.UploadRunning = false;
   ApplySendingJobMenuState(links_.menu, false);
@@ -56,10 +58,21 @@ void TextUpload::Send() {
     if (ch == kLineFeed) {
       WaitMilliseconds(links_.clock, kLineFeedPauseMilliseconds);
     } else {
+      WaitForRoom();
       links_.typing.HandlePendingEvents();
       links_.typing.PostTypedChar(ch);
+      posted_ = true;
     }
   }
+}
+
+void TextUpload::WaitForRoom() {
+  if (!posted_ || !links_.lineRoom) return;
+  posted_ = false;
+  const uint32_t start = links_.clock.Ticks();
+  while (links_.lineRoom() == 0 &&
+         TickDistance(links_.clock.Ticks(), start) <= kLineRoomPatienceMilliseconds)
+    WaitMilliseconds(links_.clock, kLineRoomStepMilliseconds);
 }
 
 }  // namespace korvane

@@ -7,13 +7,20 @@
 // is only queued and reaches the pipeline when the events are next handled, the pause of a
 // line end falls between the line's text and its carriage return.
 //
+// A line slower than the file (a paced modem, a slow serial port) fills the port's transmit
+// queue: a character is then handed on only once the queue has room for it, so none is lost;
+// a line that takes nothing for a second gets it all the same, so that the events (Escape
+// among them) are handled again.
+//
 // The upload ends at the end of the file, at a ^Z, when UploadRunning is cleared, or at once
 // when the file cannot be read any further (the user is told; what was sent stays sent). One
 // sending job runs at a time: while it runs, the upload and the two transfer commands are
 // greyed, and the command does nothing if it arrives anyway.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +46,9 @@ class TypingQueue {
 
 // The pause that stands in for a line feed; the wait ends once more than this has passed.
 inline constexpr uint32_t kLineFeedPauseMilliseconds = 100;
+// How long the upload waits for room on the line for one character, and its steps.
+inline constexpr uint32_t kLineRoomPatienceMilliseconds = 1000;
+inline constexpr uint32_t kLineRoomStepMilliseconds = 5;
 // The character that ends a text file before its physical end.
 inline constexpr uint8_t kEndOfTextFile = 26;  // ^Z
 
@@ -52,6 +62,8 @@ struct TextUploadLinks {
   UserQuestions& questions;  // the file dialog and the messages
   TypingQueue& typing;
   Clock& clock;  // the pause of a line feed
+  // How many bytes the port's transmit queue has room for now; empty: always enough.
+  std::function<size_t()> lineRoom = {};
 };
 
 class TextUpload {
@@ -67,9 +79,12 @@ class TextUpload {
 
  private:
   void Send();
+  // Waits until the line has room for the character posted last (see above).
+  void WaitForRoom();
 
   TextUploadLinks links_;
   UploadFile file_;
+  bool posted_ = false;  // a character is posted and not yet handed on
 };
 
 }  // namespace korvane

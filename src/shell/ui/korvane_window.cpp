@@ -208,7 +208,8 @@ void KorvaneWindow::SetUp() {
   // port; keys typed into the terminal window meanwhile are watched.
   typing_queue_ = std::make_unique<TerminalTypingQueue>(*terminal_);
   text_upload_ = std::make_unique<TextUpload>(
-      TextUploadLinks{session_, state_, *this, *questions_, *typing_queue_, clock_});
+      TextUploadLinks{session_, state_, *this, *questions_, *typing_queue_, clock_,
+                      [this] { return terminal_->Link().TransmitRoom(); }});
   text_upload_->Register(commands_);
   transfer_commands_ = std::make_unique<TransferCommands>(TransferCommandLinks{
       session_, state_, *this, *this, *questions_, [this] { terminal_->setFocus(); }, transfer_});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,58 @@ TEST_F(TextUploadTest, LineFeedsBecomePausesBetweenTheTextAndItsCarriageReturn) 
   EXPECT_EQ(state.UploadFileName, dir.File("text.txt"));
   EXPECT_FALSE(state.UploadRunning);
   EXPECT_TRUE(questions.Messages().empty());
+}
+
+TEST(TextUploadLineTest, ALineSlowerThanTheFileLosesNothing) {
+  // A transmit queue of three bytes that the line empties by one byte each 20 ms; a port
+  // that drops what does not fit, as a real one does.
+  struct SlowLine final : PortWriter {
+    int16_t PortWrite(const char* bytes, int16_t count) override {
+      Drain();
+      const int16_t taken = std::min<int16_t>(count, static_cast<int16_t>(Room()));
+      queued += static_cast<size_t>(taken);
+      sent.append(bytes, static_cast<size_t>(taken));
+      return taken;
+    }
+    size_t Room() {
+      Drain();
+      return 3 - queued;
+    }
+    void Drain() {
+      while (queued > 0 && clock->Now() >= drained + 20) {
+        --queued;
+        drained += 20;
+      }
+      if (queued == 0) drained = clock->Now();
+    }
+    testing::ManualClock* clock = nullptr;
+    size_t queued = 0;
+    uint32_t drained = 0;
+    std::string sent;
+  };
+  TempDirectory dir;
+  SessionState session;
+  session.PortOpened = true;
+  session.LocalEcho = false;
+  MainWindowState state;
+  testing::RecordingMenuItems menu;
+  testing::ScriptedQuestions questions;
+  testing::ManualClock clock;
+  LineBuffer lines{LineBuffer::kTerminalLines, 8};
+  testing::RecordingTerminalView view;
+  testing::RecordingNotices notices;
+  SlowLine line;
+  line.clock = &clock;
+  ReceivedCharPipeline pipeline{session, lines, view, notices, line};
+  QueuedTyping typing{pipeline, clock};
+  TextUpload upload{TextUploadLinks{session, state, menu, questions, typing, clock,
+                                    [&line] { return line.Room(); }}};
+  const std::string text = "Eine Zeile, die l\xE4nger ist als die Warteschlange.\r\nUnd noch eine.";
+  dir.WriteFile("text.txt", std::vector<uint8_t>(text.begin(), text.end()));
+  questions.QueueFile(dir.File("text.txt"));
+  upload.SendTextFile();
+  typing.Deliver();
+  EXPECT_EQ(line.sent, "Eine Zeile, die l\x84nger ist als die Warteschlange.\rUnd noch eine.");
 }
 
 TEST_F(TextUploadTest, WhatIsSent) {
