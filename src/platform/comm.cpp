@@ -149,8 +149,8 @@ int16_t SetCommTerminal(int16_t id, const char* type, uint16_t columns, uint16_t
   auto device = Find(id);
   if (!device) return IE_BADID;
   const std::string name = type != nullptr ? type : "";
-  if ((!name.empty() && !korvane::TelnetCodec::IsTerminalTypeName(name)) || columns == 0 ||
-      rows == 0)
+  if (!name.empty() &&
+      (!korvane::TelnetCodec::IsTerminalTypeName(name) || columns == 0 || rows == 0))
     return IE_DEFAULT;
   return device->SetTerminal(name, columns, rows);
 }

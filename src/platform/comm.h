@@ -191,7 +191,7 @@ int16_t GetCommLinkState(int16_t id, uint16_t* state);
 // and sends a changed grid to a host that asked for the window size (a changed type reaches
 // the host at its next question). Until a port is told, the modem refuses both options. A
 // serial device ignores it. Returns 0, IE_BADID, or IE_DEFAULT (and changes nothing) for a
-// name that is no terminal type or a grid without cells.
+// name that is no terminal type, or a name with a grid without cells.
 int16_t SetCommTerminal(int16_t id, const char* type, uint16_t columns, uint16_t rows);
 
 #ifdef __cplusplus

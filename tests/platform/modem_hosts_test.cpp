@@ -87,6 +87,7 @@ TEST_F(ModemHostsTest, AnUntoldPortRefusesTheTerminalsOptions) {
   EXPECT_EQ(shown.find("[ansi]"), std::string::npos) << shown;
   EXPECT_EQ(SetCommTerminal(port_, "no type!", 80, 25), IE_DEFAULT);
   EXPECT_EQ(SetCommTerminal(port_, "DUMB", 0, 25), IE_DEFAULT);
+  EXPECT_EQ(SetCommTerminal(port_, nullptr, 0, 0), 0) << "no terminal needs no grid";
 }
 
 TEST_F(ModemHostsTest, BusyboxRefusesBinaryAndTheLinkStateSaysSo) {
