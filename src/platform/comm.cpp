@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/comm_table.h"
+#include "platform/telnet_codec.h"
 
 namespace korvane {
 namespace {
@@ -136,6 +137,22 @@ int16_t GetCommModemStatus(int16_t id, uint16_t* status) {
   auto device = Find(id);
   if (!device || !status) return IE_BADID;
   return device->ModemStatus(status);
+}
+
+int16_t GetCommLinkState(int16_t id, uint16_t* state) {
+  auto device = Find(id);
+  if (!device || !state) return IE_BADID;
+  return device->LinkState(state);
+}
+
+int16_t SetCommTerminal(int16_t id, const char* type, uint16_t columns, uint16_t rows) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  const std::string name = type != nullptr ? type : "";
+  if (!name.empty() &&
+      (!korvane::TelnetCodec::IsTerminalTypeName(name) || columns == 0 || rows == 0))
+    return IE_DEFAULT;
+  return device->SetTerminal(name, columns, rows);
 }
 
 int16_t CloseCommAtSignal(int16_t id) {

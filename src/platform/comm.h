@@ -165,6 +165,35 @@ int16_t GetCommErrorText(char* buffer, int16_t size);
 // or IE_BADID.
 int16_t GetCommModemStatus(int16_t id, uint16_t* status);
 
+// Bits of the link state (GetCommLinkState): what the far end of a network line has agreed to.
+// A serial device reports none of them.
+enum {
+  // The line is a telnet connection of the built-in modem (online, or held in command mode).
+  LS_TELNET = 0x01,
+  // The far end echoes what it is sent (it offered ECHO and we agreed), and the modem is online:
+  // a terminal that echoed typed characters itself would show them twice.
+  LS_REMOTE_ECHO = 0x02,
+  // What we send passes unchanged (BINARY on our side). Without it a carriage return goes out
+  // as CR NUL, which the far end takes back to CR.
+  LS_BINARY_SEND = 0x04,
+  // What we receive passes unchanged (BINARY on the far end's side). Without it a CR NUL the
+  // far end sends arrives as a bare CR: eight-bit data cannot be told from text.
+  LS_BINARY_RECEIVE = 0x08
+};
+
+// Fills state with the LS_* bits of the port's line as they are now. Returns 0 or IE_BADID.
+int16_t GetCommLinkState(int16_t id, uint16_t* state);
+
+// Tells the port's line which terminal the program shows: a terminal type name (RFC 1091: 1 to
+// 40 letters, digits, "-", "/", ".", "+" or "_"; null or "" for none) and its grid in character
+// cells. The built-in modem keeps it for the connection under way and every later one: it
+// answers a telnet host's questions for the window size (NAWS) and the terminal type with it,
+// and sends a changed grid to a host that asked for the window size (a changed type reaches
+// the host at its next question). Until a port is told, the modem refuses both options. A
+// serial device ignores it. Returns 0, IE_BADID, or IE_DEFAULT (and changes nothing) for a
+// name that is no terminal type, or a name with a grid without cells.
+int16_t SetCommTerminal(int16_t id, const char* type, uint16_t columns, uint16_t rows);
+
 #ifdef __cplusplus
 }  // extern "C"
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/comm.h"
 
@@ -28,6 +29,17 @@ class CommDevice {
   // Fills status with the MS_* bits of the modem status lines; 0 or a negative IE_ code.
   virtual int16_t ModemStatus(uint16_t* status) {
     *status = 0;
+    return 0;
+  }
+  // Fills state with the LS_* bits of the line (see GetCommLinkState); 0 or a negative IE_ code.
+  virtual int16_t LinkState(uint16_t* state) {
+    *state = 0;
+    return 0;
+  }
+  // Takes the terminal the program shows (see SetCommTerminal; the name has been checked, ""
+  // for none); 0 or a negative IE_ code. A device without a far end to tell ignores it.
+  virtual int16_t SetTerminal(const std::string& /*type*/, uint16_t /*columns*/,
+                              uint16_t /*rows*/) {
     return 0;
   }
   // Waits up to `microseconds` for input; true when bytes are queued.

@@ -8,6 +8,14 @@
 // while there is room for what it reads, for writing only while bytes wait to be sent, and
 // with a time-out only while the modem has a deadline (the escape's guard time, S7) or paced
 // bytes wait; a modem on which nothing happens costs no time.
+//
+// With pacing (Tempo=J) both directions run at the port's rate while online: what the remote
+// side sent waits in `inbound_` for its time, what the program wrote waits in `upload_` and
+// reaches the modem (its escape rule included) byte by byte as the line would carry it.
+//
+// Telnet urgent data is read inline. When the system reports urgent data not read yet, the
+// codec's Synch discards what comes before the host's DM (see telnet_codec.h); poll() asks for
+// it only while the socket is read, since it stays reported until the reader is past it.
 
 #include "platform/modem_device.h"
 
@@ -19,7 +27,6 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -32,6 +39,7 @@
 #include "platform/dial_string.h"
 #include "platform/event_fd.h"
 #include "platform/hayes_modem.h"
+#include "platform/line_pacer.h"
 #include "platform/line_rate.h"
 #include "platform/open_failure.h"
 #include "platform/profile.h"
@@ -50,10 +58,6 @@ constexpr const char* kIdentification = "Korvane built-in modem (telnet, TCP)";
 constexpr size_t kReadChunk = 4096;
 // Room in the transmit buffer kept for telnet's answers beyond what WriteComm may fill.
 constexpr size_t kReplyRoom = 4096;
-// Ten bits on the line for each byte: start, eight data bits, stop.
-constexpr uint32_t kBitsPerByte = 10;
-// Paced bytes may come in bursts of this share of a second.
-constexpr double kPaceBurstPerSecond = 50.0;
 constexpr uint16_t kDefaultRate = 2400;
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
@@ -66,6 +70,12 @@ Millis Now() {
 }
 
 bool Transient(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
+
+// True while the socket holds urgent data the reader has not gone past yet.
+bool UrgentPending(int socket) {
+  pollfd p{socket, POLLPRI, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLPRI) != 0;
+}
 
 uint16_t Clamp16(size_t n) { return static_cast<uint16_t>(std::min<size_t>(n, 0xFFFF)); }
 
@@ -90,6 +100,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
         inbound_(kReadChunk),
         txLimit_(static_cast<size_t>(outQueue) * TelnetCodec::kMaxSendGrowth),
         tx_(txLimit_ + kReplyRoom),
+        upload_(outQueue),
         pace_(options.pace),
         block_(FreshBlock(inQueue)) {
     modem_.SetRate(BitsPerSecond(block_.BaudRate));
@@ -135,12 +146,14 @@ class ModemDevice final : public CommDevice, private ModemLink {
     std::lock_guard lock(mutex_);
     if (closing_) return 0;
     size_t accepted = static_cast<size_t>(n);
-    if (modem_.CurrentMode() == HayesModem::Mode::Online) {
-      const size_t room = txLimit_ - std::min(txLimit_, tx_.Size());
-      accepted = std::min(accepted, room / TelnetCodec::kMaxSendGrowth);
-    }
     const Watch before = Watched();
-    modem_.FromTerminal(buf, accepted, Now());
+    if (PacesUpload()) {
+      accepted = QueueUpload(buf, accepted);
+    } else {
+      if (modem_.CurrentMode() == HayesModem::Mode::Online)
+        accepted = std::min(accepted, SendRoom());
+      modem_.FromTerminal(buf, accepted, Now());
+    }
     Deliver();
     SendQueued();
     WakeOnChange(before);
@@ -152,7 +165,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
     if (stat) {
       *stat = ComStat{};
       stat->cbInQue = Clamp16(rx_.Size());
-      stat->cbOutQue = Clamp16(tx_.Size());
+      stat->cbOutQue = Clamp16(tx_.Size() + upload_.Size());
     }
     return static_cast<int16_t>(std::exchange(errors_, 0));
   }
@@ -196,6 +209,32 @@ class ModemDevice final : public CommDevice, private ModemLink {
     return 0;
   }
 
+  int16_t LinkState(uint16_t* state) override {
+    std::lock_guard lock(mutex_);
+    *state = 0;
+    if (!modem_.Carrier() || !linkWanted_ || protocol_ != LinkProtocol::Telnet) return 0;
+    *state = LS_TELNET;
+    if (codec_.SendingBinary()) *state |= LS_BINARY_SEND;
+    if (codec_.ReceivingBinary()) *state |= LS_BINARY_RECEIVE;
+    // In command mode the modem itself echoes, as its E setting says.
+    if (codec_.ServerEchoes() && modem_.CurrentMode() == HayesModem::Mode::Online)
+      *state |= LS_REMOTE_ECHO;
+    return 0;
+  }
+
+  int16_t SetTerminal(const std::string& type, uint16_t columns, uint16_t rows) override {
+    std::lock_guard lock(mutex_);
+    if (closing_) return IE_BADID;
+    terminal_ = {type, columns, rows};
+    if (socket_ >= 0 && linkWanted_ && protocol_ == LinkProtocol::Telnet) {
+      reply_.clear();
+      codec_.SetTerminal(type, columns, rows, reply_);
+      QueueReply();
+      SendQueued();
+    }
+    return 0;
+  }
+
   bool WaitForInput(int32_t microseconds) override {
     std::unique_lock lock(mutex_);
     const auto until = SteadyClock::now() + std::chrono::microseconds(std::max(microseconds, 0));
@@ -224,6 +263,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
     remoteEnded_ = false;
     tx_.Drop(tx_.Size());
     inbound_.Drop(inbound_.Size());
+    upload_.Drop(upload_.Size());
     wake_.Raise();
   }
 
@@ -261,24 +301,53 @@ class ModemDevice final : public CommDevice, private ModemLink {
   }
 
   // The bytes a second the port's rate carries (at least one).
-  double PacedRate() const {
-    return std::max(1.0, BitsPerSecond(block_.BaudRate) / static_cast<double>(kBitsPerByte));
+  double PacedRate() const { return LinePacer::BytesPerSecond(BitsPerSecond(block_.BaudRate)); }
+
+  // How many of the program's bytes the socket side takes now while online: room for them
+  // escaped, beyond the room kept for telnet's answers.
+  size_t SendRoom() const {
+    return (txLimit_ - std::min(txLimit_, tx_.Size())) / TelnetCodec::kMaxSendGrowth;
   }
 
-  // How many received bytes pacing lets through now.
-  size_t PacedAllowance(Millis now) {
-    const double rate = PacedRate();
-    const double burst = std::max(1.0, rate / kPaceBurstPerSecond);
-    if (lastPace_ == 0) lastPace_ = now;
-    tokens_ = std::min(burst, tokens_ + static_cast<double>(now - lastPace_) * rate / 1000.0);
-    lastPace_ = now;
-    return static_cast<size_t>(std::floor(tokens_));
+  // An answer of the codec for the server; one that does not fit whole is not given (half a
+  // command would garble the line).
+  void QueueReply() {
+    if (tx_.Room() >= reply_.size()) tx_.Push(reply_.data(), reply_.size());
   }
 
-  // When the next paced byte is due.
-  Millis NextPacedByte(Millis now) const {
-    const double wait = (1.0 - (tokens_ - std::floor(tokens_))) * 1000.0 / PacedRate();
-    return now + std::max<Millis>(1, static_cast<Millis>(std::ceil(wait)));
+  // --- Paced upload, under mutex_ -------------------------------------------------------
+
+  // The program's bytes go to the modem at the port's rate: pacing is on and the modem online.
+  bool PacesUpload() const { return pace_ && modem_.CurrentMode() == HayesModem::Mode::Online; }
+
+  // Takes as many of the program's bytes as the upload queue has room for, and lets through
+  // what the line carries now; returns the count taken.
+  size_t QueueUpload(const uint8_t* bytes, size_t n) {
+    const bool wasEmpty = upload_.Empty();
+    const size_t taken = upload_.Push(bytes, n);
+    FeedUpload(Now());
+    // The thread sleeps without a time-out while nothing is paced: it must set one.
+    if (wasEmpty && !upload_.Empty()) wake_.Raise();
+    return taken;
+  }
+
+  // Hands the modem the queued bytes the line has carried by `now`, as far as the socket side
+  // has room for them. Leaving online drops the rest: it was meant for the remote side.
+  void FeedUpload(Millis now) {
+    if (upload_.Empty()) return;
+    if (modem_.CurrentMode() != HayesModem::Mode::Online) {
+      upload_.Drop(upload_.Size());
+      return;
+    }
+    size_t n = std::min({upload_.Size(), SendRoom(), outPacer_.Allowance(now, PacedRate())});
+    outPacer_.Take(n);
+    while (n > 0 && modem_.CurrentMode() == HayesModem::Mode::Online) {
+      const auto front = upload_.Front();
+      const size_t chunk = std::min(n, front.size());
+      modem_.FromTerminal(front.data(), chunk, now);
+      upload_.Drop(chunk);
+      n -= chunk;
+    }
   }
 
   // Hands the program what the modem said and what the remote side sent, in that order, and
@@ -288,8 +357,8 @@ class ModemDevice final : public CommDevice, private ModemLink {
     if (modem_.CurrentMode() == HayesModem::Mode::Online && !inbound_.Empty()) {
       size_t n = std::min(inbound_.Size(), rx_.Room());
       if (pace_) {
-        n = std::min(n, PacedAllowance(Now()));
-        tokens_ -= static_cast<double>(n);
+        n = std::min(n, inPacer_.Allowance(Now(), PacedRate()));
+        inPacer_.Take(n);
       }
       while (n > 0) {
         const auto front = inbound_.Front();
@@ -299,6 +368,8 @@ class ModemDevice final : public CommDevice, private ModemLink {
         n -= chunk;
       }
     }
+    if (!upload_.Empty() && modem_.CurrentMode() != HayesModem::Mode::Online)
+      upload_.Drop(upload_.Size());
     if (remoteEnded_ && inbound_.Empty()) {
       remoteEnded_ = false;
       linkWanted_ = false;
@@ -330,9 +401,13 @@ class ModemDevice final : public CommDevice, private ModemLink {
     tx_.Drop(tx_.Size());
   }
 
-  void ReceiveFromSocket() {
+  // Reads what the socket has, as far as there is room; `urgent` when poll() reported urgent
+  // data not read yet, which starts the telnet Synch.
+  void ReceiveFromSocket(bool urgent) {
     const size_t room = std::min(kReadChunk, inbound_.Room());
     if (room == 0) return;
+    const bool telnet = protocol_ == LinkProtocol::Telnet;
+    if (urgent && telnet) codec_.BeginSynch();
     const ssize_t n = ::recv(socket_, raw_.data(), room, MSG_DONTWAIT);
     if (n < 0) {
       if (!Transient(errno)) EndRemote();
@@ -343,13 +418,14 @@ class ModemDevice final : public CommDevice, private ModemLink {
       return;
     }
     const auto count = static_cast<size_t>(n);
-    if (protocol_ == LinkProtocol::Telnet) {
+    if (telnet) {
       scratch_.clear();
       reply_.clear();
       codec_.Receive(raw_.data(), count, scratch_, reply_);
       inbound_.Push(scratch_.data(), scratch_.size());
-      // An answer that does not fit whole is not given (half a command would garble the line).
-      if (tx_.Room() >= reply_.size()) tx_.Push(reply_.data(), reply_.size());
+      QueueReply();
+      // Past the urgent mark without a DM: the host's Synch is over all the same.
+      if (codec_.InSynch() && !UrgentPending(socket_)) codec_.EndSynch();
     } else {
       inbound_.Push(raw_.data(), count);
     }
@@ -360,6 +436,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
     socket_ = -1;
     tx_.Drop(tx_.Size());
     inbound_.Drop(inbound_.Size());
+    upload_.Drop(upload_.Size());
   }
 
   // --- The modem's thread -------------------------------------------------------------
@@ -390,9 +467,11 @@ class ModemDevice final : public CommDevice, private ModemLink {
       codec_ = TelnetCodec();
       linkWanted_ = true;
       remoteEnded_ = false;
-      tokens_ = 0;
-      lastPace_ = 0;
+      inPacer_.Restart();
+      outPacer_.Restart();
       if (protocol_ == LinkProtocol::Telnet) {
+        reply_.clear();
+        codec_.SetTerminal(terminal_.type, terminal_.columns, terminal_.rows, reply_);
         const std::vector<uint8_t> offers = codec_.Start();
         tx_.Push(offers.data(), offers.size());
       }
@@ -412,22 +491,27 @@ class ModemDevice final : public CommDevice, private ModemLink {
       }
       const Millis now = Now();
       modem_.Tick(now);
+      FeedUpload(now);
+      SendQueued();
       Deliver();
       std::optional<Millis> until = modem_.NextDeadline();
+      const auto wakeAt = [&until](Millis at) { until = until ? std::min(*until, at) : at; };
       short events = 0;
       if (socket_ >= 0 && linkWanted_) {
         const bool online = modem_.CurrentMode() == HayesModem::Mode::Online;
         if (online && !remoteEnded_) {
-          if (inbound_.Room() > 0)
+          if (inbound_.Room() > 0) {
             events |= POLLIN;
-          else
+            if (protocol_ == LinkProtocol::Telnet) events |= POLLPRI;
+          } else {
             readHeld_ = true;
+          }
         }
         if (!tx_.Empty()) events |= POLLOUT;
-        if (pace_ && online && !inbound_.Empty()) {
-          const Millis next = NextPacedByte(now);
-          until = until ? std::min(*until, next) : next;
-        }
+        if (pace_ && online && !inbound_.Empty()) wakeAt(inPacer_.NextByte(now, PacedRate()));
+        // Bytes the socket side has no room for wait for POLLOUT instead of the clock.
+        if (pace_ && online && !upload_.Empty() && SendRoom() > 0)
+          wakeAt(outPacer_.NextByte(now, PacedRate()));
       }
       int timeout = -1;
       if (until) timeout = static_cast<int>(std::clamp<Millis>(*until - now, 0, 60000));
@@ -439,13 +523,17 @@ class ModemDevice final : public CommDevice, private ModemLink {
       if (fds[0].revents & POLLIN) wake_.Clear();
       const short got = events ? fds[1].revents : 0;
       if (got == 0 || socket_ < 0 || !linkWanted_) continue;
-      if (got & (POLLIN | POLLHUP | POLLERR)) {
+      if (got & (POLLIN | POLLPRI | POLLHUP | POLLERR)) {
         if (events & POLLIN)
-          ReceiveFromSocket();
+          ReceiveFromSocket((got & POLLPRI) != 0);
         else
           EndRemote();
       }
-      if (got & POLLOUT) SendQueued();
+      if (got & POLLOUT) {
+        SendQueued();
+        FeedUpload(Now());
+        SendQueued();
+      }
       Deliver();
     }
   }
@@ -457,6 +545,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
   ByteQueue inbound_;  // from the remote side, waiting for room or for its paced time
   const size_t txLimit_;
   ByteQueue tx_;       // for the socket, already escaped
+  ByteQueue upload_;   // from the program while paced, waiting for its time on the line
   const bool pace_;
   DeviceBlock block_;
   EventFd wake_;
@@ -471,8 +560,14 @@ class ModemDevice final : public CommDevice, private ModemLink {
   bool readHeld_ = false;     // the thread left the socket alone for lack of room
   LinkProtocol protocol_ = LinkProtocol::Telnet;
   TelnetCodec codec_;
-  double tokens_ = 0;
-  Millis lastPace_ = 0;
+  // The terminal the program shows, told to every telnet connection.
+  struct Terminal {
+    std::string type;  // "" while unknown
+    uint16_t columns = 0;
+    uint16_t rows = 0;
+  } terminal_;
+  LinePacer inPacer_;   // received bytes, while paced
+  LinePacer outPacer_;  // the program's bytes, while paced
   std::vector<uint8_t> raw_ = std::vector<uint8_t>(kReadChunk);
   std::vector<uint8_t> scratch_;
   std::vector<uint8_t> reply_;

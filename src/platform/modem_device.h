@@ -3,7 +3,9 @@
 // TCP, with telnet (telnet_codec.h) unless the dial text says "tcp:". To the comm functions it
 // is a port like any other: ReadComm takes what the modem and the remote side sent,
 // WriteComm feeds the modem, SetCommState sets the rate CONNECT reports, EscapeCommFunction
-// with CLRDTR hangs up, GetCommModemStatus reports the carrier.
+// with CLRDTR hangs up, GetCommModemStatus reports the carrier, GetCommLinkState what the
+// telnet host agreed to (its echo, binary mode each way), and SetCommTerminal the terminal the
+// host is told of (its type and window size).
 //
 // A thread of its own resolves and connects (so the program's thread never waits on the
 // network) and moves bytes between the socket and the queues. What the remote side sends is
@@ -27,7 +29,8 @@ bool IsModemDevicePath(const std::string& path);
 
 // The settings the modem takes from KORVANE.INI when the port opens.
 struct ModemOptions {
-  // Received bytes are delivered at the port's rate (ten bits a byte), as on a real line.
+  // Online, received bytes are delivered and written bytes sent at the port's rate (ten bits a
+  // byte), as on a real line; the transmit queue holds what waits for its time.
   bool pace = false;
   // Where the [Rufnummern] book is read, at every dial.
   std::string profilePath;

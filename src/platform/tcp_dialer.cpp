@@ -64,6 +64,9 @@ Attempt ConnectOne(const addrinfo& address, SteadyClock::time_point until, int w
   const int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+  // Urgent data stays in the stream where it was sent (a telnet host's IAC DM): read out of
+  // band, the byte would be missing from its command, or land among the data later.
+  setsockopt(fd, SOL_SOCKET, SO_OOBINLINE, &one, sizeof one);
   socketOut = fd;
   return Attempt::Connected;
 }

@@ -15,7 +15,9 @@ namespace korvane {
 
 struct DialResult {
   DialOutcome outcome = DialOutcome::Failed;
-  int socket = -1;  // the connected, non-blocking socket when Connected; the caller owns it
+  // The connected, non-blocking socket when Connected (urgent data read inline); the caller
+  // owns it.
+  int socket = -1;
 };
 
 // Connects to `target` within `limit`. `wake` is a descriptor that becomes readable when

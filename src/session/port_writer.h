@@ -12,6 +12,9 @@ class PortWriter {
   virtual ~PortWriter() = default;
   // Writes up to `count` bytes; returns the count the port took. Callers need not look at it.
   virtual int16_t PortWrite(const char* bytes, int16_t count) = 0;
+  // True while the far end echoes what it is sent (a telnet host that offered ECHO): a typed
+  // character then shows when its echo comes back, and the program's own echo keeps quiet.
+  virtual bool RemoteEchoes() const { return false; }
 };
 
 }  // namespace korvane

@@ -32,13 +32,17 @@ void ReceivedCharPipeline::SendTyped(char ch) {
   port_.PortWrite(&oem, 1);
 }
 
+bool ReceivedCharPipeline::ShowsTyped() const {
+  // With the port unusable a typed character is shown locally instead of being sent.
+  return session_.PortFailed || (session_.LocalEcho && !port_.RemoteEchoes());
+}
+
 void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
   SessionState& s = session_;
   const char ch = static_cast<char>(byte);
 
-  // A typed character without echo goes to the port and nowhere else. With the port unusable
-  // it is shown locally instead.
-  if (!received && !s.LocalEcho && !s.PortFailed) {
+  // A typed character that is not shown goes to the port and nowhere else.
+  if (!received && !ShowsTyped()) {
     SendTyped(ch);
     return;
   }

@@ -3,7 +3,9 @@
 // typed keys, and the characters of a text upload (which count as typed).
 //
 // - A typed character goes out to the port, converted to OEM; with local echo on (or while the
-//   port is unusable) it also takes the path of a received character.
+//   port is unusable) it also takes the path of a received character, except while the far
+//   end echoes it itself (a telnet host that offered ECHO): its echo comes back as received
+//   text, and a local echo would show it twice. The local-echo setting stays as it is.
 // - While a dial is outstanding, received characters build the modem's response line, which
 //   is searched for "CONNECT", "NO CARRIER" and "BUSY" at each carriage return; nothing shows.
 // - Otherwise the character goes to the line buffer and the screen, a finished line to the
@@ -58,6 +60,8 @@ class ReceivedCharPipeline {
 
   // Handles one character; received is true for a byte from the serial line.
   void HandleChar(uint8_t ch, bool received);
+  // Whether a character typed now takes the received path as well (see above).
+  bool ShowsTyped() const;
   // The same from the character message's parameters.
   void HandleCharMessage(uint16_t wParam, int32_t lParam) {
     HandleChar(static_cast<uint8_t>(wParam & 0xFF), lParam == kReceivedCharMark);

@@ -115,6 +115,20 @@ void SerialLink::Open() {
   }
   // Without a port the block's Id could name someone else's port: nothing is applied then.
   if (port_id_ >= 0) SetCommState(&block_);
+  TellTerminal();
+}
+
+void SerialLink::SetTerminal(const TerminalIdentity& terminal) {
+  if (terminal == terminal_) return;
+  terminal_ = terminal;
+  told_port_ = -1;
+  TellTerminal();
+}
+
+void SerialLink::TellTerminal() {
+  if (port_id_ < 0 || terminal_.type.empty() || told_port_ == port_id_) return;
+  if (SetCommTerminal(port_id_, terminal_.type.c_str(), terminal_.columns, terminal_.rows) == 0)
+    told_port_ = port_id_;
 }
 
 const char* SerialLink::PortName(uint8_t portNumber) {
@@ -237,6 +251,12 @@ int SerialLink::TransmitRoom() {
   return std::max(0, static_cast<int>(kTransmitQueue) - static_cast<int>(status.cbOutQue));
 }
 
+bool SerialLink::RemoteEchoes() const {
+  uint16_t state = 0;
+  if (session_.PortFailed || port_id_ < 0 || GetCommLinkState(port_id_, &state) != 0) return false;
+  return (state & LS_REMOTE_ECHO) != 0;
+}
+
 void SerialLink::Store() {
   opened_ = false;
   if (!program_directory_.empty()) {
@@ -254,6 +274,7 @@ void SerialLink::Store() {
     }
   }
   if (port_id_ >= 0) CloseComm(port_id_);
+  told_port_ = -1;
   session_.PortOpened = false;
 }
 

@@ -29,6 +29,7 @@
 #include "terminal/ansi_feed.h"
 #include "terminal/port_parameters.h"
 #include "terminal/received_char_pipeline.h"
+#include "terminal/terminal_identity.h"
 #include "terminal/terminal_view.h"
 
 namespace korvane {
@@ -119,6 +120,11 @@ class SerialLink final : public PortWriter {
   // Writes the bytes unless the session's PortFailed is set (then 0); clears the port's error
   // state afterwards. Returns the count the transmit queue took.
   int16_t PortWrite(const char* bytes, int16_t count) override;
+  // The port's line reports that the far end echoes (GetCommLinkState).
+  bool RemoteEchoes() const override;
+  // The terminal the window shows, told to the port now and to every port the link opens or
+  // is given later (SetCommTerminal), so a telnet host learns the type and the grid.
+  void SetTerminal(const TerminalIdentity& terminal);
 
   // How many bytes the port's transmit queue takes now without dropping any (a lower bound,
   // read from the port); kUnlimitedRoom while nothing is written anyway (PortFailed, no port).
@@ -133,7 +139,10 @@ class SerialLink final : public PortWriter {
 
   // The link's port fields, read and changed by the port settings dialog.
   int16_t PortId() const { return port_id_; }
-  void SetPortId(int16_t id) { port_id_ = id; }
+  void SetPortId(int16_t id) {
+    port_id_ = id;
+    TellTerminal();
+  }
   uint8_t PortNumber() const { return port_number_; }
   void SetPortNumber(uint8_t number) { port_number_ = number; }
   DeviceBlock& Block() { return block_; }
@@ -150,6 +159,8 @@ class SerialLink final : public PortWriter {
   bool CheckLineError();
   // One round of the poll; the bytes read, or -1 when the poll must stop.
   int16_t PollRound();
+  // Tells the port the terminal, when there is a port and a terminal it has not been told.
+  void TellTerminal();
 
   // The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
   // holds no port parameters (the damaged file is then copied aside and the user told).
@@ -175,6 +186,8 @@ class SerialLink final : public PortWriter {
   bool opened_ = false;  // Open ran and Store has not
   int16_t held_errors_ = 0;  // error bits TransmitRoom took from the port, for the poll
   bool idle_feed_held_ = false;  // this tick offered a script the lines of its wait
+  TerminalIdentity terminal_;  // empty type: none said yet
+  int16_t told_port_ = -1;     // the port that was told terminal_
 };
 
 }  // namespace korvane

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/comm.h"
+#include "platform/modem_line_fixture.h"
 #include "platform/profile.h"
 #include "platform/telnet_test_server.h"
 #include "support/temp_directory.h"
@@ -28,16 +29,7 @@
 namespace korvane {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using testing::TelnetTestServer;
-
-constexpr int kWaitMs = 10000;
-constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251;
-constexpr uint8_t BINARY = 0, ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
-
-bool Holds(const std::vector<uint8_t>& all, std::vector<uint8_t> part) {
-  return std::search(all.begin(), all.end(), part.begin(), part.end()) != all.end();
-}
+using namespace testing;  // the fixture, its waits and the option codes
 
 // A port that is no free port: bound but not listening, so a connect is refused.
 uint16_t RefusingPort(int& holder) {
@@ -51,83 +43,6 @@ uint16_t RefusingPort(int& holder) {
     return 0;
   return ntohs(a.sin_port);
 }
-
-class ModemLineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("KORVANE_HOME", home_.Path().c_str(), 1);
-    setenv("KORVANE_COM1", "modem", 1);
-  }
-  void TearDown() override {
-    if (port_ >= 0) CloseComm(port_);
-    unsetenv("KORVANE_COM1");
-    unsetenv("KORVANE_HOME");
-  }
-
-  void Open(uint16_t rate = 2400) {
-    port_ = OpenComm("COM1", 20000, 5000);
-    ASSERT_GE(port_, 0);
-    DeviceBlock block{};
-    ASSERT_EQ(GetCommState(port_, &block), 0);
-    block.BaudRate = rate;
-    ASSERT_EQ(SetCommState(&block), 0);
-    Write("ATE0\r");
-    ASSERT_EQ(ReadFor("OK\r\n"), "ATE0\r\r\nOK\r\n") << "echo is on until ATE0";
-  }
-
-  void Write(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const int16_t n = WriteComm(port_, bytes.data() + done,
-                                  static_cast<int16_t>(std::min<size_t>(bytes.size() - done, 512)));
-      ASSERT_GE(n, 0);
-      done += static_cast<size_t>(n);
-      if (n == 0) WaitCommInput(port_, 1000);
-    }
-  }
-
-  // What the port received since the last call, once it ends with `wanted` or `ms` passed.
-  std::string ReadFor(const std::string& wanted, int ms = kWaitMs) {
-    std::string got;
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (got.find(wanted) == std::string::npos && Clock::now() < until) {
-      char buf[101];
-      const int16_t n = ReadComm(port_, buf, sizeof buf);
-      if (n > 0)
-        got.append(buf, static_cast<size_t>(n));
-      else
-        WaitCommInput(port_, 20000);
-    }
-    return got;
-  }
-
-  // The next framed result ("\r\nWORD\r\n").
-  std::string ReadResult(int ms = kWaitMs) {
-    std::string got = ReadFor("\r\n", ms);
-    if (got.size() <= 2 || got.find("\r\n", 2) == std::string::npos) got += ReadFor("\r\n", ms);
-    return got;
-  }
-
-  // Reads for `ms` and returns all of it.
-  std::string ReadAll(int ms) { return ReadFor(std::string(1, '\x01') + "never", ms); }
-
-  bool Carrier() {
-    uint16_t status = 0;
-    return GetCommModemStatus(port_, &status) == 0 && (status & MS_RLSD_ON);
-  }
-
-  // Dials the server by a number of the book; the modem's answer.
-  std::string DialServer(TelnetTestServer& server, uint16_t rate = 2400) {
-    WriteProfileString("Rufnummern", "5551234", "127.0.0.1:" + std::to_string(server.Port()),
-                       home_.File("KORVANE.INI"));
-    Open(rate);
-    Write("ATDT 555-1234\r");
-    return ReadResult();
-  }
-
-  testing::TempDirectory home_;
-  int16_t port_ = -1;
-};
 
 // Each COM name mapped to the modem opens a modem of its own, and only once.
 TEST_F(ModemLineTest, EachPortNameHasOneModem) {
@@ -320,6 +235,25 @@ TEST_F(ModemLineTest, PacingDeliversAtThePortsRate) {
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
 }
 
+TEST_F(ModemLineTest, PacingSendsAtThePortsRate) {
+  WriteProfileString("Schnittstellen", "Tempo", "J", home_.File("KORVANE.INI"));
+  TelnetTestServer server;
+  ASSERT_EQ(DialServer(server, 9600), "\r\nCONNECT 9600\r\n");
+  ASSERT_TRUE(server.WaitForClient(kWaitMs));
+  const std::string text = std::string(1920, 'u') + "!";  // two seconds at 960 bytes a second
+  const auto start = Clock::now();
+  Write(text);
+  ComStat stat{};
+  GetCommError(port_, &stat);
+  const uint16_t waiting = stat.cbOutQue;  // (a packed field: copied before it is compared)
+  EXPECT_GT(waiting, 1000) << "the transmit queue holds what waits for the line";
+  EXPECT_EQ(server.ReceivedFor(text, 30000), text);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
+  GetCommError(port_, &stat);
+  const uint16_t left = stat.cbOutQue;
+  EXPECT_EQ(left, 0);
+}
+
 // XMODEM through the library over telnet to lrzsz behind the server, both ways; the files are
 // full of 0xFF and CR NUL, which telnet must carry unchanged.
 std::vector<uint8_t> AwkwardFile(size_t blocks) {
@@ -362,6 +296,24 @@ TEST_F(ModemLineTest, XmodemBothWaysOverTelnet) {
   EscapeCommFunction(port_, CLRDTR);
   EXPECT_EQ(ReadFor("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
   EXPECT_TRUE(server.WaitForClientGone(kWaitMs));
+}
+
+TEST_F(ModemLineTest, AnXmodemUploadIsPacedAtTheLinesRate) {
+  if (!testing::LrzszInstalled()) GTEST_SKIP() << "sx and rx are needed";
+  WriteProfileString("Schnittstellen", "Tempo", "J", home_.File("KORVANE.INI"));
+  TelnetTestServer server;
+  ASSERT_EQ(DialServer(server, 2400), "\r\nCONNECT 2400\r\n");
+  ASSERT_TRUE(server.WaitForClient(kWaitMs));
+  testing::TempDirectory files;
+  const std::vector<uint8_t> up = AwkwardFile(4);  // 4 blocks of 133 bytes: 2.2 s at 240 B/s
+  testing::WriteWholeFile(files.File("up.bin"), up);
+  server.RunBehind({"rx", "-c", "received.bin"}, files.Path());
+  const auto start = Clock::now();
+  EXPECT_EQ(TRANSFER(files.File("up.bin").c_str(), static_cast<uint8_t>(port_), 1, 0, nullptr),
+            PAKETO_SUCCESS);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(2000));
+  ASSERT_TRUE(server.Program()->Wait(kWaitMs));
+  EXPECT_EQ(testing::ReadWholeFile(files.File("received.bin")), up);
 }
 
 }  // namespace

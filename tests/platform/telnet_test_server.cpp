@@ -13,7 +13,8 @@
 namespace korvane::testing {
 namespace {
 
-constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
+constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, DM = 242,
+                  SE = 240;
 constexpr uint8_t BINARY = 0, ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 
 void NonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -219,6 +220,19 @@ std::vector<uint8_t> TelnetTestServer::Negotiation() {
 void TelnetTestServer::Send(const std::string& data) {
   std::lock_guard lock(mutex_);
   SendRaw(reinterpret_cast<const uint8_t*>(data.data()), data.size(), true);
+}
+
+void TelnetTestServer::SendSynch() {
+  std::lock_guard lock(mutex_);
+  const uint8_t iac = IAC;
+  SendRaw(&iac, 1, false);
+  const uint8_t dm = DM;
+  while (client_ >= 0) {
+    const ssize_t w = send(client_, &dm, 1, MSG_OOB | MSG_NOSIGNAL);
+    if (w == 1 || (w < 0 && errno != EAGAIN && errno != EINTR)) break;
+    pollfd p{client_, POLLOUT, 0};
+    poll(&p, 1, 100);
+  }
 }
 
 void TelnetTestServer::Hangup() {

@@ -47,6 +47,8 @@ class TelnetTestServer {
 
   // Sends data (escaped) to the client; closes the connection from this side.
   void Send(const std::string& data);
+  // The Synch of a host that flushed its output (RFC 854): IAC, then DM as TCP urgent data.
+  void SendSynch();
   void Hangup();
   // Sends as much of `total` bytes (a counting pattern) as the client takes within `ms`,
   // without blocking; returns how many it took.

@@ -1,6 +1,6 @@
 // A serial port that records what is written to it. Every PortWrite call appends its bytes
 // to Bytes() and takes them all; an optional hook runs at each call, so a test can look at
-// the state of the world at the moment of writing.
+// the state of the world at the moment of writing. Its far end echoes when a test says so.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,9 @@ class RecordingPortWriter final : public PortWriter {
     return count;
   }
 
+  bool RemoteEchoes() const override { return remote_echo_; }
+  void SetRemoteEchoes(bool on) { remote_echo_ = on; }
+
   const std::string& Bytes() const { return bytes_; }
   int Calls() const { return calls_; }
   void OnWrite(std::function<void(std::string_view)> hook) { on_write_ = std::move(hook); }
@@ -33,6 +36,7 @@ class RecordingPortWriter final : public PortWriter {
  private:
   std::string bytes_;
   int calls_ = 0;
+  bool remote_echo_ = false;
   std::function<void(std::string_view)> on_write_;
 };
 

@@ -1,7 +1,7 @@
 // A comm device that plays a script: each Read hands out the next scripted chunk (a chunk
 // may carry a count of its own, such as a negative one for a failed read), each TakeError
 // the next scripted error bits (0 once they run out). Writes, applied device blocks and
-// escape functions are recorded. The record lives in a shared Script object, so the test
+// escape functions are recorded, and so is every terminal the device is told of. The record lives in a shared Script object, so the test
 // still sees it after CloseComm has destroyed the device.
 #pragma once
 
@@ -24,6 +24,14 @@ class ScriptedCommDevice final : public CommDevice {
     std::optional<int16_t> count;  // what Read returns instead of the bytes handed out
   };
 
+  // A terminal the device was told of.
+  struct Terminal {
+    std::string type;
+    uint16_t columns = 0;
+    uint16_t rows = 0;
+    bool operator==(const Terminal&) const = default;
+  };
+
   struct Script {
     std::deque<Chunk> reads;
     std::deque<int16_t> errors;
@@ -36,6 +44,8 @@ class ScriptedCommDevice final : public CommDevice {
     std::vector<DeviceBlock> applied;
     std::vector<int16_t> escapes;
     std::function<void(int16_t)> onEscape;  // runs at each escape function, when set
+    uint16_t linkState = 0;  // what GetCommLinkState reports
+    std::vector<Terminal> terminals;       // what SetCommTerminal was told, in order
     int readCalls = 0;
     int errorCalls = 0;
     bool closed = false;
@@ -59,6 +69,14 @@ class ScriptedCommDevice final : public CommDevice {
   int16_t GetState(DeviceBlock* dcb) override;
   int16_t SetState(const DeviceBlock& dcb) override;
   int32_t Escape(int16_t fn) override;
+  int16_t LinkState(uint16_t* state) override {
+    *state = script_->linkState;
+    return 0;
+  }
+  int16_t SetTerminal(const std::string& type, uint16_t columns, uint16_t rows) override {
+    script_->terminals.push_back({type, columns, rows});
+    return 0;
+  }
   bool WaitForInput(int32_t microseconds) override;
 
  private:

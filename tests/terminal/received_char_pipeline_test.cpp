@@ -197,6 +197,22 @@ TEST_F(PipelineTest, TypedWithoutEchoGoesOnlyToThePort) {
   EXPECT_TRUE(view.draws.empty());
 }
 
+TEST_F(PipelineTest, AFarEndThatEchoesSilencesTheLocalEcho) {
+  StartScript();
+  port.SetRemoteEchoes(true);
+  Type("ab\r");
+  EXPECT_EQ(port.Bytes(), "ab\r");
+  EXPECT_EQ(lines.Count(), 0) << "shown when the echo comes back, not before";
+  EXPECT_TRUE(runner.lines.empty());
+  EXPECT_TRUE(session.LocalEcho) << "the setting stays the user's";
+  Receive("ab\r");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"ab", ""}));
+
+  session.PortFailed = true;  // nothing goes out: shown here all the same
+  Type("x");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"ab", "x"}));
+}
+
 TEST_F(PipelineTest, TypedWithEchoIsStoredOfferedThenSent) {
   StartScript();
   std::vector<std::string> lastLineAtWrite;

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include "platform/charset.h"
+#include "platform/comm.h"
+#include "session/menu_state.h"
 #include "shell/commands/transfer_progress_route.h"
 
 namespace korvane {
@@ -45,6 +47,13 @@ std::string OverwriteQuestionText(const std::string& name) {
          " ist schon vorhanden.\rSoll sie mit der empfangenen Datei überschrieben werden?";
 }
 
+bool LineCarriesBinary(int16_t port) {
+  uint16_t state = 0;
+  if (GetCommLinkState(port, &state) != 0 || !(state & LS_TELNET)) return true;
+  constexpr uint16_t kBothWays = LS_BINARY_SEND | LS_BINARY_RECEIVE;
+  return (state & kBothWays) == kBothWays;
+}
+
 void TransferCommands::Register(CommandTable& table) {
   table.Add(Command::XmodemSend, [this] { RunTransfer(true); });
   table.Add(Command::XmodemReceive, [this] { RunTransfer(false); });
@@ -72,6 +81,11 @@ bool TransferCommands::Transfer(const std::string& chosen, bool send) {
     return false;
   }
   const auto port = static_cast<uint8_t>(links_.session.CommId & kPortByteMask);
+  noteStands_ = links_.carriesBinary && !links_.carriesBinary(links_.session.CommId);
+  if (noteStands_) {
+    const std::string note = Utf8ToAnsi(kWithoutBinaryText);
+    links_.notices.Send(Notice::ShowResult, 0, reinterpret_cast<intptr_t>(note.c_str()));
+  }
   int16_t result = 0;
   {
     TransferProgressRoute route([this](int16_t value) { return Progress(value); },
@@ -88,7 +102,11 @@ bool TransferCommands::Transfer(const std::string& chosen, bool send) {
 }
 
 bool TransferCommands::Progress(int16_t value) {
-  links_.notices.Send(Notice::XferInfo, static_cast<uint16_t>(value));
+  // The handshake's values (below 0) leave the note standing; a block's count replaces it.
+  if (!noteStands_ || value >= 0) {
+    noteStands_ = false;
+    links_.notices.Send(Notice::XferInfo, static_cast<uint16_t>(value));
+  }
   return !links_.state.CancelRequested;
 }
 

@@ -7,6 +7,11 @@
 // The result with a text of its own is shown as "Status: " and the text; then the keyboard
 // focus goes back to the terminal window.
 //
+// A transfer that starts on a telnet line without binary mode both ways (the host refused it)
+// says so once: "Übertragung ohne Binärmodus" stands in the status strip while the handshake
+// lasts, until the first block's count replaces it. Without binary mode a CR NUL of the data
+// arrives as a bare CR, so the file may not arrive as it was sent.
+//
 // Receiving into a file that exists asks first ("Nein" ends the command without a transfer).
 // From the file dialog to the end the line is in use (menu_state.h): the upload, both transfer
 // commands, the dials and the hang-up are greyed. A transfer command that arrives while a
@@ -43,6 +48,13 @@ const char* TransferResultText(int16_t result);
 // The question before receiving over the existing file `name` (ANSI).
 std::string OverwriteQuestionText(const std::string& name);
 
+// The note for a transfer on a line without binary mode (UTF-8).
+inline constexpr const char* kWithoutBinaryText = "Übertragung ohne Binärmodus";
+
+// Whether the port's line carries every byte unchanged both ways: false only for a telnet
+// connection without binary mode both ways (GetCommLinkState); a serial line always does.
+bool LineCarriesBinary(int16_t port);
+
 struct TransferCommandLinks {
   SessionState& session;   // TransferActive, the port id
   MainWindowState& state;  // CancelRequested; a running upload keeps a transfer away
@@ -51,6 +63,7 @@ struct TransferCommandLinks {
   UserQuestions& questions;            // the file dialog and the overwrite question
   std::function<void()> focusTerminal;  // gives the keyboard focus to the terminal window
   TransferCall transfer = CallTransferLibrary;
+  std::function<bool(int16_t port)> carriesBinary = LineCarriesBinary;
 };
 
 class TransferCommands {
@@ -70,6 +83,7 @@ class TransferCommands {
   bool Progress(int16_t value);
 
   TransferCommandLinks links_;
+  bool noteStands_ = false;  // the note of a line without binary mode waits for a block count
 };
 
 }  // namespace korvane

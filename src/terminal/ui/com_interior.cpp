@@ -73,6 +73,7 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
   }
 
   link_.Open();
+  TellTerminal();
 
   frame_timer_.setSingleShot(true);
   frame_timer_.setInterval(kFrameInterval);
@@ -115,8 +116,15 @@ void ComInterior::SetAnsiDisplay(bool on) {
   link_.SetAnsiFeed(on ? &ansi_view_.Feed() : nullptr);
   view_.SetShown(!on);
   if (on) ansi_view_.Fit(width(), height());
+  TellTerminal();
   selection_.Clear();
   MarkForFrame(rect());
+}
+
+void ComInterior::TellTerminal() {
+  link_.SetTerminal(ansi_ ? AnsiDisplayIdentity(ansi_view_.Screen().Columns(),
+                                                ansi_view_.Screen().Rows())
+                          : LineDisplayIdentity());
 }
 
 void ComInterior::TakeAnsiChanges() {
@@ -154,9 +162,10 @@ void ComInterior::ReceiveChar(uint8_t ch) {
 }
 
 void ComInterior::TypeChar(uint8_t ch) {
+  const bool shown = pipeline_.ShowsTyped();
   pipeline_.HandleChar(ch, false);
   // What the pipeline shows of a typed character, the ANSI screen shows too.
-  if (ansi_ && (session_.LocalEcho || session_.PortFailed) && !session_.Dialling) {
+  if (ansi_ && shown && !session_.Dialling) {
     ansi_view_.Feed().Echo(static_cast<uint8_t>(AnsiToOem(static_cast<char>(ch))));
     TakeAnsiChanges();
   }
@@ -250,6 +259,7 @@ void ComInterior::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (ansi_) {
     ansi_view_.Fit(width(), height());
+    TellTerminal();
     TakeAnsiChanges();
     MarkForFrame(rect());
   }

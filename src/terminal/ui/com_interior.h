@@ -206,6 +206,8 @@ class ComInterior final : public QWidget, private TerminalSurface {
   void ScheduleKeys(int ms);
   // Marks what the ANSI screen changed for the next frame.
   void TakeAnsiChanges();
+  // Tells the port the display's terminal type and grid (a telnet host asks for them).
+  void TellTerminal();
   // Scrolls the display that is shown back (rows < 0) or forth.
   void ScrollDisplay(int rows);
   // The ANSI key a key press stands for, if any.

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/charset.h"
+#include "platform/comm.h"
 #include "shell/commands/transfer_progress_route.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/scripted_questions.h"
+#include "support/telnet_host.h"
 #include "support/temp_directory.h"
 
 namespace korvane {
@@ -93,7 +96,10 @@ class TransferCommandsTest : public ::testing::Test {
   TransferCommands commands{TransferCommandLinks{
       session, state, menuState, notices, questions, [this] { ++focused; },
       [this](const std::string& path, uint8_t port, bool send, TransferCallback callback,
-             TransferStopQuery stopQuery) { return Library(path, port, send, callback, stopQuery); }}};
+             TransferStopQuery stopQuery) { return Library(path, port, send, callback, stopQuery); },
+      [this](int16_t port) { return carriesBinary(port); }}};
+  // What the line says of binary mode; a serial line carries every byte.
+  std::function<bool(int16_t)> carriesBinary = [](int16_t) { return true; };
 };
 
 TEST_F(TransferCommandsTest, ASendRunsOneTransferOnThePortAndShowsItsProgressAndResult) {
@@ -116,6 +122,63 @@ TEST_F(TransferCommandsTest, ASendRunsOneTransferOnThePortAndShowsItsProgressAnd
   EXPECT_EQ(focused, 1);
   EXPECT_FALSE(session.TransferActive);
   for (Command c : kLineItems) EXPECT_EQ(menu.Enabled(c), true);
+}
+
+TEST_F(TransferCommandsTest, ALineWithoutBinaryModeSaysSoUntilTheFirstBlock) {
+  carriesBinary = [](int16_t) { return false; };
+  progress = {PAKETO_PROGRESS_SYNCHRONISING, PAKETO_PROGRESS_CRC, 1, 2};
+  size_t resultsAtCall = 0;
+  onProgress = [&](int16_t) { resultsAtCall = std::max(resultsAtCall, results.size()); };
+  questions.QueueFile(dir.File("in.bin"));
+  commands.RunTransfer(false);
+  EXPECT_EQ(resultsAtCall, 1u) << "said before the transfer's first step";
+  EXPECT_EQ(Results(), (std::vector<std::string>{"Übertragung ohne Binärmodus",
+                                                 "Erfolgreich übertragen"}));
+  EXPECT_EQ(ProgressShown(), (std::vector<uint16_t>{1, 2})) << "the handshake leaves it standing";
+
+  // Once each transfer: the next one says it again.
+  results.clear();
+  notices.Clear();
+  progress = {PAKETO_PROGRESS_SYNCHRONISING, 1};
+  questions.QueueFile(dir.File("out.bin"));
+  commands.RunTransfer(true);
+  EXPECT_EQ(Results().front(), "Übertragung ohne Binärmodus");
+  EXPECT_EQ(ProgressShown(), (std::vector<uint16_t>{1}));
+}
+
+TEST_F(TransferCommandsTest, BusyboxTelnetdGivesALineWithoutBinaryMode) {
+  if (!testing::TelnetHost::Installed(testing::TelnetHost::Server::Busybox))
+    GTEST_SKIP() << "no busybox";
+  testing::TelnetHost::Options options;
+  options.server = testing::TelnetHost::Server::Busybox;
+  testing::TelnetHost host(options);
+  ASSERT_TRUE(host.Ok());
+  setenv("KORVANE_HOME", dir.Path().c_str(), 1);
+  setenv("KORVANE_COM1", "modem", 1);
+  const int16_t port = OpenComm("COM1", 2000, 2000);
+  unsetenv("KORVANE_COM1");
+  unsetenv("KORVANE_HOME");
+  ASSERT_GE(port, 0);
+  EXPECT_TRUE(LineCarriesBinary(port)) << "no connection yet";
+  const std::string dial = "ATE0DT" + host.Address() + "\r";
+  WriteComm(port, dial.data(), static_cast<int16_t>(dial.size()));
+  std::string answer;
+  for (int i = 0; i < 500 && answer.find("$ ") == std::string::npos; ++i) {
+    char buffer[64];
+    const int16_t n = ReadComm(port, buffer, sizeof buffer);
+    if (n > 0) answer.append(buffer, static_cast<size_t>(n));
+    WaitCommInput(port, 20000);
+  }
+  ASSERT_NE(answer.find("CONNECT"), std::string::npos) << answer;
+  ASSERT_NE(answer.find("$ "), std::string::npos) << answer << host.ServerLog();
+
+  carriesBinary = LineCarriesBinary;
+  session.CommId = port;
+  progress = {PAKETO_PROGRESS_SYNCHRONISING};
+  questions.QueueFile(dir.File("in.bin"));
+  commands.RunTransfer(false);
+  EXPECT_EQ(Results().front(), "Übertragung ohne Binärmodus");
+  CloseComm(port);
 }
 
 TEST_F(TransferCommandsTest, TheResultsWithATextShowIt) {

@@ -108,13 +108,14 @@ TEST(DialDialogTest, TableTextsLimitAndNoCancelButton) {
                           {103, 120, 0, 2, 40}});
   EXPECT_EQ(dialog.findChild<QWidget*>("2"), nullptr);
   EXPECT_EQ(dialog.NumberEdit()->text(), "");
-  EXPECT_EQ(dialog.NumberEdit()->maxLength(), 14);
+  EXPECT_EQ(dialog.NumberEdit()->maxLength(), 39) << "as long as a directory number";
   DialDialog escape(nullptr);
   EXPECT_EQ(ResultOfKey(escape, Qt::Key_Escape), QDialog::Rejected);
   DialDialog ok(nullptr);
-  ok.NumberEdit()->setText("0301234");
+  ok.NumberEdit()->setFocus();
+  QTest::keyClicks(ok.NumberEdit(), "mailbox.example.org:23456 and more than fits");
   EXPECT_EQ(ResultOfKey(ok, Qt::Key_Return), QDialog::Accepted);
-  EXPECT_EQ(ok.Number(), "0301234");
+  EXPECT_EQ(ok.Number(), "mailbox.example.org:23456 and more than");
 }
 
 TEST(AboutDialogTest, PictureCreditsAndOk) {

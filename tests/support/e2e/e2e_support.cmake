@@ -39,6 +39,11 @@ add_library(korvane_e2e_lrzsz STATIC
   ${KORVANE_E2E_TESTS}/transfer/lrzsz.cpp)
 target_link_libraries(korvane_e2e_lrzsz PUBLIC korvane_e2e_desktop Threads::Threads)
 
+# A real telnet server with a shell behind it (inetutils or busybox telnetd, started per
+# connection on a port of its own), for the built-in modem to dial.
+add_library(korvane_e2e_telnet_host STATIC ${KORVANE_E2E_TESTS}/support/telnet_host.cpp)
+target_link_libraries(korvane_e2e_telnet_host PUBLIC korvane_e2e_desktop Threads::Threads)
+
 # The status strip read back from the screen, by the program's own layout and fonts (Qt Gui).
 if(TARGET Qt6::Gui)
   add_library(korvane_e2e_strip STATIC ${KORVANE_E2E_TESTS}/support/e2e/strip_reader.cpp)

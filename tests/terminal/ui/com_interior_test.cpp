@@ -501,6 +501,51 @@ TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForA
 
 // --- The ANSI display ---------------------------------------------------------------------
 
+TEST_F(TerminalWindowTest, WhileTheHostEchoesTypedKeysShowOnlyWithItsEcho) {
+  Build(/*portWorks=*/true);
+  ASSERT_TRUE(session_.LocalEcho);
+  device_->linkState = LS_TELNET | LS_REMOTE_ECHO;
+  for (const bool ansi : {false, true}) {
+    SCOPED_TRACE(ansi ? "ANSI display" : "line display");
+    terminal_->SetAnsiDisplay(ansi);
+    device_->written.clear();
+    QTest::keyClick(terminal_, Qt::Key_N);
+    EXPECT_EQ(device_->written, "n");
+    EXPECT_EQ(terminal_->Lines().Count(), 0);
+    EXPECT_EQ(terminal_->Ansi().Screen().RowText(0, 0, 5), "");
+  }
+  EXPECT_TRUE(session_.LocalEcho) << "the setting stays the user's";
+  device_->QueueRead("n");  // the host's echo
+  ASSERT_TRUE(QTest::qWaitFor([&] { return terminal_->Lines().Count() == 1; }, 2000));
+  EXPECT_EQ(terminal_->Ansi().Screen().RowText(0, 0, 5), "n");
+  // The host stops echoing (the connection is over): the local echo is back.
+  device_->linkState = 0;
+  QTest::keyClick(terminal_, Qt::Key_O);
+  EXPECT_EQ(terminal_->Lines().Line(0), "no");
+  EXPECT_EQ(terminal_->Ansi().Screen().RowText(0, 0, 5), "no");
+}
+
+TEST_F(TerminalWindowTest, ThePortIsToldTheDisplaysTerminalTypeAndGrid) {
+  using Terminal = testing::ScriptedCommDevice::Terminal;
+  Build(/*portWorks=*/true);
+  EXPECT_EQ(device_->terminals, (std::vector<Terminal>{{"DUMB", 80, 25}}));
+  terminal_->SetAnsiDisplay(true);
+  const AnsiScreen& screen = terminal_->Ansi().Screen();
+  const Terminal ansi{"ANSI", static_cast<uint16_t>(screen.Columns()),
+                      static_cast<uint16_t>(screen.Rows())};
+  ASSERT_EQ(device_->terminals.size(), 2u);
+  EXPECT_EQ(device_->terminals.back(), ansi);
+  // A resize that changes the grid is told; one within the same cells is not.
+  terminal_->resize(terminal_->width() + 1, terminal_->height());
+  EXPECT_EQ(device_->terminals.size(), 2u);
+  SetRows(6);
+  ASSERT_EQ(device_->terminals.size(), 3u);
+  EXPECT_EQ(device_->terminals.back().rows, screen.Rows());
+  EXPECT_LT(device_->terminals.back().rows, ansi.rows);
+  terminal_->SetAnsiDisplay(false);
+  EXPECT_EQ(device_->terminals.back(), (Terminal{"DUMB", 80, 25}));
+}
+
 // A bulletin-board screen: cleared, a box in yellow on blue, blocks in red, a title written
 // after a save of the cursor, and the cursor report that detects the emulation.
 const char kAnsiScreen[] =
