@@ -1,6 +1,7 @@
 #include "directory/directory_file.h"
 
 #include "persist/file_stream.h"
+#include "persist/memory_stream.h"
 
 namespace korvane {
 
@@ -40,9 +41,16 @@ std::string DamagedDirectoryText(int entriesRead, const std::optional<std::strin
   if (copy) {
     text += "\rDie beschädigte Datei wurde aufbewahrt als:\r" + *copy;
   } else {
-    text += "\rDie beschädigte Datei konnte nicht aufbewahrt werden.";
+    text += "\rDie beschädigte Datei konnte nicht aufbewahrt werden. Sie bleibt, wie sie ist; "
+            "Änderungen am Verzeichnis werden in dieser Sitzung nicht gespeichert.";
   }
   return text;
+}
+
+std::vector<uint8_t> DirectoryStoredForm(const DirectoryCollection& directory) {
+  MemoryStream out(DirectoryFileTypes());
+  out.WriteObject(directory);
+  return out.Bytes();
 }
 
 bool SaveDirectory(const DirectoryCollection& directory, UserQuestions& questions,

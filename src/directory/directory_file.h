@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "directory/directory_collection.h"
 #include "persist/type_registry.h"
@@ -17,6 +18,12 @@ namespace korvane {
 inline constexpr std::string_view kDirectoryFileName = "KORVANE.STM";
 inline constexpr std::string_view kDirectoryCreateError =
     "Fehler beim Erzeugen der Verzeichnisdatei!";
+// The end's message when a damaged KORVANE.STM of which no copy could be kept was left as it
+// was, and the directory had been changed.
+inline constexpr std::string_view kDirectoryNotSaved =
+    "Die Änderungen am Telefonverzeichnis aus dieser Sitzung konnten nicht gespeichert werden: "
+    "Die beschädigte Datei KORVANE.STM wird nicht überschrieben, weil keine Kopie von ihr "
+    "aufbewahrt werden konnte.";
 
 // The stored types of KORVANE.STM: DirectoryEntry and DirectoryCollection.
 const TypeRegistry& DirectoryFileTypes();
@@ -36,8 +43,12 @@ struct LoadedDirectory {
 LoadedDirectory LoadDirectory(const std::string& path);
 
 // The warning for a damaged KORVANE.STM (caption "Achtung", exclamation): how many entries
-// could be read, and where the copy of the damaged file was kept (or that none could be made).
+// could be read, and where the copy of the damaged file was kept (or that none could be made,
+// so the file stays as it is and this session's changes will not be saved).
 std::string DamagedDirectoryText(int entriesRead, const std::optional<std::string>& copy);
+
+// The directory's stored form, the bytes SaveDirectory writes.
+std::vector<uint8_t> DirectoryStoredForm(const DirectoryCollection& directory);
 
 // Writes the directory to `path`, replacing the old file only when the whole directory was
 // written. When the file cannot be created the user is told "Fehler beim Erzeugen der

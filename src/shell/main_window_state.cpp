@@ -20,6 +20,8 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
   state.Directory = std::move(loaded.directory);
   if (loaded.damaged) {
     const std::optional<std::string> copy = KeepDamagedCopy(path);
+    // Without a copy, the damaged file is all there is of what it held: it stays.
+    if (!copy) state.UnsavableDirectory = DirectoryStoredForm(*state.Directory);
     questions.MessageBox(DamagedDirectoryText(state.Directory->Count(), copy), "Achtung",
                          MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
   }
@@ -39,8 +41,11 @@ void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQues
 
   if (session.ActiveScript != nullptr && endScript) endScript();
 
-  if (state.Directory) {
+  if (state.Directory && !state.UnsavableDirectory) {
     SaveDirectory(*state.Directory, questions, DirectoryFilePath(files.programDirectory));
+  } else if (state.Directory && DirectoryStoredForm(*state.Directory) != *state.UnsavableDirectory) {
+    questions.MessageBox(std::string(kDirectoryNotSaved), "Fehler", MB_OK | MB_ICONHAND,
+                         /*owned=*/false);
   }
   state.Directory.reset();
 

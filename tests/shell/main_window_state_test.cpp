@@ -91,6 +91,30 @@ TEST_F(MainWindowStateTest, ADamagedDirectoryIsCopiedAsideAndTheUserIsToldOnce) 
   EXPECT_EQ(questions.Messages().size(), 1u);
 }
 
+TEST_F(MainWindowStateTest, ADamagedDirectoryWithoutACopyIsKeptAndLostChangesAreTold) {
+  const std::vector<uint8_t> damaged = {0xE9, 0x03, 0x02, 0x00, 0x14, 0x00, 0x0A, 0x00, 0xE8,
+                                        0x03, 0x03, 0x00, 'B',  'o',  'x',  0x00, 0x00, 0x00,
+                                        0x00, 0x77, 0x77};
+  // Every name a copy could take is taken, whoever runs the test (root writes anywhere).
+  home.WriteFile("KORVANE.STM.defekt", {});
+  for (int n = 2; n <= 1000; ++n) home.WriteFile("KORVANE.STM.defekt-" + std::to_string(n), {});
+  using Message = ScriptedQuestions::Message;
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed" : "unchanged");
+    home.WriteFile("KORVANE.STM", damaged);
+    ScriptedQuestions asked;
+    MainWindowState state;
+    LoadMainWindowState(Files(), session, asked, state);
+    ASSERT_EQ(state.Directory->Count(), 1);
+    if (changed) state.Directory->Append(DirectoryEntry::Create("Neu", "42", std::nullopt));
+    SaveMainWindowState(state, session, asked, Files(), {});
+    EXPECT_EQ(home.ReadFile("KORVANE.STM"), damaged);
+    std::vector<Message> expected = {{DamagedDirectoryText(1, std::nullopt), "Achtung", 48, false}};
+    if (changed) expected.push_back({std::string(kDirectoryNotSaved), "Fehler", 16, false});
+    EXPECT_EQ(asked.Messages(), expected);
+  }
+}
+
 TEST_F(MainWindowStateTest, AProfileThatCannotBeWrittenIsReportedOnStderr) {
   // Folders that cannot be made, whoever runs the test: a plain file stands where they go.
   ASSERT_TRUE(TempDirectory::WriteAll(home.File("plain"), "x"));
