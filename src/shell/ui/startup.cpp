@@ -11,6 +11,7 @@
 #include "platform/program_paths.h"
 #include "session/session_state.h"
 #include "shell/single_instance.h"
+#include "shell/stale_saves.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/korvane_window.h"
 #include "shell/ui/script_windows.h"
@@ -68,6 +69,9 @@ int RunKorvane(int argc, char** argv) {
   SessionState session;
   SystemClock clock;
   const MainWindowFiles files{ResolveProgramDirectory(), ProfilePath()};
+  // What saves of an earlier run that was killed left behind goes, now that no other copy
+  // works in these folders and before this one saves anything.
+  RemoveStaleSaves(files);
 
   std::unique_ptr<QWidget> picture = ShowStartupPicture(clock);
 
