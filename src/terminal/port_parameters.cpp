@@ -1,5 +1,7 @@
 #include "terminal/port_parameters.h"
 
+#include "persist/file_stream.h"
+
 namespace korvane {
 
 void PortParameters::Store(ObjectStream& stream) const {
@@ -26,6 +28,16 @@ const TypeRegistry& ParameterFileTypes() {
     return registry;
   }();
   return types;
+}
+
+LoadedParameters LoadParameterFile(const std::string& path) {
+  FileStream stream(path, StreamMode::Open, ParameterFileTypes());
+  if (!stream.IsOpen()) return {};
+  std::unique_ptr<StreamableObject> object = stream.ReadObject();
+  stream.Close();
+  auto* parameters = dynamic_cast<PortParameters*>(object.get());
+  if (stream.Ok() && parameters != nullptr) return {*parameters, false};
+  return {std::nullopt, true};
 }
 
 }  // namespace korvane

@@ -62,12 +62,9 @@ std::string SerialLink::ParameterPath() const {
 std::optional<PortParameters> SerialLink::LoadParameters() const {
   if (program_directory_.empty()) return std::nullopt;
   const std::string path = ParameterPath();
-  FileStream stream(path, StreamMode::Open, ParameterFileTypes());
-  if (!stream.IsOpen()) return std::nullopt;  // none yet: the defaults, without a word
-  std::unique_ptr<StreamableObject> object = stream.ReadObject();
-  stream.Close();
-  auto* parameters = dynamic_cast<PortParameters*>(object.get());
-  if (stream.Ok() && parameters != nullptr) return *parameters;
+  LoadedParameters loaded = LoadParameterFile(path);
+  // None yet: the defaults, without a word.
+  if (!loaded.damaged) return loaded.parameters;
   // A file that is there and holds no parameters goes aside before the end writes over it.
   questions_.MessageBox(DamagedParametersText(KeepDamagedCopy(path)), kWarningCaption,
                         MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
