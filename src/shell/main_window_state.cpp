@@ -27,8 +27,10 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
   }
 }
 
-void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQuestions& questions,
-                         const MainWindowFiles& files, const std::function<void()>& endScript) {
+namespace {
+
+void SaveProfile(const MainWindowState& state, const SessionState& session,
+                 const MainWindowFiles& files) {
   ModemSettings settings;
   settings.InitString = state.InitString;
   settings.DialPrefix = state.DialPrefix;
@@ -38,6 +40,13 @@ void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQues
     std::fprintf(stderr, "korvane: the settings could not be written to %s\n",
                  files.profile.c_str());
   }
+}
+
+}  // namespace
+
+void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQuestions& questions,
+                         const MainWindowFiles& files, const std::function<void()>& endScript) {
+  SaveProfile(state, session, files);
 
   if (session.ActiveScript != nullptr && endScript) endScript();
 
@@ -50,6 +59,14 @@ void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQues
   state.Directory.reset();
 
   state.Capture.LogFile.Close();
+}
+
+void SaveMainWindowFiles(const MainWindowState& state, const SessionState& session,
+                         UserQuestions& questions, const MainWindowFiles& files) {
+  SaveProfile(state, session, files);
+  if (state.Directory && !state.UnsavableDirectory) {
+    SaveDirectory(*state.Directory, questions, DirectoryFilePath(files.programDirectory));
+  }
 }
 
 }  // namespace korvane

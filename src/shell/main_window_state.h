@@ -70,4 +70,10 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
 void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQuestions& questions,
                          const MainWindowFiles& files, const std::function<void()>& endScript);
 
+// The files of SaveMainWindowState written now, while everything goes on: the profile and the
+// phone directory (not over a damaged file that is kept; the end tells about that). The end
+// on a signal saves them first, before anything that might hold the end up.
+void SaveMainWindowFiles(const MainWindowState& state, const SessionState& session,
+                         UserQuestions& questions, const MainWindowFiles& files);
+
 }  // namespace korvane

@@ -196,7 +196,13 @@ int16_t SerialLink::PortWrite(const char* bytes, int16_t count) {
 }
 
 void SerialLink::Store() {
+  SaveParameters();
   opened_ = false;
+  if (port_id_ >= 0) CloseComm(port_id_);
+  session_.PortOpened = false;
+}
+
+void SerialLink::SaveParameters() {
   if (!program_directory_.empty()) {
     const PortParameters parameters(block_, static_cast<int16_t>(port_number_));
     const std::string path = ParameterPath();
@@ -211,8 +217,6 @@ void SerialLink::Store() {
                    path.c_str(), std::strerror(systemError ? static_cast<int>(stream.Info()) : EIO));
     }
   }
-  if (port_id_ >= 0) CloseComm(port_id_);
-  session_.PortOpened = false;
 }
 
 }  // namespace korvane

@@ -106,10 +106,13 @@ class SerialLink final : public PortWriter {
   // state afterwards. Returns the count the transmit queue took.
   int16_t PortWrite(const char* bytes, int16_t count) override;
 
-  // Writes KORVANE.PRM (skipped when no program directory is set; a file that cannot be
-  // written is told on stderr, since the user has no message for it), closes the port and
-  // clears the session's PortOpened.
+  // Writes KORVANE.PRM (SaveParameters), closes the port and clears the session's PortOpened.
   void Store();
+  // Writes KORVANE.PRM with the link's block and port number, and leaves the port open; the
+  // program's end on a signal saves this early, before anything that might hold it up. Skipped
+  // when no program directory is set; a file that cannot be written is told on stderr, since
+  // the user has no message for it.
+  void SaveParameters();
 
   // The link's port fields, read and changed by the port settings dialog.
   int16_t PortId() const { return port_id_; }

@@ -303,6 +303,11 @@ void KorvaneWindow::CloseWithoutQuery() {
   close();
 }
 
+void KorvaneWindow::SaveFilesNow() {
+  SaveMainWindowFiles(state_, session_, *questions_, files_);
+  if (terminal_ != nullptr) terminal_->Link().SaveParameters();
+}
+
 void KorvaneWindow::closeEvent(QCloseEvent* event) {
   // A signal may ask for the end while the query's message box is open; it wins then.
   bool agreed = closing_without_query_;
