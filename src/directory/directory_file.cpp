@@ -1,5 +1,8 @@
 #include "directory/directory_file.h"
 
+#include <cerrno>
+
+#include "persist/file_error_text.h"
 #include "persist/file_stream.h"
 #include "persist/memory_stream.h"
 
@@ -20,7 +23,11 @@ std::string DirectoryFilePath(const std::string& programDirectory) {
 
 LoadedDirectory LoadDirectory(const std::string& path) {
   FileStream in(path, StreamMode::Open, DirectoryFileTypes());
-  if (!in.IsOpen()) return {std::make_unique<DirectoryCollection>(), false};
+  if (!in.IsOpen()) {
+    const int error = static_cast<int>(in.Info());
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return {std::make_unique<DirectoryCollection>(), false, missing ? 0 : error};
+  }
   std::unique_ptr<StreamableObject> object = in.ReadObject();
   in.Close();
   LoadedDirectory loaded;
@@ -45,6 +52,13 @@ std::string DamagedDirectoryText(int entriesRead, const std::optional<std::strin
             "Änderungen am Verzeichnis werden in dieser Sitzung nicht gespeichert.";
   }
   return text;
+}
+
+std::string UnreadableDirectoryText(const std::string& path, int error) {
+  return "Das Telefonverzeichnis kann nicht gelesen werden (" + FileErrorText(error) + "):\r" +
+         path +
+         "\rDie Datei bleibt, wie sie ist; Änderungen am Verzeichnis werden in dieser Sitzung "
+         "nicht gespeichert.";
 }
 
 std::vector<uint8_t> DirectoryStoredForm(const DirectoryCollection& directory) {

@@ -1,5 +1,9 @@
 #include "script/script_runner.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/charset.h"
 #include "platform/program_paths.h"
 #include "script/script_file.h"
@@ -172,7 +176,12 @@ void ScriptRunner::StartLog(const ScriptStatement& statement) {
   // Opening finishes a capture that is already open first: its lines are flushed, and a file
   // left empty is deleted. A file that cannot be created leaves the capture closed, and so
   // does a name that would lead out of the program directory or through a link.
-  capture.LogFile.OpenBeneath(links_.programDirectory, AnsiToUtf8(name));
+  if (!capture.LogFile.OpenBeneath(links_.programDirectory, AnsiToUtf8(name))) {
+    // Without a message box, which would stop the script in the middle of its login; what
+    // was not captured is at least not unaccounted for.
+    std::fprintf(stderr, "korvane: STARTLOG %s: the capture file cannot be created: %s\n",
+                 AnsiToUtf8(name).c_str(), std::strerror(errno));
+  }
   capture.Logging = true;
   links_.notices.Post(Notice::ShowHint);
 }

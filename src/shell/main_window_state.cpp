@@ -4,12 +4,24 @@
 
 #include "directory/directory_file.h"
 #include "persist/damaged_file.h"
+#include "persist/file_error_text.h"
+#include "platform/profile.h"
 #include "shell/modem_settings.h"
 
 namespace korvane {
 
+std::string UnreadableProfileText(const std::string& path, int error) {
+  return "Die Einstellungen können nicht gelesen werden (" + FileErrorText(error) + "):\r" +
+         path + "\rEs gelten die Voreinstellungen; die Datei bleibt, wie sie ist.";
+}
+
 void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
                          UserQuestions& questions, MainWindowState& state) {
+  if (const int error = ProfileReadError(files.profile); error != 0) {
+    state.KeepProfile = true;
+    questions.MessageBox(UnreadableProfileText(files.profile, error), "Achtung",
+                         MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
+  }
   const ModemSettings settings = LoadModemSettings(files.profile);
   state.InitString = settings.InitString;
   state.DialPrefix = settings.DialPrefix;
@@ -18,7 +30,12 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
   const std::string path = DirectoryFilePath(files.programDirectory);
   LoadedDirectory loaded = LoadDirectory(path);
   state.Directory = std::move(loaded.directory);
-  if (loaded.damaged) {
+  if (loaded.openError != 0) {
+    // Whatever the file holds could not be looked at: it stays.
+    state.UnsavableDirectory = DirectoryStoredForm(*state.Directory);
+    questions.MessageBox(UnreadableDirectoryText(path, loaded.openError), "Achtung",
+                         MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
+  } else if (loaded.damaged) {
     const std::optional<std::string> copy = KeepDamagedCopy(path);
     // Without a copy, the damaged file is all there is of what it held: it stays.
     if (!copy) state.UnsavableDirectory = DirectoryStoredForm(*state.Directory);
@@ -31,6 +48,7 @@ namespace {
 
 void SaveProfile(const MainWindowState& state, const SessionState& session,
                  const MainWindowFiles& files) {
+  if (state.KeepProfile) return;
   ModemSettings settings;
   settings.InitString = state.InitString;
   settings.DialPrefix = state.DialPrefix;

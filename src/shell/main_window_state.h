@@ -27,9 +27,13 @@ struct MainWindowState {
   std::string UploadFileName;    // ANSI, the file of the last text upload, kept after its end
   bool UploadRunning = false;    // a text upload runs; Escape clears it, which stops it
   bool CancelRequested = false;  // Escape was pressed; a running transfer stops on it
-  // KORVANE.STM was damaged and no copy of it could be kept: the file is not written over.
-  // Holds the directory's stored form as read, so the end can tell whether it was changed.
+  // KORVANE.STM was damaged and no copy of it could be kept, or it could not be opened at all:
+  // the file is not written over. Holds the directory's stored form as read, so the end can
+  // tell whether it was changed.
   std::optional<std::vector<uint8_t>> UnsavableDirectory;
+  // KORVANE.INI is there but could not be read: the defaults are used and the file is not
+  // written over with them.
+  bool KeepProfile = false;
 };
 
 // A sending job runs: a text upload or a transfer. One runs at a time; while it does, the
@@ -52,11 +56,16 @@ struct MainWindowFiles {
   std::string profile;
 };
 
+// The warning for a profile at `path` that is there but cannot be read for the reason `error`.
+std::string UnreadableProfileText(const std::string& path, int error);
+
 // Reads the modem strings into `state` and local echo into the session from the profile
-// (defaults for missing keys), and the phone directory (empty when the file is missing). A
+// (defaults for missing keys; a profile that is there but cannot be read is told and kept),
+// and the phone directory (empty when the file is missing). A
 // phone directory that could not be read whole is copied aside before anything can write over
 // it, and the user is told how many entries were read and where the copy is; when no copy can
-// be made the damaged file is kept as it is (UnsavableDirectory).
+// be made the damaged file is kept as it is (UnsavableDirectory). A phone directory that is
+// there but cannot be opened is kept as well, and the user is told why.
 void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
                          UserQuestions& questions, MainWindowState& state);
 

@@ -1,5 +1,7 @@
 #include "terminal/port_parameters.h"
 
+#include <cerrno>
+
 #include "persist/file_stream.h"
 
 namespace korvane {
@@ -32,7 +34,10 @@ const TypeRegistry& ParameterFileTypes() {
 
 LoadedParameters LoadParameterFile(const std::string& path) {
   FileStream stream(path, StreamMode::Open, ParameterFileTypes());
-  if (!stream.IsOpen()) return {};
+  if (!stream.IsOpen()) {
+    const int error = static_cast<int>(stream.Info());
+    return {std::nullopt, false, error == ENOENT || error == ENOTDIR ? 0 : error};
+  }
   std::unique_ptr<StreamableObject> object = stream.ReadObject();
   stream.Close();
   auto* parameters = dynamic_cast<PortParameters*>(object.get());

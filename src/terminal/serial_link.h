@@ -34,6 +34,9 @@ namespace korvane {
 // exclamation): the defaults are used, and where the copy of the damaged file was kept (or that
 // none could be made).
 std::string DamagedParametersText(const std::optional<std::string>& copy);
+// The warning for a KORVANE.PRM at `path` that is there but cannot be opened for the reason
+// `error` (caption "Achtung", exclamation): the defaults are used, and the file stays.
+std::string UnreadableParametersText(const std::string& path, int error);
 
 class SerialLink final : public PortWriter {
  public:
@@ -135,8 +138,10 @@ class SerialLink final : public PortWriter {
   int16_t PollRound();
 
   // The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
-  // holds no port parameters (the damaged file is then copied aside and the user told).
-  std::optional<PortParameters> LoadParameters() const;
+  // holds no port parameters (the damaged file is then copied aside and the user told), or
+  // cannot be opened (the user is told why). A file that is there and could neither be read
+  // nor copied aside is kept: SaveParameters leaves it alone.
+  std::optional<PortParameters> LoadParameters();
 
   SessionState& session_;
   TerminalView& view_;
@@ -154,6 +159,7 @@ class SerialLink final : public PortWriter {
   ComStat port_status_{};
   DeviceBlock block_{};
   bool opened_ = false;  // Open ran and Store has not
+  bool keep_file_ = false;  // KORVANE.PRM is not to be written over (see LoadParameters)
 };
 
 }  // namespace korvane
