@@ -6,6 +6,8 @@
 //   KORVANE.STM and KORVANE.PRM written.
 // - A login script in a DELAY of a minute (a busy wait that handles no events), connected to a
 //   server of the test's own through the built-in modem: SIGTERM ends it in order all the same.
+// - An XMODEM receive waiting for its sender (the transfer engine pumps the events itself):
+//   SIGTERM ends the program in time, with its files written.
 // - With no descriptor left (taken away by a library preloaded into the program), a dial through
 //   the built-in modem shows NO DIALTONE in the status strip, and SIGTERM still ends the program
 //   in order and in time, although no file can be written any more.
@@ -40,6 +42,7 @@
 #include "support/e2e/program_home.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/strip_reader.h"
+#include "support/e2e/transfer_menu.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 
@@ -236,6 +239,24 @@ int main(int argc, char** argv) {
     Check(end.inTime && end.orderly,
           "SIGTERM in the script's DELAY ends the program in order within 2 s (" + end.how + ")");
     Check(FilesWritten(home), "the files are written after the DELAY's end");
+  }
+
+  {
+    // An XMODEM receive waits for a sender that never comes: the transfer engine pumps the
+    // events itself, and stops only at its next attempt.
+    e2e::PtyLine line;
+    StartedProgram korvane(program, place.Environment(line.Device(), suppressions));
+    const Window main = MainWindow(display);
+    Check(line.Ok() && main != 0, "the program runs on a line");
+    Check(main != 0 && e2e::RunTransferMenuCommand(display, xtest, main, e2e::kXmodemReceiveItem,
+                                                   place.Beside("empfang.bin")),
+          "\"XModem/CRC &empfangen\" is started");
+    Check(line.ReadFor("C", 10000).find('C') != std::string::npos,
+          "the receive asks the sender for CRC blocks");
+    RemoveFiles(home);
+    const SigtermEnd end = EndOnSigterm(korvane);
+    Check(end.inTime, "SIGTERM during the transfer ends the program within 2 s (" + end.how + ")");
+    Check(FilesWritten(home), "the files are written before the transfer has stopped");
   }
 
   {
