@@ -120,9 +120,10 @@ int RunKorvane(int argc, char** argv) {
     }
     SetMessagePumpHook(previousHook);
     // The main window goes first (profile, phone directory, capture file, then the terminal
-    // window with the port parameters); the transfer library is released after it.
-    window.reset();
+    // window with the port parameters); the transfer library is released after it. A signal
+    // from now on only closes the dialogs its end might show.
     main = nullptr;
+    window.reset();
   }
   return 0;
 }
