@@ -240,7 +240,8 @@ int ReadProfileInt(std::string_view section, std::string_view key, int fallback,
 }
 
 int ProfileReadError(const std::string& file) {
-  const int fd = RetryOnInterrupt([&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC); });
+  const int fd =
+      RetryOnInterrupt([&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
   struct stat info;
   const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;

@@ -22,7 +22,8 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
     questions.MessageBox(UnreadableProfileText(files.profile, error), "Achtung",
                          MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
   }
-  const ModemSettings settings = LoadModemSettings(files.profile);
+  const ModemSettings settings =
+      state.KeepProfile ? ModemSettings{} : LoadModemSettings(files.profile);
   state.InitString = settings.InitString;
   state.DialPrefix = settings.DialPrefix;
   state.AnsiDisplay = settings.AnsiDisplay;
