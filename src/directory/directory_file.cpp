@@ -1,6 +1,10 @@
 #include "directory/directory_file.h"
 
+#include <cerrno>
+
+#include "persist/file_error_text.h"
 #include "persist/file_stream.h"
+#include "persist/memory_stream.h"
 
 namespace korvane {
 
@@ -19,7 +23,11 @@ std::string DirectoryFilePath(const std::string& programDirectory) {
 
 LoadedDirectory LoadDirectory(const std::string& path) {
   FileStream in(path, StreamMode::Open, DirectoryFileTypes());
-  if (!in.IsOpen()) return {std::make_unique<DirectoryCollection>(), false};
+  if (!in.IsOpen()) {
+    const int error = static_cast<int>(in.Info());
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return {std::make_unique<DirectoryCollection>(), false, missing ? 0 : error};
+  }
   std::unique_ptr<StreamableObject> object = in.ReadObject();
   in.Close();
   LoadedDirectory loaded;
@@ -40,9 +48,23 @@ std::string DamagedDirectoryText(int entriesRead, const std::optional<std::strin
   if (copy) {
     text += "\rDie beschädigte Datei wurde aufbewahrt als:\r" + *copy;
   } else {
-    text += "\rDie beschädigte Datei konnte nicht aufbewahrt werden.";
+    text += "\rDie beschädigte Datei konnte nicht aufbewahrt werden. Sie bleibt, wie sie ist; "
+            "Änderungen am Verzeichnis werden in dieser Sitzung nicht gespeichert.";
   }
   return text;
+}
+
+std::string UnreadableDirectoryText(const std::string& path, int error) {
+  return "Das Telefonverzeichnis kann nicht gelesen werden (" + FileErrorText(error) + "):\r" +
+         path +
+         "\rDie Datei bleibt, wie sie ist; Änderungen am Verzeichnis werden in dieser Sitzung "
+         "nicht gespeichert.";
+}
+
+std::vector<uint8_t> DirectoryStoredForm(const DirectoryCollection& directory) {
+  MemoryStream out(DirectoryFileTypes());
+  out.WriteObject(directory);
+  return out.Bytes();
 }
 
 bool SaveDirectory(const DirectoryCollection& directory, UserQuestions& questions,

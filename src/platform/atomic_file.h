@@ -7,10 +7,34 @@
 // scripts) is saved this way.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvane {
+
+// The temporary file of a save of the file NAME is ".NAME.<pid>.<n>.tmp" beside it: the id of
+// the process that saves and the number of the attempt. The saving process holds an exclusive
+// flock on it until the save ends.
+struct TemporaryName {
+  std::string target;  // NAME, the file the save was to replace
+  pid_t pid = 0;       // the process that made it
+};
+
+// The target and process of a temporary file's name; nothing for any other name.
+std::optional<TemporaryName> ParseTemporaryName(std::string_view name);
+
+// Removes from `folder` the temporary files that saves cut short (a program that was killed)
+// left behind: regular files with a temporary name whose target `ours` accepts, made by a
+// process that no longer runs, and locked by no one. A name with this process's own id counts
+// as left over too (the id of an earlier run that was reused), since a save under way holds
+// its lock. Returns how many were removed.
+int RemoveLeftTemporaries(const std::string& folder,
+                          const std::function<bool(std::string_view target)>& ours);
 
 class AtomicFile {
  public:

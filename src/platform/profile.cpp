@@ -3,6 +3,10 @@
 
 #include "platform/profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/charset.h"
+#include "platform/posix_io.h"
 #include "platform/utf8.h"
 
 namespace korvane {
@@ -232,6 +237,16 @@ int ReadProfileInt(std::string_view section, std::string_view key, int fallback,
   if (negative) n = -n;
   if (n > INT32_MAX) n = INT32_MAX;
   return static_cast<int>(n);
+}
+
+int ProfileReadError(const std::string& file) {
+  const int fd =
+      RetryOnInterrupt([&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  struct stat info;
+  const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  ::close(fd);
+  return error;
 }
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,

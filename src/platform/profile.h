@@ -27,6 +27,10 @@ int ReadProfileInt(std::string_view section, std::string_view key, int fallback,
 std::string ReadProfileStringUtf8(std::string_view section, std::string_view key,
                                   std::string_view fallback, const std::string& file);
 
+// Why the file cannot be read: the system's error code (errno), or 0 when it can be read or
+// does not exist (a missing file reads as empty, which is no error).
+int ProfileReadError(const std::string& file);
+
 // Sets key=value in section. False when the file cannot be written, or when the names or the
 // value cannot be stored on one line (a line break anywhere, "=" in the key, "]" in the
 // section, an empty key or section, a key that would read as a header or a comment).

@@ -28,14 +28,19 @@ struct AddressListDeleter {
   void operator()(addrinfo* list) const { freeaddrinfo(list); }
 };
 
-enum class Attempt { Connected, Refused, Unreachable, GivenUp };
+enum class Attempt { Connected, Refused, Unreachable, GivenUp, NoSocket };
+
+// A socket that cannot be made for want of descriptors or memory: no address can be tried.
+bool OutOfResources(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
 
 // Connects one socket to one address until `until`.
 Attempt ConnectOne(const addrinfo& address, SteadyClock::time_point until, int wake,
                    const std::function<bool()>& stillWanted, int& socketOut) {
   const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                           address.ai_protocol);
-  if (fd < 0) return Attempt::Unreachable;
+  if (fd < 0) return OutOfResources(errno) ? Attempt::NoSocket : Attempt::Unreachable;
   auto fail = [fd](Attempt a) {
     ::close(fd);
     return a;
@@ -85,10 +90,9 @@ DialResult DialTcp(const DialTarget& target, milliseconds limit, int wake,
   const int status = getaddrinfo(target.host.c_str(), port.c_str(), &hints, &found);
   std::unique_ptr<addrinfo, AddressListDeleter> list(found);
   if (!stillWanted()) return {};
-  if (status != 0 || !found) {
-    return {status == EAI_SYSTEM || status == EAI_MEMORY ? DialOutcome::Failed
-                                                         : DialOutcome::NotFound};
-  }
+  // A name that cannot be looked up here, whether it is unknown or the resolver has no
+  // descriptor or memory left, is a dial that cannot start: NO DIALTONE.
+  if (status != 0 || !found) return {DialOutcome::NotFound};
   std::vector<const addrinfo*> addresses;
   for (const addrinfo* a = found; a; a = a->ai_next) addresses.push_back(a);
   bool refused = false;
@@ -102,6 +106,7 @@ DialResult DialTcp(const DialTarget& target, milliseconds limit, int wake,
       case Attempt::Refused: refused = true; break;
       case Attempt::Unreachable: break;
       case Attempt::GivenUp: return {};
+      case Attempt::NoSocket: return {DialOutcome::NotFound};
     }
   }
   if (refused) return {DialOutcome::Refused};

@@ -1,5 +1,9 @@
 #include "script/script_runner.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/charset.h"
 #include "platform/program_paths.h"
 #include "script/script_file.h"
@@ -215,18 +219,6 @@ void ScriptRunner::Execute(const ScriptStatement& statement, const std::string& 
   }
 }
 
-std::optional<std::string> CaptureFileOfScript(const std::string& programDirectory,
-                                               std::string_view name) {
-  const std::string path = AnsiToUtf8(name);
-  if (path.empty() || path.front() == '/') return std::nullopt;
-  for (size_t start = 0; start <= path.size();) {
-    const size_t end = std::min(path.find('/', start), path.size());
-    if (path.compare(start, end - start, "..") == 0) return std::nullopt;
-    start = end + 1;
-  }
-  return programDirectory + path;
-}
-
 void ScriptRunner::StartLog(const ScriptStatement& statement) {
   const std::string name = StatementText(statement);
   // Without a file name there is nothing to open; the capture stays as it was.
@@ -234,14 +226,14 @@ void ScriptRunner::StartLog(const ScriptStatement& statement) {
   ApplyCaptureItem(links_.menu, true);
   CaptureState& capture = links_.capture;
   capture.LogFileName = name;
-  // Open finishes a capture that is already open first: its lines are flushed, and a file
+  // Opening finishes a capture that is already open first: its lines are flushed, and a file
   // left empty is deleted. A file that cannot be created leaves the capture closed, and so
   // does a name that would lead out of the program directory or through a link.
-  const std::optional<std::string> path = CaptureFileOfScript(links_.programDirectory, name);
-  if (path) {
-    capture.LogFile.Open(*path, CaptureFile::Links::Refuse);
-  } else {
-    capture.LogFile.Close();
+  if (!capture.LogFile.OpenBeneath(links_.programDirectory, AnsiToUtf8(name))) {
+    // Without a message box, which would stop the script in the middle of its login; what
+    // was not captured is at least not unaccounted for.
+    std::fprintf(stderr, "korvane: STARTLOG %s: the capture file cannot be created: %s\n",
+                 AnsiToUtf8(name).c_str(), std::strerror(errno));
   }
   capture.Logging = true;
   links_.notices.Post(Notice::ShowHint);

@@ -63,14 +63,6 @@ struct ScriptRunnerLinks {
 std::optional<std::string> FindScriptFile(const std::string& programDirectory,
                                           std::string_view name);
 
-// Where STARTLOG `name` (ANSI) captures: the file name or relative path inside
-// programDirectory. Nothing for a name that could lead elsewhere: an absolute one or one with a
-// ".." step. (Scripts travel between users; what the remote side sends must not land outside
-// the program directory. The capture command's own file dialog is the user's choice and is not
-// limited so.) The file itself is opened without following a symbolic link.
-std::optional<std::string> CaptureFileOfScript(const std::string& programDirectory,
-                                               std::string_view name);
-
 class ScriptRunner final : public ScriptStepRunner {
  public:
   explicit ScriptRunner(const ScriptRunnerLinks& links);
@@ -112,6 +104,11 @@ class ScriptRunner final : public ScriptStepRunner {
   // Keeps a line received during a DELAY (an empty one, an idle tick, has nothing to keep).
   void Hold(const std::string& line);
   void Execute(const ScriptStatement& statement, const std::string& line);
+  // STARTLOG `name` captures into the file of that name or relative path inside the program
+  // directory. A name that could lead elsewhere is not opened: an absolute one, one with a ".."
+  // step, or one that meets a symbolic link on the way or as the file itself. (Scripts travel
+  // between users; what the remote side sends must not land outside the program directory.
+  // The capture command's own file dialog is the user's choice and is not limited so.)
   void StartLog(const ScriptStatement& statement);
   void StopLog();
 

@@ -20,7 +20,7 @@ uint32_t TickDistance(uint32_t a, uint32_t b) {
 
 void WaitMilliseconds(Clock& clock, uint32_t n) {
   const uint32_t start = clock.Ticks();
-  while (TickDistance(clock.Ticks(), start) <= n) clock.Pause();
+  while (TickDistance(clock.Ticks(), start) <= n && !clock.WaitsCutShort()) clock.Pause();
 }
 
 }  // namespace korvane

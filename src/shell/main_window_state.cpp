@@ -4,13 +4,26 @@
 
 #include "directory/directory_file.h"
 #include "persist/damaged_file.h"
+#include "persist/file_error_text.h"
+#include "platform/profile.h"
 #include "shell/modem_settings.h"
 
 namespace korvane {
 
+std::string UnreadableProfileText(const std::string& path, int error) {
+  return "Die Einstellungen können nicht gelesen werden (" + FileErrorText(error) + "):\r" +
+         path + "\rEs gelten die Voreinstellungen; die Datei bleibt, wie sie ist.";
+}
+
 void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
                          UserQuestions& questions, MainWindowState& state) {
-  const ModemSettings settings = LoadModemSettings(files.profile);
+  if (const int error = ProfileReadError(files.profile); error != 0) {
+    state.KeepProfile = true;
+    questions.MessageBox(UnreadableProfileText(files.profile, error), "Achtung",
+                         MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
+  }
+  const ModemSettings settings =
+      state.KeepProfile ? ModemSettings{} : LoadModemSettings(files.profile);
   state.InitString = settings.InitString;
   state.DialPrefix = settings.DialPrefix;
   state.AnsiDisplay = settings.AnsiDisplay;
@@ -18,15 +31,25 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
   const std::string path = DirectoryFilePath(files.programDirectory);
   LoadedDirectory loaded = LoadDirectory(path);
   state.Directory = std::move(loaded.directory);
-  if (loaded.damaged) {
+  if (loaded.openError != 0) {
+    // Whatever the file holds could not be looked at: it stays.
+    state.UnsavableDirectory = DirectoryStoredForm(*state.Directory);
+    questions.MessageBox(UnreadableDirectoryText(path, loaded.openError), "Achtung",
+                         MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
+  } else if (loaded.damaged) {
     const std::optional<std::string> copy = KeepDamagedCopy(path);
+    // Without a copy, the damaged file is all there is of what it held: it stays.
+    if (!copy) state.UnsavableDirectory = DirectoryStoredForm(*state.Directory);
     questions.MessageBox(DamagedDirectoryText(state.Directory->Count(), copy), "Achtung",
                          MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
   }
 }
 
-void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQuestions& questions,
-                         const MainWindowFiles& files, const std::function<void()>& endScript) {
+namespace {
+
+void SaveProfile(const MainWindowState& state, const SessionState& session,
+                 const MainWindowFiles& files) {
+  if (state.KeepProfile) return;
   ModemSettings settings;
   settings.InitString = state.InitString;
   settings.DialPrefix = state.DialPrefix;
@@ -36,15 +59,33 @@ void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQues
     std::fprintf(stderr, "korvane: the settings could not be written to %s\n",
                  files.profile.c_str());
   }
+}
+
+}  // namespace
+
+void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQuestions& questions,
+                         const MainWindowFiles& files, const std::function<void()>& endScript) {
+  SaveProfile(state, session, files);
 
   if (session.ActiveScript != nullptr && endScript) endScript();
 
-  if (state.Directory) {
+  if (state.Directory && !state.UnsavableDirectory) {
     SaveDirectory(*state.Directory, questions, DirectoryFilePath(files.programDirectory));
+  } else if (state.Directory && DirectoryStoredForm(*state.Directory) != *state.UnsavableDirectory) {
+    questions.MessageBox(std::string(kDirectoryNotSaved), "Fehler", MB_OK | MB_ICONHAND,
+                         /*owned=*/false);
   }
   state.Directory.reset();
 
   state.Capture.LogFile.Close();
+}
+
+void SaveMainWindowFiles(const MainWindowState& state, const SessionState& session,
+                         UserQuestions& questions, const MainWindowFiles& files) {
+  SaveProfile(state, session, files);
+  if (state.Directory && !state.UnsavableDirectory) {
+    SaveDirectory(*state.Directory, questions, DirectoryFilePath(files.programDirectory));
+  }
 }
 
 }  // namespace korvane

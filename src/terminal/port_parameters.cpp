@@ -1,5 +1,9 @@
 #include "terminal/port_parameters.h"
 
+#include <cerrno>
+
+#include "persist/file_stream.h"
+
 namespace korvane {
 
 void PortParameters::Store(ObjectStream& stream) const {
@@ -26,6 +30,19 @@ const TypeRegistry& ParameterFileTypes() {
     return registry;
   }();
   return types;
+}
+
+LoadedParameters LoadParameterFile(const std::string& path) {
+  FileStream stream(path, StreamMode::Open, ParameterFileTypes());
+  if (!stream.IsOpen()) {
+    const int error = static_cast<int>(stream.Info());
+    return {std::nullopt, false, error == ENOENT || error == ENOTDIR ? 0 : error};
+  }
+  std::unique_ptr<StreamableObject> object = stream.ReadObject();
+  stream.Close();
+  auto* parameters = dynamic_cast<PortParameters*>(object.get());
+  if (stream.Ok() && parameters != nullptr) return {*parameters, false};
+  return {std::nullopt, true};
 }
 
 }  // namespace korvane

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "persist/object_stream.h"
 #include "persist/streamable_object.h"
@@ -37,5 +39,17 @@ bool RegisterPortParameters(TypeRegistry& registry);
 
 // The stored types of KORVANE.PRM: PortParameters only.
 const TypeRegistry& ParameterFileTypes();
+
+struct LoadedParameters {
+  std::optional<PortParameters> parameters;  // none: the defaults apply
+  // The file is there but holds no parameters read whole (a stream error, another object).
+  bool damaged = false;
+  // The file is there but could not be opened at all: the system's error code (errno), else 0.
+  int openError = 0;
+};
+
+// The parameters stored at `path`. A missing file gives none, is not damaged and has no
+// openError.
+LoadedParameters LoadParameterFile(const std::string& path);
 
 }  // namespace korvane

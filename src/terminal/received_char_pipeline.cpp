@@ -22,6 +22,16 @@ std::string ExtractResultText(std::string_view line) {
   return std::string();
 }
 
+bool IsDialFailureLine(std::string_view line) {
+  // The result words a modem gives for a dial that cannot even start or gets no answer; a
+  // line of their own, so that the echo of a dialled text holding one does not count.
+  constexpr std::string_view kBlanks = " \t\n";
+  const size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return false;
+  line = line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+  return line == "NO DIALTONE" || line == "NO ANSWER" || line == "ERROR";
+}
+
 ReceivedCharPipeline::ReceivedCharPipeline(SessionState& session, LineBuffer& lines,
                                            TerminalView& view, MainWindowNotices& notices,
                                            PortWriter& port)
@@ -105,7 +115,7 @@ void ReceivedCharPipeline::HandleModemResponse(char ch) {
     return;
   }
   const std::string line = s.ResponseLine;
-  if (Contains(line, "NO CARRIER") || Contains(line, "BUSY")) {
+  if (Contains(line, "NO CARRIER") || Contains(line, "BUSY") || IsDialFailureLine(line)) {
     s.SetResultText(ExtractResultText(line));
     notices_.Send(Notice::ShowHint);
     s.OffHook = false;

@@ -7,7 +7,9 @@
 //   end echoes it itself (a telnet host that offered ECHO): its echo comes back as received
 //   text, and a local echo would show it twice. The local-echo setting stays as it is.
 // - While a dial is outstanding, received characters build the modem's response line, which
-//   is searched for "CONNECT", "NO CARRIER" and "BUSY" at each carriage return; nothing shows.
+//   is searched for "CONNECT", "NO CARRIER" and "BUSY" at each carriage return, and checked
+//   for the failures "NO DIALTONE", "NO ANSWER" and "ERROR" (the built-in modem answers them
+//   too, and a dial must not wait unseen for a word that never comes); nothing shows.
 // - Otherwise the character goes to the line buffer and the screen, a finished line to the
 //   capture file, the current line to the running script, and a line holding "NO CARRIER" or
 //   exactly "OK" (or line feed + "OK") ends the connection state.
@@ -39,6 +41,10 @@ inline constexpr int32_t kReceivedCharMark = -1;
 // The result text of a modem response line: the line from its first capital letter "A" to
 // "Z" on; empty when it has none. A line feed, "CONNECT 2400" gives "CONNECT 2400".
 std::string ExtractResultText(std::string_view line);
+
+// Whether a response line is one of the failure results "NO DIALTONE", "NO ANSWER" or "ERROR"
+// alone (blanks and line feeds around it allowed). A failed dial takes it like "NO CARRIER".
+bool IsDialFailureLine(std::string_view line);
 
 class ReceivedCharPipeline {
  public:

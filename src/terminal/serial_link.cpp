@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "persist/damaged_file.h"
+#include "persist/file_error_text.h"
 #include "persist/file_stream.h"
 #include "platform/charset.h"
 #include "platform/program_paths.h"
@@ -58,19 +59,31 @@ std::string SerialLink::ParameterPath() const {
   return program_directory_ + kParameterFile;
 }
 
-std::optional<PortParameters> SerialLink::LoadParameters() const {
+std::optional<PortParameters> SerialLink::LoadParameters() {
   if (program_directory_.empty()) return std::nullopt;
   const std::string path = ParameterPath();
-  FileStream stream(path, StreamMode::Open, ParameterFileTypes());
-  if (!stream.IsOpen()) return std::nullopt;  // none yet: the defaults, without a word
-  std::unique_ptr<StreamableObject> object = stream.ReadObject();
-  stream.Close();
-  auto* parameters = dynamic_cast<PortParameters*>(object.get());
-  if (stream.Ok() && parameters != nullptr) return *parameters;
-  // A file that is there and holds no parameters goes aside before the end writes over it.
-  questions_.MessageBox(DamagedParametersText(KeepDamagedCopy(path)), kWarningCaption,
-                        MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
+  LoadedParameters loaded = LoadParameterFile(path);
+  keep_file_ = false;
+  if (loaded.openError != 0) {
+    keep_file_ = true;
+    questions_.MessageBox(UnreadableParametersText(path, loaded.openError), kWarningCaption,
+                          MB_OK | MB_ICONEXCLAMATION, /*owned=*/false);
+    return std::nullopt;
+  }
+  // None yet: the defaults, without a word.
+  if (!loaded.damaged) return loaded.parameters;
+  // A file that is there and holds no parameters goes aside before the end writes over it;
+  // without a copy it stays.
+  const std::optional<std::string> copy = KeepDamagedCopy(path);
+  keep_file_ = !copy;
+  questions_.MessageBox(DamagedParametersText(copy), kWarningCaption, MB_OK | MB_ICONEXCLAMATION,
+                        /*owned=*/false);
   return std::nullopt;
+}
+
+std::string UnreadableParametersText(const std::string& path, int error) {
+  return "Die Schnittstellen-Parameter können nicht gelesen werden (" + FileErrorText(error) +
+         "):\r" + path + "\rEs gelten die Voreinstellungen; die Datei bleibt, wie sie ist.";
 }
 
 std::string DamagedParametersText(const std::optional<std::string>& copy) {
@@ -78,7 +91,8 @@ std::string DamagedParametersText(const std::optional<std::string>& copy) {
   if (copy) {
     text += "\rDie beschädigte Datei wurde aufbewahrt als:\r" + *copy;
   } else {
-    text += "\rDie beschädigte Datei konnte nicht aufbewahrt werden.";
+    text += "\rDie beschädigte Datei konnte nicht aufbewahrt werden. Sie bleibt, wie sie ist; "
+            "Änderungen der Parameter werden in dieser Sitzung nicht gespeichert.";
   }
   return text;
 }
@@ -258,8 +272,15 @@ bool SerialLink::RemoteEchoes() const {
 }
 
 void SerialLink::Store() {
+  SaveParameters();
   opened_ = false;
-  if (!program_directory_.empty()) {
+  if (port_id_ >= 0) CloseComm(port_id_);
+  told_port_ = -1;
+  session_.PortOpened = false;
+}
+
+void SerialLink::SaveParameters() {
+  if (!program_directory_.empty() && !keep_file_) {
     const PortParameters parameters(block_, static_cast<int16_t>(port_number_));
     const std::string path = ParameterPath();
     FileStream stream(path, StreamMode::Create, ParameterFileTypes());
@@ -273,9 +294,6 @@ void SerialLink::Store() {
                    path.c_str(), std::strerror(systemError ? static_cast<int>(stream.Info()) : EIO));
     }
   }
-  if (port_id_ >= 0) CloseComm(port_id_);
-  told_port_ = -1;
-  session_.PortOpened = false;
 }
 
 }  // namespace korvane

@@ -38,6 +38,9 @@ namespace korvane {
 // exclamation): the defaults are used, and where the copy of the damaged file was kept (or that
 // none could be made).
 std::string DamagedParametersText(const std::optional<std::string>& copy);
+// The warning for a KORVANE.PRM at `path` that is there but cannot be opened for the reason
+// `error` (caption "Achtung", exclamation): the defaults are used, and the file stays.
+std::string UnreadableParametersText(const std::string& path, int error);
 
 class SerialLink final : public PortWriter {
  public:
@@ -132,10 +135,13 @@ class SerialLink final : public PortWriter {
   static constexpr int kUnlimitedRoom = 0x7FFFFFFF;
   int TransmitRoom();
 
-  // Writes KORVANE.PRM (skipped when no program directory is set; a file that cannot be
-  // written is told on stderr, since the user has no message for it), closes the port and
-  // clears the session's PortOpened.
+  // Writes KORVANE.PRM (SaveParameters), closes the port and clears the session's PortOpened.
   void Store();
+  // Writes KORVANE.PRM with the link's block and port number, and leaves the port open; the
+  // program's end on a signal saves this early, before anything that might hold it up. Skipped
+  // when no program directory is set; a file that cannot be written is told on stderr, since
+  // the user has no message for it.
+  void SaveParameters();
 
   // The link's port fields, read and changed by the port settings dialog.
   int16_t PortId() const { return port_id_; }
@@ -163,8 +169,10 @@ class SerialLink final : public PortWriter {
   void TellTerminal();
 
   // The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
-  // holds no port parameters (the damaged file is then copied aside and the user told).
-  std::optional<PortParameters> LoadParameters() const;
+  // holds no port parameters (the damaged file is then copied aside and the user told), or
+  // cannot be opened (the user is told why). A file that is there and could neither be read
+  // nor copied aside is kept: SaveParameters leaves it alone.
+  std::optional<PortParameters> LoadParameters();
 
   SessionState& session_;
   TerminalView& view_;
@@ -188,6 +196,7 @@ class SerialLink final : public PortWriter {
   bool idle_feed_held_ = false;  // this tick offered a script the lines of its wait
   TerminalIdentity terminal_;  // empty type: none said yet
   int16_t told_port_ = -1;     // the port that was told terminal_
+  bool keep_file_ = false;  // KORVANE.PRM is not to be written over (see LoadParameters)
 };
 
 }  // namespace korvane

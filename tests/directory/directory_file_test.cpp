@@ -107,7 +107,8 @@ TEST(DamagedDirectoryTextTest, SaysHowManyEntriesWereReadAndWhereTheCopyIs) {
             "Datei wurde aufbewahrt als:\r/h/KORVANE.STM.defekt");
   EXPECT_EQ(DamagedDirectoryText(0, std::nullopt),
             "Das Telefonverzeichnis ist beschädigt. Gelesen wurden 0 Einträge.\rDie beschädigte "
-            "Datei konnte nicht aufbewahrt werden.");
+            "Datei konnte nicht aufbewahrt werden. Sie bleibt, wie sie ist; Änderungen am "
+            "Verzeichnis werden in dieser Sitzung nicht gespeichert.");
 }
 
 TEST_F(DirectoryFileTest, FileThatCannotBeCreatedIsReported) {

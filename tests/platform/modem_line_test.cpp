@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -149,6 +150,33 @@ TEST_F(ModemLineTest, FailedDials) {
     EXPECT_EQ(ReadResult(), c.answer) << c.dial;
     EXPECT_FALSE(Carrier());
   }
+  ::close(holder);
+}
+
+TEST_F(ModemLineTest, WithoutADescriptorLeftADialAnswersNoDialtoneAtOnce) {
+  int holder = -1;
+  const uint16_t refusing = RefusingPort(holder);
+  ASSERT_NE(refusing, 0);
+  Open();
+  const std::string dial = "ATDT 127.0.0.1:" + std::to_string(refusing) + "\r";
+  Write(dial);
+  ASSERT_EQ(ReadResult(), "\r\nBUSY\r\n");
+  // No descriptor can be made from now on, as in a program that has used them all up.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const auto start = Clock::now();
+  Write(dial);
+  const std::string answer = ReadResult();
+  const auto took = Clock::now() - start;
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(answer, "\r\nNO DIALTONE\r\n");
+  EXPECT_LT(took, std::chrono::seconds(5)) << "the dial does not wait for its time-out";
+  EXPECT_FALSE(Carrier());
+  Write("AT\r");
+  EXPECT_EQ(ReadFor("OK\r\n"), "\r\nOK\r\n") << "the modem takes commands again";
   ::close(holder);
 }
 

@@ -264,6 +264,8 @@ TEST_F(ScriptRunnerTest, StartLogWritesOnlyInsideTheProgramDirectoryAndFollowsNo
   TempDirectory elsewhere;
   ASSERT_TRUE(TempDirectory::WriteAll(elsewhere.File(".profile"), "keep me"));
   std::filesystem::create_symlink(elsewhere.File(".profile"), dir_.File("link.log"));
+  std::filesystem::create_directory_symlink(elsewhere.Path(), dir_.File("linked"));
+  std::filesystem::create_directory_symlink(elsewhere.Path(), dir_.File("logs/out"));
   const std::string outside = "../" + std::filesystem::path(elsewhere.Path()).parent_path()
                                           .filename().string() + "/.profile";
   struct Case {
@@ -276,6 +278,8 @@ TEST_F(ScriptRunnerTest, StartLogWritesOnlyInsideTheProgramDirectoryAndFollowsNo
       {"logs/../../x.log", std::nullopt},
       {outside, std::nullopt},
       {"link.log", std::nullopt},  // a link as the file's own name
+      {"linked/x.log", std::nullopt},    // a linked folder
+      {"logs/out/x.log", std::nullopt},  // a linked folder further down
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,6 +300,7 @@ TEST_F(ScriptRunnerTest, StartLogWritesOnlyInsideTheProgramDirectoryAndFollowsNo
     }
   }
   EXPECT_EQ(TempDirectory::ReadAll(elsewhere.File(".profile")), "keep me");
+  EXPECT_EQ(elsewhere.Names(), std::vector<std::string>{".profile"});
   EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("link.log")));
 }
 

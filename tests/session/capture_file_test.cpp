@@ -55,17 +55,46 @@ TEST(CaptureFile, AWriteThatMeetsAFullDiskFails) {
   EXPECT_TRUE(capture.Close());
 }
 
-TEST(CaptureFile, ALinkAsTheNameCanBeRefused) {
+TEST(CaptureFile, ALinkIsFollowedOnlyForTheUsersOwnChoice) {
   TempDirectory dir;
+  TempDirectory elsewhere;
   ASSERT_TRUE(TempDirectory::WriteAll(dir.File("target"), "keep"));
   std::filesystem::create_symlink(dir.File("target"), dir.File("link.log"));
+  std::filesystem::create_directory_symlink(elsewhere.Path(), dir.File("logs"));
   CaptureFile capture;
-  EXPECT_FALSE(capture.Open(dir.File("link.log"), CaptureFile::Links::Refuse));
+  EXPECT_FALSE(capture.OpenBeneath(dir.Path(), "link.log"));
+  EXPECT_FALSE(capture.OpenBeneath(dir.Path(), "logs/x.txt"));
+  EXPECT_FALSE(capture.IsOpen());
   EXPECT_EQ(TempDirectory::ReadAll(dir.File("target")), "keep");
+  EXPECT_TRUE(elsewhere.Names().empty());
+
   EXPECT_TRUE(capture.Open(dir.File("link.log")));  // the user's own choice follows it
   capture.Write("new");
   capture.Close();
   EXPECT_EQ(TempDirectory::ReadAll(dir.File("target")), "new");
+}
+
+TEST(CaptureFile, AnEmptyFileGoesOnlyWhereItWasMade) {
+  TempDirectory dir;
+  TempDirectory elsewhere;
+  std::filesystem::create_directory(dir.File("logs"));
+  CaptureFile capture;
+  ASSERT_TRUE(capture.OpenBeneath(dir.Path(), "logs/x.txt"));
+  EXPECT_EQ(capture.Path(), dir.File("logs/x.txt"));
+  // Meanwhile the folder is swapped for a link to one with a file of that name.
+  ASSERT_TRUE(TempDirectory::WriteAll(elsewhere.File("x.txt"), ""));
+  std::filesystem::rename(dir.File("logs"), dir.File("old"));
+  std::filesystem::create_directory_symlink(elsewhere.Path(), dir.File("logs"));
+  EXPECT_TRUE(capture.Close());
+  EXPECT_TRUE(elsewhere.Exists("x.txt")) << "the other file stays";
+  EXPECT_FALSE(std::filesystem::exists(dir.File("old/x.txt"))) << "the empty capture went";
+
+  // A file of the user's choice that was replaced by another one is not deleted either.
+  ASSERT_TRUE(capture.Open(dir.File("mine.log")));
+  std::filesystem::remove(dir.File("mine.log"));
+  ASSERT_TRUE(TempDirectory::WriteAll(dir.File("mine.log"), ""));
+  EXPECT_TRUE(capture.Close());
+  EXPECT_TRUE(dir.Exists("mine.log"));
 }
 
 TEST(CaptureFile, FailedOpenLeavesItClosed) {

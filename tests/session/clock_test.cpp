@@ -31,6 +31,19 @@ TEST(WaitMilliseconds, RealClockWaitsAtLeastTheTime) {
   EXPECT_GT(TickDistance(GetTickCount(), start), 20u);
 }
 
+TEST(WaitMilliseconds, EndsAtOnceWhenTheClockCutsItsWaitsShort) {
+  bool cut = false;
+  int asked = 0;
+  SystemClock clock([&] {
+    cut = ++asked >= 3;  // on the third question, as a signal would come during the wait
+    return cut;
+  });
+  const uint32_t start = GetTickCount();
+  WaitMilliseconds(clock, 60000);
+  EXPECT_TRUE(cut);
+  EXPECT_LT(TickDistance(GetTickCount(), start), 60000u);
+}
+
 TEST(TickDistance, IsAbsoluteOnThe32BitValues) {
   EXPECT_EQ(TickDistance(10, 3), 7u);
   EXPECT_EQ(TickDistance(3, 10), 7u);

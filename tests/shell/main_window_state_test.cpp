@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "directory/directory_file.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
@@ -89,6 +92,64 @@ TEST_F(MainWindowStateTest, ADamagedDirectoryIsCopiedAsideAndTheUserIsToldOnce) 
   SaveMainWindowState(state, session, questions, Files(), {});
   EXPECT_EQ(home.ReadFile("KORVANE.STM.defekt"), damaged);
   EXPECT_EQ(questions.Messages().size(), 1u);
+}
+
+TEST_F(MainWindowStateTest, ADirectoryThatCannotBeReadWholeNorCopiedIsKeptAndLostChangesAreTold) {
+  const std::vector<uint8_t> damaged = {0xE9, 0x03, 0x02, 0x00, 0x14, 0x00, 0x0A, 0x00, 0xE8,
+                                        0x03, 0x03, 0x00, 'B',  'o',  'x',  0x00, 0x00, 0x00,
+                                        0x00, 0x77, 0x77};
+  const std::string path = home.File("KORVANE.STM");
+  // Every name a copy could take is taken, whoever runs the test (root writes anywhere).
+  home.WriteFile("KORVANE.STM.defekt", {});
+  for (int n = 2; n <= 1000; ++n) home.WriteFile("KORVANE.STM.defekt-" + std::to_string(n), {});
+  using Message = ScriptedQuestions::Message;
+  struct Case {
+    const char* what;
+    bool folder;  // a folder of that name, which cannot even be opened; else the damaged file
+    bool changed;
+  } const cases[] = {{"damaged, unchanged", false, false},
+                     {"damaged, changed", false, true},
+                     {"not to be opened, changed", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path);
+    if (c.folder) {
+      std::filesystem::create_directory(path);
+    } else {
+      home.WriteFile("KORVANE.STM", damaged);
+    }
+    ScriptedQuestions asked;
+    MainWindowState state;
+    LoadMainWindowState(Files(), session, asked, state);
+    ASSERT_EQ(state.Directory->Count(), c.folder ? 0 : 1);
+    if (c.changed) state.Directory->Append(DirectoryEntry::Create("Neu", "42", std::nullopt));
+    SaveMainWindowState(state, session, asked, Files(), {});
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(path));
+    } else {
+      EXPECT_EQ(home.ReadFile("KORVANE.STM"), damaged);
+    }
+    std::vector<Message> expected = {
+        {c.folder ? UnreadableDirectoryText(path, EISDIR) : DamagedDirectoryText(1, std::nullopt),
+         "Achtung", 48, false}};
+    if (c.changed) expected.push_back({std::string(kDirectoryNotSaved), "Fehler", 16, false});
+    EXPECT_EQ(asked.Messages(), expected);
+  }
+}
+
+TEST_F(MainWindowStateTest, AProfileThatIsThereButCannotBeReadIsToldAndKept) {
+  std::filesystem::create_directory(home.File("KORVANE.INI"));
+  MainWindowState state;
+  LoadMainWindowState(Files(), session, questions, state);
+  EXPECT_EQ(state.InitString, "ATE");  // the defaults
+  using Message = ScriptedQuestions::Message;
+  EXPECT_EQ(questions.Messages(),
+            (std::vector<Message>{{UnreadableProfileText(home.File("KORVANE.INI"), EISDIR),
+                                   "Achtung", 48, false}}));
+  ::testing::internal::CaptureStderr();
+  SaveMainWindowState(state, session, questions, Files(), {});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing is tried on it";
+  EXPECT_TRUE(std::filesystem::is_directory(home.File("KORVANE.INI")));
 }
 
 TEST_F(MainWindowStateTest, AProfileThatCannotBeWrittenIsReportedOnStderr) {

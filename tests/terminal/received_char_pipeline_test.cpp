@@ -133,7 +133,19 @@ TEST_P(FailedDial, EndsTheScriptButKeepsDialling) {
 INSTANTIATE_TEST_SUITE_P(Results, FailedDial,
                          ::testing::Values(FailedDialCase{"\r\nNO CARRIER\r", "NO CARRIER"},
                                            FailedDialCase{"\r\nBUSY\r", "BUSY"},
-                                           FailedDialCase{"\r\n3 BUSY now\r", "BUSY now"}));
+                                           FailedDialCase{"\r\n3 BUSY now\r", "BUSY now"},
+                                           FailedDialCase{"\r\nNO DIALTONE\r", "NO DIALTONE"},
+                                           FailedDialCase{"\r\nNO ANSWER \r", "NO ANSWER "},
+                                           FailedDialCase{"\r\nERROR\r", "ERROR"}));
+
+TEST_F(PipelineTest, AFailureWordInsideALineIsNoResult) {
+  session.Dialling = true;
+  session.OffHook = true;
+  Receive("ATDT ERROR-BOX\r");
+  Receive("NO DIALTONE here\r");
+  EXPECT_TRUE(session.OffHook);
+  EXPECT_TRUE(session.ResultText.empty());
+}
 
 TEST_F(PipelineTest, ResultWordsAreCaseSensitive) {
   session.Dialling = true;

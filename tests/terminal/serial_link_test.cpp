@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -184,6 +185,33 @@ TEST_F(SerialLinkTest, UnusableParameterFileGivesTheDefaultsAndIsKeptAside) {
     EXPECT_EQ(TempDirectory::ReadAll(dir.File("KORVANE.PRM.defekt")), bytes);
     link.Store();
   }
+}
+
+TEST_F(SerialLinkTest, AParameterFileThatCanNeitherBeReadNorCopiedIsKept) {
+  using Message = testing::ScriptedQuestions::Message;
+  const std::string path = dir.File("KORVANE.PRM");
+  const std::string damaged("\xEC\x03\x01\x60", 4);
+
+  // A folder of that name cannot even be opened.
+  std::filesystem::create_directory(path);
+  link.Open();
+  EXPECT_EQ(questions.Messages(),
+            (std::vector<Message>{{UnreadableParametersText(path, EISDIR), "Achtung", 48, false}}));
+  link.Store();
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  std::filesystem::remove(path);
+
+  // A damaged file of which no copy can be made: every name a copy could take is taken.
+  ASSERT_TRUE(TempDirectory::WriteAll(path, damaged));
+  ASSERT_TRUE(TempDirectory::WriteAll(path + ".defekt", ""));
+  for (int n = 2; n <= 1000; ++n)
+    ASSERT_TRUE(TempDirectory::WriteAll(path + ".defekt-" + std::to_string(n), ""));
+  questions.Clear();
+  link.Open();
+  EXPECT_EQ(questions.Messages(),
+            (std::vector<Message>{{DamagedParametersText(std::nullopt), "Achtung", 48, false}}));
+  link.Store();
+  EXPECT_EQ(TempDirectory::ReadAll(path), damaged);
 }
 
 TEST_F(SerialLinkTest, FailedOpenTellsTheUserAndGreysDialAndDirectory) {

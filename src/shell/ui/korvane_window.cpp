@@ -325,6 +325,11 @@ void KorvaneWindow::CloseWithoutQuery() {
   close();
 }
 
+void KorvaneWindow::SaveFilesNow() {
+  SaveMainWindowFiles(state_, session_, *questions_, files_);
+  if (terminal_ != nullptr) terminal_->Link().SaveParameters();
+}
+
 void KorvaneWindow::closeEvent(QCloseEvent* event) {
   // The close query, then the script editor's own question about an unsaved script, both
   // while this window is still shown: a question answered with Cancel (or a save that did not

@@ -91,6 +91,9 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
 
   // Closes the window without the close query (an orderly end on a signal).
   void CloseWithoutQuery();
+  // Writes the profile, the phone directory and the port parameters now, as the end would,
+  // while everything goes on (the end on a signal saves them before anything can hold it up).
+  void SaveFilesNow();
   // The close query: true when the window may close. Closing the window asks it, then closes
   // the script editor, which may still refuse (its question about an unsaved script); the
   // window closes only when both have agreed.

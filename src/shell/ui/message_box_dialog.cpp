@@ -64,7 +64,7 @@ QString MessageBoxDialog::DisplayText(const QString& text) {
 
 MessageBoxDialog::MessageBoxDialog(const QString& text, const QString& caption, uint16_t flags,
                                    QWidget* parent)
-    : QDialog(parent, kModalDialogFlags) {
+    : QDialog(parent, kModalDialogFlags), text_(text) {
   setFont(DialogFont());
   setWindowTitle(caption);
   setModal(true);
@@ -123,6 +123,12 @@ QPushButton* MessageBoxDialog::Button(int16_t result) const {
     if (answer == result) return button;
   }
   return nullptr;
+}
+
+int16_t MessageBoxDialog::EndingAnswer() const {
+  if (Button(IDNO) != nullptr) return IDNO;
+  if (escape_result_ != 0) return escape_result_;
+  return buttons_.empty() ? int16_t{IDOK} : buttons_.front().second;
 }
 
 void MessageBoxDialog::keyPressEvent(QKeyEvent* event) {

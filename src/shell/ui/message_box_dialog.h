@@ -35,6 +35,13 @@ class MessageBoxDialog : public QDialog {
   // The button that answers `result`, or null; for tests and keyboard handling.
   QPushButton* Button(int16_t result) const;
 
+  // The answer the box gives when the program ends under it (an end asked for by a signal):
+  // No where there is a No, so nothing is saved or refused on the user's behalf, else what
+  // Escape answers, else the first button's answer.
+  int16_t EndingAnswer() const;
+  // The text as given, for a note of a box that nobody saw.
+  QString Text() const { return text_; }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
@@ -42,6 +49,7 @@ class MessageBoxDialog : public QDialog {
  private:
   std::vector<std::pair<QPushButton*, int16_t>> buttons_;
   int16_t escape_result_ = 0;  // 0: Escape and the close box do nothing
+  QString text_;
 };
 
 }  // namespace korvane

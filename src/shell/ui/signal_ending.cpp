@@ -1,62 +1,63 @@
 #include "shell/ui/signal_ending.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
 #include <QSocketNotifier>
-#include <cerrno>
-#include <csignal>
+#include <cstdio>
+
+#include "shell/ending_signals.h"
+#include "shell/ui/message_box_dialog.h"
 
 namespace korvane {
 
-namespace {
-
-int g_pipe[2] = {-1, -1};
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-struct sigaction g_previous[3];
-
-void OnSignal(int signal) {
-  const int saved = errno;
-  const char byte = static_cast<char>(signal);
-  // A full pipe already holds a wake-up; losing this byte changes nothing.
-  [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
-  errno = saved;
-}
-
-}  // namespace
-
-SignalEnding::SignalEnding(std::function<void()> onSignal, QObject* parent)
-    : QObject(parent), on_signal_(std::move(onSignal)) {
-  if (g_pipe[0] >= 0) return;  // one instance per process
-  if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_pipe[0] = g_pipe[1] = -1;
-    return;
-  }
-  notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] { OnReadable(); });
-
-  struct sigaction action {};
-  action.sa_handler = &OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
-  installed_ = true;
+SignalEnding::SignalEnding(const EndingSignals& endingSignals, std::function<void()> onSignal,
+                           QObject* parent)
+    : QObject(parent), signals_(endingSignals), on_signal_(std::move(onSignal)) {
+  if (signals_.WakeHandle() < 0) return;
+  notifier_ = new QSocketNotifier(signals_.WakeHandle(), QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { OnWakeUp(); });
 }
 
 SignalEnding::~SignalEnding() {
-  if (!installed_) return;
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
-  delete notifier_;
-  ::close(g_pipe[0]);
-  ::close(g_pipe[1]);
-  g_pipe[0] = g_pipe[1] = -1;
+  if (ending_) QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void SignalEnding::OnReadable() {
-  char bytes[16];
-  while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+void SignalEnding::CloseForEnding(QDialog& dialog) {
+  if (auto* box = qobject_cast<MessageBoxDialog*>(&dialog)) {
+    std::fprintf(stderr, "korvane: %s: %s\n", box->windowTitle().toUtf8().constData(),
+                 box->Text().toUtf8().constData());
+    box->done(box->EndingAnswer());
+  } else {
+    dialog.reject();
+  }
+}
+
+void SignalEnding::OnWakeUp() {
+  signals_.TakeWakeUps();
+  if (!ending_) {
+    ending_ = true;
+    // A dialog that opens from now on is closed as soon as it shows.
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+      CloseForEnding(*dialog);
   }
   if (on_signal_) on_signal_();
+}
+
+bool SignalEnding::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow()) {
+      // After the show, inside the dialog's own loop, so that loop ends with the answer.
+      QPointer<QDialog> guarded(dialog);
+      QMetaObject::invokeMethod(
+          this, [guarded] { if (guarded) CloseForEnding(*guarded); }, Qt::QueuedConnection);
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace korvane

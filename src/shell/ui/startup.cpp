@@ -1,7 +1,6 @@
 #include "shell/ui/startup.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QScreen>
 #include <QLabel>
 #include <QWindow>
@@ -11,7 +10,9 @@
 #include "platform/message_pump.h"
 #include "platform/program_paths.h"
 #include "session/session_state.h"
+#include "shell/ending_signals.h"
 #include "shell/single_instance.h"
+#include "shell/stale_saves.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/korvane_window.h"
 #include "shell/ui/script_windows.h"
@@ -53,10 +54,29 @@ std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock) {
 }
 
 int RunKorvane(int argc, char** argv) {
+  // Whatever way the program ends, an open port is closed. The ending signals are taken over
+  // on top of that, before anything else, so that an end asked for at any moment of the run
+  // comes within two seconds.
+  SessionState session;
+  PortExitProcedure exitProcedure(session);
+  EndingSignals endingSignals;
+
   QApplication app(argc, argv);
   UseProgramStyle();
   QApplication::setApplicationName(QString::fromUtf8(KorvaneWindow::kTitle));
   QApplication::setQuitOnLastWindowClosed(false);
+
+  // An end asked for by a signal saves the files at once, closes the main window without
+  // asking and leaves every event loop; every dialog is closed. (Not QCoreApplication::quit,
+  // which a window that refuses to close, the script monitor's, would call off.) Before the
+  // main window exists, the start ends at its next step instead.
+  KorvaneWindow* main = nullptr;
+  SignalEnding ending(endingSignals, [&main] {
+    if (main == nullptr) return;
+    main->SaveFilesNow();
+    main->CloseWithoutQuery();
+    QCoreApplication::exit(0);
+  });
 
   // Only one copy per program folder: a second one on the same folder says so and ends without
   // touching anything.
@@ -71,46 +91,35 @@ int RunKorvane(int argc, char** argv) {
     return 0;
   }
 
-  SessionState session;
-  SystemClock clock;
+  // The busy waits (the start-up picture, a script's DELAY, the hang-up's guard times) end
+  // early once an end is asked for.
+  SystemClock clock([&endingSignals] { return endingSignals.Requested(); });
+  // What saves of an earlier run that was killed left behind goes, now that no other copy
+  // works in these folders and before this one saves anything.
+  RemoveStaleSaves(files);
 
   std::unique_ptr<QWidget> picture = ShowStartupPicture(clock);
-
-  // Whatever way the program ends, an open port is closed. The three ending signals are then
-  // taken over for the orderly end below.
-  PortExitProcedure exitProcedure(session);
 
   {
     KorvaneWindow::Links links{session, clock, files};
     links.editor = ScriptEditorFactory(files.programDirectory);
     links.monitor = ScriptMonitorFactory();
     auto window = std::make_unique<KorvaneWindow>(std::move(links));
-    KorvaneWindow* main = window.get();
-    // An end asked for while the set-up still runs (its port message may be open) leaves
-    // the event loop unstarted; the window is then destroyed in order as at every end.
-    // Before the event loop runs, a quit would not end the loop of an open dialog, so the
-    // dialogs are closed here.
-    bool ended = false;
-    SignalEnding ending([main, &ended] {
-      ended = true;
-      main->CloseWithoutQuery();
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
-          dialog->reject();
-      }
-    });
+    main = window.get();
     // The main window has had its questions answered when it closes: the loop ends without
     // QApplication::quit, which would close every window once more and let the script editor
     // ask again, after the main window had gone.
     QObject::connect(main, &KorvaneWindow::Closed, &app, [] { QCoreApplication::exit(0); },
                      Qt::QueuedConnection);
 
-    window->SetUp();
+    // An end asked for while the start still runs leaves the set-up or the event loop
+    // unstarted; the window is then destroyed in order as at every end.
+    if (!endingSignals.Requested()) window->SetUp();
     picture.reset();
 
     TransferLibrary transfer;
     const MessagePumpHook previousHook = SetMessagePumpHook(&PumpQtEventsOnce);
-    if (!ended) {
+    if (!endingSignals.Requested()) {
       // Without a window manager a maximised window keeps its own size; taking the screen's
       // free area first gives the same picture either way.
       if (QScreen* screen = window->screen()) window->setGeometry(screen->availableGeometry());
@@ -119,7 +128,9 @@ int RunKorvane(int argc, char** argv) {
     }
     SetMessagePumpHook(previousHook);
     // The main window goes first (profile, phone directory, capture file, then the terminal
-    // window with the port parameters); the transfer library is released after it.
+    // window with the port parameters); the transfer library is released after it. A signal
+    // from now on only closes the dialogs its end might show.
+    main = nullptr;
     window.reset();
   }
   return 0;

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "shell/ui/signal_ending.h"
 #include "support/qt_app.h"
 #include "session/user_questions.h"
 
@@ -81,6 +82,23 @@ TEST_F(MessageBoxDialogTest, EscapeAnswersOkOrCancelButNeverYesNo) {
                   yesNo.Button(IDNO)->click();
                 }),
             IDNO);
+}
+
+TEST_F(MessageBoxDialogTest, AnEndOnASignalClosesEveryBoxWithAnAnswerThatLetsItGoOn) {
+  const struct {
+    uint16_t flags;
+    int answer;
+  } cases[] = {
+      {MB_OK | MB_ICONHAND, IDOK},
+      {0x01, IDCANCEL},             // OK, Cancel
+      {MB_YESNO, IDNO},             // nothing done on the user's behalf
+      {MB_YESNOCANCEL | MB_ICONQUESTION, IDNO},  // "Skript verändert!": not saved, not refused
+  };
+  for (const auto& c : cases) {
+    MessageBoxDialog box("t", "c", c.flags);
+    EXPECT_EQ(box.EndingAnswer(), c.answer) << c.flags;
+    EXPECT_EQ(Run(box, [&] { SignalEnding::CloseForEnding(box); }), c.answer) << c.flags;
+  }
 }
 
 }  // namespace

@@ -50,3 +50,11 @@ if(TARGET Qt6::Gui)
   target_include_directories(korvane_e2e_strip PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(korvane_e2e_strip PUBLIC korvane_e2e_desktop Qt6::Gui)
 endif()
+
+# Preloaded into the program to take its descriptors away at a moment the test chooses; without
+# sanitizers, which would have to come first among the program's libraries.
+add_library(korvane_e2e_no_descriptors MODULE
+  ${KORVANE_E2E_TESTS}/support/e2e/no_descriptors_preload.c)
+target_compile_options(korvane_e2e_no_descriptors PRIVATE -fno-sanitize=all)
+target_link_options(korvane_e2e_no_descriptors PRIVATE -fno-sanitize=all)
+target_link_libraries(korvane_e2e_no_descriptors PRIVATE ${CMAKE_DL_LIBS})
