@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
 
   {
     // An XMODEM receive waits for a sender that never comes: the transfer engine pumps the
-    // events itself, and stops only at its next attempt.
+    // events itself, and the end's stop request ends its wait at once.
     e2e::PtyLine line;
     StartedProgram korvane(program, place.Environment(line.Device(), suppressions));
     const Window main = MainWindow(display);
@@ -255,7 +255,8 @@ int main(int argc, char** argv) {
           "the receive asks the sender for CRC blocks");
     RemoveFiles(home);
     const SigtermEnd end = EndOnSigterm(korvane);
-    Check(end.inTime, "SIGTERM during the transfer ends the program within 2 s (" + end.how + ")");
+    Check(end.inTime && end.orderly,
+          "SIGTERM during the transfer ends the program in order within 2 s (" + end.how + ")");
     Check(FilesWritten(home), "the files are written before the transfer has stopped");
   }
 
