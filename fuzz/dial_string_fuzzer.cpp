@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dial_string.h"
+#include "platform/modem/dial_string.h"
 
 namespace {
 

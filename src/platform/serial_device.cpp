@@ -47,7 +47,7 @@
 #include "platform/event_fd.h"
 #include "platform/input_signal.h"
 #include "platform/line_errors.h"
-#include "platform/modem_device.h"
+#include "platform/modem/modem_device.h"
 #include "platform/open_failure.h"
 #include "platform/parity_mark_decoder.h"
 #include "platform/profile.h"

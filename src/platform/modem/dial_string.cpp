@@ -1,6 +1,6 @@
 // Dial texts, number keys and addresses.
 
-#include "platform/dial_string.h"
+#include "platform/modem/dial_string.h"
 
 #include <algorithm>
 #include <cctype>

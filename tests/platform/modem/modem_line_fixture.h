@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/comm.h"
+#include "platform/modem/telnet_test_server.h"
 #include "platform/profile.h"
-#include "platform/telnet_test_server.h"
 #include "support/temp_directory.h"
 
 namespace korvane::testing {

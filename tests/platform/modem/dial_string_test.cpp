@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dial_string.h"
+#include "platform/modem/dial_string.h"
 #include "platform/profile.h"
 #include "support/temp_directory.h"
 

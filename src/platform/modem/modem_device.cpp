@@ -17,7 +17,7 @@
 // codec's Synch discards what comes before the host's DM (see telnet_codec.h); poll() asks for
 // it only while the socket is read, since it stays reported until the reader is past it.
 
-#include "platform/modem_device.h"
+#include "platform/modem/modem_device.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -36,16 +36,16 @@
 #include <vector>
 
 #include "platform/byte_queue.h"
-#include "platform/dial_string.h"
+#include "platform/modem/dial_string.h"
 #include "platform/event_fd.h"
-#include "platform/hayes_modem.h"
-#include "platform/line_pacer.h"
+#include "platform/modem/hayes_modem.h"
+#include "platform/modem/line_pacer.h"
 #include "platform/line_rate.h"
 #include "platform/open_failure.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
-#include "platform/tcp_dialer.h"
-#include "platform/telnet_codec.h"
+#include "platform/modem/tcp_dialer.h"
+#include "platform/modem/telnet_codec.h"
 
 namespace korvane {
 namespace {

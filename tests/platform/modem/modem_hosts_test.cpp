@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/comm.h"
-#include "platform/modem_line_fixture.h"
+#include "platform/modem/modem_line_fixture.h"
 #include "support/ser2net_line.h"
 #include "support/telnet_host.h"
 #include "transfer/lrzsz.h"

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/comm.h"
-#include "platform/modem_line_fixture.h"
+#include "platform/modem/modem_line_fixture.h"
+#include "platform/modem/telnet_test_server.h"
 #include "platform/profile.h"
-#include "platform/telnet_test_server.h"
 #include "support/temp_directory.h"
 #include "transfer/lrzsz.h"
 #include "transfer/paketo.h"
