@@ -50,8 +50,10 @@
 #include "platform/modem/modem_device.h"
 #include "platform/open_failure.h"
 #include "platform/parity_mark_decoder.h"
+#include "platform/posix_io.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
+#include "platform/queued_device.h"
 #include "platform/serial_settings.h"
 
 namespace korvane {
@@ -77,11 +79,6 @@ constexpr std::chrono::microseconds kFoundEmptyLately{1000};
 // beyond the byte being read (see ParityMarkDecoder::InputFor).
 constexpr uint16_t kMinReceiveQueue = 2;
 
-uint16_t Clamp16(size_t n) { return static_cast<uint16_t>(std::min<size_t>(n, 0xFFFF)); }
-
-// True for the errors after which a read or write of a non-blocking tty is simply tried again.
-bool Transient(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
-
 // The whole milliseconds from now to `until`, rounded up so a wait does not end just short.
 int MillisecondsUntil(SteadyTime until, SteadyTime now) {
   auto left = std::chrono::ceil<milliseconds>(until - now).count();
@@ -94,17 +91,16 @@ timespec ToTimespec(SteadyClock::duration d) {
   return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
-class SerialDevice final : public CommDevice {
+class SerialDevice final : public QueuedDevice {
  public:
   // Takes over fd, whose settings were `original` before it was made raw.
   SerialDevice(int fd, const termios& original, uint16_t inQueue, uint16_t outQueue,
                const DeviceBlock& block)
-      : fd_(fd),
+      : QueuedDevice(std::max(inQueue, kMinReceiveQueue), block),
+        fd_(fd),
         original_(original),
-        input_signal_(fd),
-        rx_(std::max(inQueue, kMinReceiveQueue)),
-        tx_(outQueue),
-        block_(block) {
+        input_signal_(fd, QueuedHandle()),
+        tx_(outQueue) {
     serial_icounter_struct count{};
     icount_ = ioctl(fd_, TIOCGICOUNT, &count) == 0;
     if (icount_) last_count_ = count;
@@ -163,7 +159,7 @@ class SerialDevice final : public CommDevice {
         (rx_.Room() >= kReadChunk + 1 && reader_seen_ - found_empty_ >= kFoundEmptyLately))
       ReceiveLocked();
     if (count < wanted) count += rx_.Pop(buf + count, wanted - count);
-    input_signal_.SetQueued(!rx_.Empty());
+    SignalQueue();
     if (held && !InputHeld()) wake_.Raise();  // the driver thread may take input again
     return static_cast<int16_t>(count);
   }
@@ -182,7 +178,7 @@ class SerialDevice final : public CommDevice {
       ssize_t written = ::write(fd_, buf, accepted);
       if (written >= 0) {
         direct = static_cast<size_t>(written);
-      } else if (!Transient(errno)) {
+      } else if (!IsTransientError(errno)) {
         MarkLost();
         return static_cast<int16_t>(accepted);
       }
@@ -190,38 +186,6 @@ class SerialDevice final : public CommDevice {
     size_t queued = tx_.Push(buf + direct, accepted - direct);
     if (queued > 0) wake_.Raise();
     return static_cast<int16_t>(direct + queued);
-  }
-
-  int16_t TakeError(ComStat* stat) override {
-    std::lock_guard lock(mutex_);
-    if (stat) *stat = ComStat{};
-    if (closing_) return 0;
-    if (icount_ && !lost_) {
-      serial_icounter_struct count{};
-      if (ioctl(fd_, TIOCGICOUNT, &count) == 0) {
-        errors_ |= ErrorsFromCounters(last_count_, count, block_);
-        last_count_ = count;
-      }
-    }
-    int16_t errors = static_cast<int16_t>(errors_);
-    errors_ = 0;
-    if (stat) {
-      int in_tty = 0;
-      if (lost_ || ioctl(fd_, TIOCOUTQ, &in_tty) != 0 || in_tty < 0) in_tty = 0;
-      int lines = 0;
-      if (hardware_flow_ && !tx_.Empty() && ioctl(fd_, TIOCMGET, &lines) == 0 &&
-          !(lines & TIOCM_CTS))
-        stat->Status |= CSTF_CTSHOLD;
-      stat->cbInQue = Clamp16(rx_.Size());
-      stat->cbOutQue = Clamp16(tx_.Size() + static_cast<size_t>(in_tty));
-    }
-    return errors;
-  }
-
-  int16_t GetState(DeviceBlock* dcb) override {
-    std::lock_guard lock(mutex_);
-    *dcb = block_;
-    return 0;
   }
 
   int16_t SetState(const DeviceBlock& dcb) override {
@@ -317,7 +281,7 @@ class SerialDevice final : public CommDevice {
       if (left <= SteadyClock::duration::zero()) return false;
       const timespec limit = ToTimespec(left);
       pollfd p[3] = {{stop_.fd(), POLLIN, 0},
-                     {input_signal_.QueuedHandle(), POLLIN, 0},
+                     {QueuedHandle(), POLLIN, 0},
                      {fd_, POLLIN, 0}};
       ++pollers_;
       lock.unlock();
@@ -337,6 +301,33 @@ class SerialDevice final : public CommDevice {
   }
 
  private:
+  // --- QueuedDevice, called with mutex_ held --------------------------------------------
+
+  // The driver's counters, where it keeps them, tell the line errors since the last call.
+  void GatherErrorsLocked() override {
+    if (!icount_ || lost_) return;
+    serial_icounter_struct count{};
+    if (ioctl(fd_, TIOCGICOUNT, &count) != 0) return;
+    errors_ |= ErrorsFromCounters(last_count_, count, block_);
+    last_count_ = count;
+  }
+
+  // The transmit queue and what the tty's own buffer still holds.
+  size_t OutQueuedLocked() const override {
+    int in_tty = 0;
+    if (lost_ || ioctl(fd_, TIOCOUTQ, &in_tty) != 0 || in_tty < 0) in_tty = 0;
+    return tx_.Size() + static_cast<size_t>(in_tty);
+  }
+
+  // With hardware flow control, output waits while the far end holds CTS low.
+  uint8_t HoldStatusLocked() const override {
+    int lines = 0;
+    if (hardware_flow_ && !tx_.Empty() && ioctl(fd_, TIOCMGET, &lines) == 0 &&
+        !(lines & TIOCM_CTS))
+      return CSTF_CTSHOLD;
+    return 0;
+  }
+
   // Called with mutex_ held.
   void UpdateLineSettings() {
     hardware_flow_ = (block_.Flags1 & DCB_F1_OUTX_CTS_FLOW) || (block_.Flags2 & DCB_F2_RTS_FLOW);
@@ -411,7 +402,7 @@ class SerialDevice final : public CommDevice {
           found_empty_ = SteadyTime{};
         } else {
           ReceiveLocked();
-          input_signal_.SetQueued(!rx_.Empty());
+          SignalQueue();
         }
       }
       if (got & POLLOUT) TransmitLocked();
@@ -426,7 +417,7 @@ class SerialDevice final : public CommDevice {
     if (limit == 0) return;
     ssize_t n = ::read(fd_, raw_.data(), limit);
     if (n < 0) {
-      if (!Transient(errno)) MarkLost();
+      if (!IsTransientError(errno)) MarkLost();
       else found_empty_ = SteadyClock::now();
       return;
     }
@@ -440,9 +431,8 @@ class SerialDevice final : public CommDevice {
     ReceiveMarks marks = decoder_.Decode(raw_.data(), static_cast<size_t>(n), data_);
     // The driver's counters, where it keeps them, tell the errors; else the marks do.
     if (!icount_) errors_ |= ErrorsFromMarks(marks, block_);
-    size_t queued = rx_.Push(data_.data(), data_.size());
     // The read limit leaves room for every byte; should bytes ever not fit, the loss shows.
-    if (queued < data_.size()) errors_ |= CE_RXOVER;
+    QueueReceived(data_.data(), data_.size());
   }
 
   // Called with mutex_ held: hands the front of the transmit queue to the tty.
@@ -451,7 +441,7 @@ class SerialDevice final : public CommDevice {
     if (front.empty() || lost_) return;
     ssize_t n = ::write(fd_, front.data(), front.size());
     if (n < 0) {
-      if (!Transient(errno)) MarkLost();
+      if (!IsTransientError(errno)) MarkLost();
       return;
     }
     tx_.Drop(static_cast<size_t>(n));
@@ -473,17 +463,12 @@ class SerialDevice final : public CommDevice {
   const termios original_;  // the tty's settings before it was opened, put back at close
   EventFd wake_;            // wakes the driver thread
   EventFd stop_;            // raised once by Close: waiting readers leave
-  std::mutex mutex_;
   InputSignal input_signal_;
   std::condition_variable pollers_left_;
-  ByteQueue rx_;
   ByteQueue tx_;
-  uint16_t errors_ = 0;
-  DeviceBlock block_;
   bool hardware_flow_ = false;
   bool icount_ = false;
   serial_icounter_struct last_count_{};
-  bool closing_ = false;
   bool lost_ = false;  // the tty hung up, vanished or refused a write
   std::optional<speed_t> speed_before_drop_;  // DTR of a pseudo-terminal is low (HoldSpeedAtZero)
   SteadyTime close_deadline_{};
