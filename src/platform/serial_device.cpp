@@ -28,14 +28,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -43,16 +40,12 @@
 #include <vector>
 
 #include "platform/byte_queue.h"
-#include "platform/comm_table.h"
 #include "platform/event_fd.h"
 #include "platform/input_signal.h"
 #include "platform/line_errors.h"
-#include "platform/modem/modem_device.h"
 #include "platform/open_failure.h"
 #include "platform/parity_mark_decoder.h"
 #include "platform/posix_io.h"
-#include "platform/profile.h"
-#include "platform/program_paths.h"
 #include "platform/queued_device.h"
 #include "platform/serial_settings.h"
 
@@ -483,30 +476,11 @@ class SerialDevice final : public QueuedDevice {
   std::thread thread_;
 };
 
-int PortIndex(const std::string& name) {
-  if (name.size() != 4) return 0;
-  std::string upper;
-  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == "COM1") return 1;
-  if (upper == "COM2") return 2;
-  return 0;
-}
+}  // namespace
 
-// The path the table knows a device by: symbolic links resolved, so two names of one device
-// count as one.
-std::string TablePath(const std::string& path) {
-  std::error_code ec;
-  auto canonical = std::filesystem::canonical(path, ec);
-  return ec ? path : canonical.string();
-}
-
-std::unique_ptr<CommDevice> OpenDevice(const std::string& label, const std::string& path,
-                                       uint16_t inQueue, uint16_t outQueue, int16_t& error) {
-  if (inQueue == 0 || outQueue == 0) {
-    RecordOpenFailure(label, OpenFailureKind::Other, "a queue size of 0 was asked for");
-    error = IE_MEMORY;
-    return nullptr;
-  }
+std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& label, const std::string& path,
+                                             uint16_t inQueue, uint16_t outQueue,
+                                             int16_t& error) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
@@ -553,56 +527,4 @@ std::unique_ptr<CommDevice> OpenDevice(const std::string& label, const std::stri
   }
 }
 
-// OpenComm's checks and its open run one at a time, so two opens of one device cannot both
-// find it free.
-std::mutex open_mutex;
-
-}  // namespace
-
-std::string CommDevicePath(const std::string& name) {
-  int index = PortIndex(name);
-  if (index == 0) return {};
-  std::string port = "COM" + std::to_string(index);
-  if (const char* env = std::getenv(("KORVANE_" + port).c_str()); env && *env) return env;
-  std::string configured = ReadProfileStringUtf8("Schnittstellen", port, "", ProfilePath());
-  if (!configured.empty()) return configured;
-  return "/dev/ttyS" + std::to_string(index - 1);
-}
-
-std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, uint16_t inQueue,
-                                             uint16_t outQueue, int16_t& error) {
-  return OpenDevice(path, path, inQueue, outQueue, error);
-}
-
 }  // namespace korvane
-
-extern "C" int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueue) {
-  if (!name) name = "";
-  std::string path = korvane::CommDevicePath(name);
-  if (path.empty()) {
-    korvane::RecordOpenFailure(std::string("\"") + name + "\"",
-                               korvane::OpenFailureKind::UnknownName,
-                               "unknown port name (COM1 or COM2)");
-    return IE_BADID;
-  }
-  std::string label = std::string(name) + " (" + path + ")";
-  std::lock_guard lock(korvane::open_mutex);
-  // A tty is known by its real path; each COM name mapped to the built-in modem has a modem of
-  // its own.
-  const bool modem = korvane::IsModemDevicePath(path);
-  std::string key = modem ? std::string(korvane::kModemDevicePath) + ":COM" +
-                                std::to_string(korvane::PortIndex(name))
-                          : korvane::TablePath(path);
-  if (korvane::IsCommPathOpen(key)) {
-    korvane::RecordOpenFailure(label, korvane::OpenFailureKind::AlreadyOpen,
-                               "already open in this program");
-    return IE_OPEN;
-  }
-  int16_t error = 0;
-  auto device = modem ? korvane::OpenModemDevice(label, inQueue, outQueue, error)
-                      : korvane::OpenDevice(label, path, inQueue, outQueue, error);
-  if (!device) return error;
-  int16_t id = korvane::AttachCommDevice(std::move(device), key);
-  if (id < 0) korvane::RecordOpenFailure(label, korvane::OpenFailureKind::Other, "too many ports open");
-  return id;
-}

@@ -44,8 +44,6 @@
 #include "platform/modem/telnet_codec.h"
 #include "platform/open_failure.h"
 #include "platform/posix_io.h"
-#include "platform/profile.h"
-#include "platform/program_paths.h"
 #include "platform/queued_device.h"
 
 namespace korvane {
@@ -93,7 +91,7 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
  public:
   ModemDevice(uint16_t inQueue, uint16_t outQueue, const ModemOptions& options)
       : QueuedDevice(inQueue, FreshBlock(inQueue)),
-        modem_(*this, ProfileNumberBook(options.profilePath), kIdentification),
+        modem_(*this, NumberBookOf(options.numbers), kIdentification),
         inbound_(kReadChunk),
         txLimit_(static_cast<size_t>(outQueue) * TelnetCodec::kMaxSendGrowth),
         tx_(txLimit_ + kReplyRoom),
@@ -560,28 +558,11 @@ bool IsModemDevicePath(const std::string& path) {
          });
 }
 
-ModemOptions ReadModemOptions(const std::string& profilePath) {
-  ModemOptions options;
-  options.profilePath = profilePath;
-  const std::string pace = ReadProfileString("Schnittstellen", "Tempo", "N", profilePath);
-  options.pace = !pace.empty() && (pace[0] == 'J' || pace[0] == 'j');
-  return options;
-}
-
-std::unique_ptr<CommDevice> MakeModemDevice(uint16_t inQueue, uint16_t outQueue,
-                                            const ModemOptions& options) {
-  return std::make_unique<ModemDevice>(inQueue, outQueue, options);
-}
-
 std::unique_ptr<CommDevice> OpenModemDevice(const std::string& label, uint16_t inQueue,
-                                            uint16_t outQueue, int16_t& error) {
-  if (inQueue == 0 || outQueue == 0) {
-    RecordOpenFailure(label, OpenFailureKind::Other, "a queue size of 0 was asked for");
-    error = IE_MEMORY;
-    return nullptr;
-  }
+                                            uint16_t outQueue, const ModemOptions& options,
+                                            int16_t& error) {
   try {
-    return MakeModemDevice(inQueue, outQueue, ReadModemOptions(ProfilePath()));
+    return std::make_unique<ModemDevice>(inQueue, outQueue, options);
   } catch (const std::exception& e) {
     RecordOpenFailure(label, OpenFailureKind::Other, e.what());
     error = IE_MEMORY;
