@@ -13,6 +13,7 @@
 // The figures are figures, not a verdict: the exit code is 0 whenever the bench ran.
 // The comm driver's header before Xlib's, whose macro Status would break it.
 #include "platform/comm.h"
+#include "platform/comm_configuration.h"
 #include "terminal/serial_link.h"
 #include "transfer/paketo.h"
 
@@ -99,7 +100,9 @@ std::vector<std::string> Peer(bool send, const std::string& name) {
 Run LibraryWay(bool send, const std::string& folder, const std::string& content) {
   e2e::PtyLine line;
   if (!line.Ok()) return {};
-  setenv("KORVANE_COM2", line.Device().c_str(), 1);
+  korvane::CommConfiguration ports = korvane::GetCommConfiguration();
+  ports.devices[1] = line.Device();
+  korvane::SetCommConfiguration(ports);
   const int16_t port =
       OpenComm("COM2", korvane::SerialLink::kReceiveQueue, korvane::SerialLink::kTransmitQueue);
   if (port < 0) return {};

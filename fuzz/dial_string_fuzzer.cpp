@@ -15,7 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dial_string.h"
+#include "platform/modem/dial_string.h"
+#include "platform/modem/modem_options.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!WriteProfile(input.substr(split + 1))) return 0;
-  CheckTarget(korvane::ResolveDialText(dial, korvane::ProfileNumberBook(ProfileFile())));
+  const korvane::ModemOptions options = korvane::ReadModemOptions(ProfileFile());
+  CheckTarget(korvane::ResolveDialText(dial, korvane::NumberBookOf(options.numbers)));
   return 0;
 }

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/hayes_modem.h"
+#include "platform/modem/hayes_modem.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/telnet_codec.h"
+#include "platform/modem/telnet_codec.h"
 
 namespace {
 

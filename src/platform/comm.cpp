@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/comm_table.h"
-#include "platform/telnet_codec.h"
+#include "platform/modem/telnet_codec.h"
 
 namespace korvane {
 namespace {

@@ -112,7 +112,9 @@ enum { MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40, MS_RLSD_ON = 0x80 
 enum { SETXOFF = 1, SETXON = 2, SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6, RESETDEV = 7 };
 
 // Opens "COM1" or "COM2" with receive and transmit queues of the given sizes; returns the port
-// id, or a negative IE_ code (GetCommErrorText then tells why). The library prints nothing.
+// id, or a negative IE_ code (GetCommErrorText then tells why). The device a name stands for is
+// the one the program configured at start (SetCommConfiguration, comm_configuration.h); the
+// library prints nothing.
 int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueue);
 // Closes the port before it returns: output still queued gets up to a second to leave, a
 // thread waiting in WaitCommInput returns 0 at once, the device's descriptor is closed, its

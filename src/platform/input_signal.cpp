@@ -27,9 +27,9 @@ void Watch(int epoll, int fd) {
 
 }  // namespace
 
-InputSignal::InputSignal(int device) : epoll_(NewEpoll()), device_(device) {
+InputSignal::InputSignal(int device, int queued) : epoll_(NewEpoll()), device_(device) {
   try {
-    Watch(epoll_, queued_.fd());
+    Watch(epoll_, queued);
     Watch(epoll_, device_);
   } catch (...) {
     ::close(epoll_);

@@ -8,6 +8,12 @@
 
 namespace korvane {
 
+// True for the errors after which a call on a non-blocking descriptor is simply made again
+// (nothing to read or no room to write now, or a signal came).
+inline bool IsTransientError(int err) {
+  return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
+}
+
 // Calls `call` again for as long as it fails with EINTR; returns its last result.
 template <typename Call>
 auto RetryOnInterrupt(Call call) {

@@ -212,6 +212,20 @@ std::string ReadProfileStringUtf8(std::string_view section, std::string_view key
   return std::string(Unquote(Parse(doc->lines[*line]).value));
 }
 
+std::vector<std::pair<std::string, std::string>> ReadProfileSectionUtf8(
+    std::string_view section, const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::optional<Document> doc = Load(file);
+  if (!doc) return entries;
+  const auto [first, end] = doc->FindSection(Trim(section));
+  if (first == std::string::npos) return entries;
+  for (size_t i = first + 1; i < end; ++i) {
+    ParsedLine p = Parse(doc->lines[i]);
+    if (p.kind == LineKind::kKey) entries.emplace_back(p.name, Unquote(p.value));
+  }
+  return entries;
+}
+
 std::string ReadProfileString(std::string_view section, std::string_view key,
                               std::string_view fallback, const std::string& file) {
   std::optional<Document> doc = Load(file);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -16,12 +15,12 @@ std::string WithSlash(std::string dir) {
   return dir;
 }
 
-std::string EnvOr(const char* name, const std::string& fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? std::string(value) : fallback;
+std::string Or(const std::string& value, const std::string& fallback) {
+  return value.empty() ? fallback : value;
 }
 
-std::string HomeDirectory() { return EnvOr("HOME", "/tmp"); }
+// Where a user's folders are when HOME is not set.
+constexpr const char* kNoHome = "/tmp";
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
@@ -32,20 +31,24 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string ResolveProgramDirectory() {
-  if (const char* home = std::getenv("KORVANE_HOME"); home && *home) return WithSlash(home);
-  std::string data = WithSlash(EnvOr("XDG_DATA_HOME", HomeDirectory() + "/.local/share")) + "korvane/";
+std::string ResolveProgramDirectory(const FolderEnvironment& environment) {
+  if (!environment.korvaneHome.empty()) return WithSlash(environment.korvaneHome);
+  const std::string home = Or(environment.home, kNoHome);
+  std::string data = WithSlash(Or(environment.dataHome, home + "/.local/share")) + "korvane/";
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
   return data;
 }
 
-std::string ProfileDirectory() {
-  if (const char* home = std::getenv("KORVANE_HOME"); home && *home) return WithSlash(home);
-  return WithSlash(EnvOr("XDG_CONFIG_HOME", HomeDirectory() + "/.config")) + "korvane/";
+std::string ProfileDirectory(const FolderEnvironment& environment) {
+  if (!environment.korvaneHome.empty()) return WithSlash(environment.korvaneHome);
+  const std::string home = Or(environment.home, kNoHome);
+  return WithSlash(Or(environment.configHome, home + "/.config")) + "korvane/";
 }
 
-std::string ProfilePath() { return ProfileDirectory() + "KORVANE.INI"; }
+std::string ProfilePath(const FolderEnvironment& environment) {
+  return ProfileDirectory(environment) + "KORVANE.INI";
+}
 
 std::optional<std::string> FindFileIgnoringCase(const std::string& directory,
                                                 const std::string& name) {

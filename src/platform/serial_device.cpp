@@ -28,14 +28,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -43,15 +40,13 @@
 #include <vector>
 
 #include "platform/byte_queue.h"
-#include "platform/comm_table.h"
 #include "platform/event_fd.h"
 #include "platform/input_signal.h"
 #include "platform/line_errors.h"
-#include "platform/modem_device.h"
 #include "platform/open_failure.h"
 #include "platform/parity_mark_decoder.h"
-#include "platform/profile.h"
-#include "platform/program_paths.h"
+#include "platform/posix_io.h"
+#include "platform/queued_device.h"
 #include "platform/serial_settings.h"
 
 namespace korvane {
@@ -77,11 +72,6 @@ constexpr std::chrono::microseconds kFoundEmptyLately{1000};
 // beyond the byte being read (see ParityMarkDecoder::InputFor).
 constexpr uint16_t kMinReceiveQueue = 2;
 
-uint16_t Clamp16(size_t n) { return static_cast<uint16_t>(std::min<size_t>(n, 0xFFFF)); }
-
-// True for the errors after which a read or write of a non-blocking tty is simply tried again.
-bool Transient(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
-
 // The whole milliseconds from now to `until`, rounded up so a wait does not end just short.
 int MillisecondsUntil(SteadyTime until, SteadyTime now) {
   auto left = std::chrono::ceil<milliseconds>(until - now).count();
@@ -94,17 +84,16 @@ timespec ToTimespec(SteadyClock::duration d) {
   return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
-class SerialDevice final : public CommDevice {
+class SerialDevice final : public QueuedDevice {
  public:
   // Takes over fd, whose settings were `original` before it was made raw.
   SerialDevice(int fd, const termios& original, uint16_t inQueue, uint16_t outQueue,
                const DeviceBlock& block)
-      : fd_(fd),
+      : QueuedDevice(std::max(inQueue, kMinReceiveQueue), block),
+        fd_(fd),
         original_(original),
-        input_signal_(fd),
-        rx_(std::max(inQueue, kMinReceiveQueue)),
-        tx_(outQueue),
-        block_(block) {
+        input_signal_(fd, QueuedHandle()),
+        tx_(outQueue) {
     serial_icounter_struct count{};
     icount_ = ioctl(fd_, TIOCGICOUNT, &count) == 0;
     if (icount_) last_count_ = count;
@@ -163,7 +152,7 @@ class SerialDevice final : public CommDevice {
         (rx_.Room() >= kReadChunk + 1 && reader_seen_ - found_empty_ >= kFoundEmptyLately))
       ReceiveLocked();
     if (count < wanted) count += rx_.Pop(buf + count, wanted - count);
-    input_signal_.SetQueued(!rx_.Empty());
+    SignalQueue();
     if (held && !InputHeld()) wake_.Raise();  // the driver thread may take input again
     return static_cast<int16_t>(count);
   }
@@ -182,7 +171,7 @@ class SerialDevice final : public CommDevice {
       ssize_t written = ::write(fd_, buf, accepted);
       if (written >= 0) {
         direct = static_cast<size_t>(written);
-      } else if (!Transient(errno)) {
+      } else if (!IsTransientError(errno)) {
         MarkLost();
         return static_cast<int16_t>(accepted);
       }
@@ -190,38 +179,6 @@ class SerialDevice final : public CommDevice {
     size_t queued = tx_.Push(buf + direct, accepted - direct);
     if (queued > 0) wake_.Raise();
     return static_cast<int16_t>(direct + queued);
-  }
-
-  int16_t TakeError(ComStat* stat) override {
-    std::lock_guard lock(mutex_);
-    if (stat) *stat = ComStat{};
-    if (closing_) return 0;
-    if (icount_ && !lost_) {
-      serial_icounter_struct count{};
-      if (ioctl(fd_, TIOCGICOUNT, &count) == 0) {
-        errors_ |= ErrorsFromCounters(last_count_, count, block_);
-        last_count_ = count;
-      }
-    }
-    int16_t errors = static_cast<int16_t>(errors_);
-    errors_ = 0;
-    if (stat) {
-      int in_tty = 0;
-      if (lost_ || ioctl(fd_, TIOCOUTQ, &in_tty) != 0 || in_tty < 0) in_tty = 0;
-      int lines = 0;
-      if (hardware_flow_ && !tx_.Empty() && ioctl(fd_, TIOCMGET, &lines) == 0 &&
-          !(lines & TIOCM_CTS))
-        stat->Status |= CSTF_CTSHOLD;
-      stat->cbInQue = Clamp16(rx_.Size());
-      stat->cbOutQue = Clamp16(tx_.Size() + static_cast<size_t>(in_tty));
-    }
-    return errors;
-  }
-
-  int16_t GetState(DeviceBlock* dcb) override {
-    std::lock_guard lock(mutex_);
-    *dcb = block_;
-    return 0;
   }
 
   int16_t SetState(const DeviceBlock& dcb) override {
@@ -317,7 +274,7 @@ class SerialDevice final : public CommDevice {
       if (left <= SteadyClock::duration::zero()) return false;
       const timespec limit = ToTimespec(left);
       pollfd p[3] = {{stop_.fd(), POLLIN, 0},
-                     {input_signal_.QueuedHandle(), POLLIN, 0},
+                     {QueuedHandle(), POLLIN, 0},
                      {fd_, POLLIN, 0}};
       ++pollers_;
       lock.unlock();
@@ -337,6 +294,33 @@ class SerialDevice final : public CommDevice {
   }
 
  private:
+  // --- QueuedDevice, called with mutex_ held --------------------------------------------
+
+  // The driver's counters, where it keeps them, tell the line errors since the last call.
+  void GatherErrorsLocked() override {
+    if (!icount_ || lost_) return;
+    serial_icounter_struct count{};
+    if (ioctl(fd_, TIOCGICOUNT, &count) != 0) return;
+    errors_ |= ErrorsFromCounters(last_count_, count, block_);
+    last_count_ = count;
+  }
+
+  // The transmit queue and what the tty's own buffer still holds.
+  size_t OutQueuedLocked() const override {
+    int in_tty = 0;
+    if (lost_ || ioctl(fd_, TIOCOUTQ, &in_tty) != 0 || in_tty < 0) in_tty = 0;
+    return tx_.Size() + static_cast<size_t>(in_tty);
+  }
+
+  // With hardware flow control, output waits while the far end holds CTS low.
+  uint8_t HoldStatusLocked() const override {
+    int lines = 0;
+    if (hardware_flow_ && !tx_.Empty() && ioctl(fd_, TIOCMGET, &lines) == 0 &&
+        !(lines & TIOCM_CTS))
+      return CSTF_CTSHOLD;
+    return 0;
+  }
+
   // Called with mutex_ held.
   void UpdateLineSettings() {
     hardware_flow_ = (block_.Flags1 & DCB_F1_OUTX_CTS_FLOW) || (block_.Flags2 & DCB_F2_RTS_FLOW);
@@ -411,7 +395,7 @@ class SerialDevice final : public CommDevice {
           found_empty_ = SteadyTime{};
         } else {
           ReceiveLocked();
-          input_signal_.SetQueued(!rx_.Empty());
+          SignalQueue();
         }
       }
       if (got & POLLOUT) TransmitLocked();
@@ -426,7 +410,7 @@ class SerialDevice final : public CommDevice {
     if (limit == 0) return;
     ssize_t n = ::read(fd_, raw_.data(), limit);
     if (n < 0) {
-      if (!Transient(errno)) MarkLost();
+      if (!IsTransientError(errno)) MarkLost();
       else found_empty_ = SteadyClock::now();
       return;
     }
@@ -440,9 +424,8 @@ class SerialDevice final : public CommDevice {
     ReceiveMarks marks = decoder_.Decode(raw_.data(), static_cast<size_t>(n), data_);
     // The driver's counters, where it keeps them, tell the errors; else the marks do.
     if (!icount_) errors_ |= ErrorsFromMarks(marks, block_);
-    size_t queued = rx_.Push(data_.data(), data_.size());
     // The read limit leaves room for every byte; should bytes ever not fit, the loss shows.
-    if (queued < data_.size()) errors_ |= CE_RXOVER;
+    QueueReceived(data_.data(), data_.size());
   }
 
   // Called with mutex_ held: hands the front of the transmit queue to the tty.
@@ -451,7 +434,7 @@ class SerialDevice final : public CommDevice {
     if (front.empty() || lost_) return;
     ssize_t n = ::write(fd_, front.data(), front.size());
     if (n < 0) {
-      if (!Transient(errno)) MarkLost();
+      if (!IsTransientError(errno)) MarkLost();
       return;
     }
     tx_.Drop(static_cast<size_t>(n));
@@ -473,17 +456,12 @@ class SerialDevice final : public CommDevice {
   const termios original_;  // the tty's settings before it was opened, put back at close
   EventFd wake_;            // wakes the driver thread
   EventFd stop_;            // raised once by Close: waiting readers leave
-  std::mutex mutex_;
   InputSignal input_signal_;
   std::condition_variable pollers_left_;
-  ByteQueue rx_;
   ByteQueue tx_;
-  uint16_t errors_ = 0;
-  DeviceBlock block_;
   bool hardware_flow_ = false;
   bool icount_ = false;
   serial_icounter_struct last_count_{};
-  bool closing_ = false;
   bool lost_ = false;  // the tty hung up, vanished or refused a write
   std::optional<speed_t> speed_before_drop_;  // DTR of a pseudo-terminal is low (HoldSpeedAtZero)
   SteadyTime close_deadline_{};
@@ -498,30 +476,11 @@ class SerialDevice final : public CommDevice {
   std::thread thread_;
 };
 
-int PortIndex(const std::string& name) {
-  if (name.size() != 4) return 0;
-  std::string upper;
-  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == "COM1") return 1;
-  if (upper == "COM2") return 2;
-  return 0;
-}
+}  // namespace
 
-// The path the table knows a device by: symbolic links resolved, so two names of one device
-// count as one.
-std::string TablePath(const std::string& path) {
-  std::error_code ec;
-  auto canonical = std::filesystem::canonical(path, ec);
-  return ec ? path : canonical.string();
-}
-
-std::unique_ptr<CommDevice> OpenDevice(const std::string& label, const std::string& path,
-                                       uint16_t inQueue, uint16_t outQueue, int16_t& error) {
-  if (inQueue == 0 || outQueue == 0) {
-    RecordOpenFailure(label, OpenFailureKind::Other, "a queue size of 0 was asked for");
-    error = IE_MEMORY;
-    return nullptr;
-  }
+std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& label, const std::string& path,
+                                             uint16_t inQueue, uint16_t outQueue,
+                                             int16_t& error) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
@@ -568,56 +527,4 @@ std::unique_ptr<CommDevice> OpenDevice(const std::string& label, const std::stri
   }
 }
 
-// OpenComm's checks and its open run one at a time, so two opens of one device cannot both
-// find it free.
-std::mutex open_mutex;
-
-}  // namespace
-
-std::string CommDevicePath(const std::string& name) {
-  int index = PortIndex(name);
-  if (index == 0) return {};
-  std::string port = "COM" + std::to_string(index);
-  if (const char* env = std::getenv(("KORVANE_" + port).c_str()); env && *env) return env;
-  std::string configured = ReadProfileStringUtf8("Schnittstellen", port, "", ProfilePath());
-  if (!configured.empty()) return configured;
-  return "/dev/ttyS" + std::to_string(index - 1);
-}
-
-std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, uint16_t inQueue,
-                                             uint16_t outQueue, int16_t& error) {
-  return OpenDevice(path, path, inQueue, outQueue, error);
-}
-
 }  // namespace korvane
-
-extern "C" int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueue) {
-  if (!name) name = "";
-  std::string path = korvane::CommDevicePath(name);
-  if (path.empty()) {
-    korvane::RecordOpenFailure(std::string("\"") + name + "\"",
-                               korvane::OpenFailureKind::UnknownName,
-                               "unknown port name (COM1 or COM2)");
-    return IE_BADID;
-  }
-  std::string label = std::string(name) + " (" + path + ")";
-  std::lock_guard lock(korvane::open_mutex);
-  // A tty is known by its real path; each COM name mapped to the built-in modem has a modem of
-  // its own.
-  const bool modem = korvane::IsModemDevicePath(path);
-  std::string key = modem ? std::string(korvane::kModemDevicePath) + ":COM" +
-                                std::to_string(korvane::PortIndex(name))
-                          : korvane::TablePath(path);
-  if (korvane::IsCommPathOpen(key)) {
-    korvane::RecordOpenFailure(label, korvane::OpenFailureKind::AlreadyOpen,
-                               "already open in this program");
-    return IE_OPEN;
-  }
-  int16_t error = 0;
-  auto device = modem ? korvane::OpenModemDevice(label, inQueue, outQueue, error)
-                      : korvane::OpenDevice(label, path, inQueue, outQueue, error);
-  if (!device) return error;
-  int16_t id = korvane::AttachCommDevice(std::move(device), key);
-  if (id < 0) korvane::RecordOpenFailure(label, korvane::OpenFailureKind::Other, "too many ports open");
-  return id;
-}

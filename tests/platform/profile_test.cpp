@@ -10,6 +10,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -79,6 +81,21 @@ TEST_F(Profile, ReadsValuesAndFallsBack) {
     EXPECT_EQ(ReadProfileString(c.section, c.key, "fallback", file_), c.expected)
         << c.section << "/" << c.key;
   EXPECT_EQ(ReadProfileString("Korvane", "Echo", "x", file_ + ".missing"), "x");
+}
+
+// A whole section reads as its single keys would: in the file's order, up to the next header,
+// from the first section of the name only.
+TEST_F(Profile, ReadsAWholeSection) {
+  Put(std::string(kProfile) + "[korvane]\nLater=not read\n");
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ReadProfileSectionUtf8("KORVANE", file_),
+            (Entries{{"Modem-Init", "ATZ"},
+                     {"W\xC3\xA4hl-Pr\xC3\xA4" "fix", "ATDT"},
+                     {"Echo", "J"},
+                     {"Empty", ""}}));
+  EXPECT_EQ(ReadProfileSectionUtf8("Schnittstellen", file_), (Entries{{"COM1", "/dev/ttyUSB0"}}));
+  EXPECT_TRUE(ReadProfileSectionUtf8("Nowhere", file_).empty());
+  EXPECT_TRUE(ReadProfileSectionUtf8("Korvane", file_ + ".missing").empty());
 }
 
 TEST_F(Profile, ConvertsBetweenUtf8OnDiskAndAnsiInside) {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "support/temp_directory.h"
@@ -14,51 +12,30 @@ namespace {
 
 using testing::TempDirectory;
 
-// Sets an environment variable (or removes it for nothing) until the end of the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-TEST(ProgramPathsTest, TheProgramDirectoryIsTheHomeOrTheDataFolderNeverTheProgramsOwn) {
+// The program directory and the profile: both in KORVANE_HOME when it is set, else each in its
+// XDG folder or the default beneath HOME. Never the program's own folder, although the test
+// program's is writable.
+TEST(ProgramPathsTest, TheFoldersAreTheHomeOrTheXdgFoldersNeverTheProgramsOwn) {
   TempDirectory dir;
+  const std::string user = dir.File("user");
   const struct {
     const char* what;
-    std::optional<std::string> korvaneHome, xdgDataHome;
-    std::string expected;
+    FolderEnvironment environment;
+    std::string programDirectory, profile;
   } cases[] = {
-      {"KORVANE_HOME", dir.File("home"), dir.File("data"), dir.File("home/")},
-      {"XDG_DATA_HOME", std::nullopt, dir.File("data"), dir.File("data/korvane/")},
-      {"the default data folder", std::nullopt, std::nullopt,
-       dir.File("user/.local/share/korvane/")},
+      {"KORVANE_HOME", {dir.File("home"), dir.File("data"), dir.File("config"), user},
+       dir.File("home/"), dir.File("home/KORVANE.INI")},
+      {"the XDG folders", {"", dir.File("data"), dir.File("config/"), user},
+       dir.File("data/korvane/"), dir.File("config/korvane/KORVANE.INI")},
+      {"the default folders", {"", "", "", user}, dir.File("user/.local/share/korvane/"),
+       dir.File("user/.config/korvane/KORVANE.INI")},
   };
-  // The test program's own folder is writable, and must still not be taken.
-  ScopedEnv home("HOME", dir.File("user"));
   for (const auto& c : cases) {
-    ScopedEnv korvane("KORVANE_HOME", c.korvaneHome);
-    ScopedEnv data("XDG_DATA_HOME", c.xdgDataHome);
-    EXPECT_EQ(ResolveProgramDirectory(), c.expected) << c.what;
-    if (!c.korvaneHome) {
-      EXPECT_TRUE(std::filesystem::is_directory(c.expected)) << c.what;
+    EXPECT_EQ(ResolveProgramDirectory(c.environment), c.programDirectory) << c.what;
+    if (c.environment.korvaneHome.empty()) {  // a data folder is made; the home is the user's
+      EXPECT_TRUE(std::filesystem::is_directory(c.programDirectory)) << c.what;
     }
+    EXPECT_EQ(ProfilePath(c.environment), c.profile) << c.what;
   }
 }
 

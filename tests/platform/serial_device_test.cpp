@@ -28,10 +28,8 @@
 #include <vector>
 
 #include "platform/comm.h"
-#include "platform/profile.h"
-#include "platform/program_paths.h"
-#include "platform/serial_device.h"
 #include "platform/serial_settings.h"
+#include "support/comm_configuration_scope.h"
 
 namespace korvane {
 namespace {
@@ -100,7 +98,6 @@ class SerialPort : public ::testing::Test {
 
   void TearDown() override {
     if (id_ >= 0) CloseComm(id_);
-    unsetenv("KORVANE_COM1");
     if (master_ >= 0) ::close(master_);
     ::close(slave_);
   }
@@ -116,7 +113,7 @@ class SerialPort : public ::testing::Test {
     ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     path_ = name;
-    setenv("KORVANE_COM1", path_.c_str(), 1);
+    ports_.SetPort(1, path_);
   }
 
   int16_t Open() {
@@ -218,6 +215,7 @@ class SerialPort : public ::testing::Test {
     return false;
   }
 
+  testing::CommConfigurationScope ports_;  // COM1 is the pseudo-terminal
   int master_ = -1;
   int slave_ = -1;  // held so the pair lives between opens
   std::string path_;
@@ -274,7 +272,7 @@ TEST_F(SerialPort, OpenFailuresGiveNegativeIdsAndTheReason) {
   ASSERT_GE(first, 0);
   struct Case {
     const char* name;
-    const char* device;  // what KORVANE_COM1 points at; null: the pseudo-terminal, open already
+    const char* device;  // what COM1 stands for; null: the pseudo-terminal, open already
     int16_t result;
     std::string reason;
   };
@@ -288,7 +286,7 @@ TEST_F(SerialPort, OpenFailuresGiveNegativeIdsAndTheReason) {
   };
   ::testing::internal::CaptureStderr();
   for (const Case& c : cases) {
-    setenv("KORVANE_COM1", c.device ? c.device : path_.c_str(), 1);
+    ports_.SetPort(1, c.device ? c.device : path_);
     EXPECT_EQ(OpenComm(c.name, kInQueue, kOutQueue), c.result) << c.reason;
     EXPECT_EQ(ErrorText(), c.reason);
   }
@@ -298,7 +296,7 @@ TEST_F(SerialPort, OpenFailuresGiveNegativeIdsAndTheReason) {
 
 // The reason is cut to fit the caller's buffer and belongs to the thread whose open failed.
 TEST_F(SerialPort, ErrorTextIsCutToFitAndKeptPerThread) {
-  setenv("KORVANE_COM1", "/dev/korvane-no-such-tty", 1);
+  ports_.SetPort(1, "/dev/korvane-no-such-tty");
   ASSERT_LT(OpenComm("COM1", kInQueue, kOutQueue), 0);
   const std::string reason = "COM1 (/dev/korvane-no-such-tty): no such device";
   EXPECT_EQ(GetCommErrorText(nullptr, 0), static_cast<int16_t>(reason.size()));
@@ -823,31 +821,6 @@ TEST_F(SerialPort, PeerHangingUpDoesNotBusyTheDriver) {
   EXPECT_EQ(WriteComm(id_, buf, sizeof buf), 4);
   EXPECT_EQ(CloseComm(id_), 0);
   id_ = -1;
-}
-
-TEST(PortNames, EnvironmentThenProfileThenDefault) {
-  namespace fs = std::filesystem;
-  fs::path home = fs::temp_directory_path() / ("korvane-names-" + std::to_string(getpid()));
-  fs::create_directories(home);
-  setenv("KORVANE_HOME", home.c_str(), 1);
-  unsetenv("KORVANE_COM1");
-  unsetenv("KORVANE_COM2");
-
-  EXPECT_EQ(CommDevicePath("COM1"), "/dev/ttyS0");  // no profile yet
-  EXPECT_EQ(CommDevicePath("com2"), "/dev/ttyS1");
-  ASSERT_TRUE(WriteProfileString("Schnittstellen", "COM2", "/dev/ttyUSB0", ProfilePath()));
-  EXPECT_EQ(CommDevicePath("COM1"), "/dev/ttyS0");
-  EXPECT_EQ(CommDevicePath("COM2"), "/dev/ttyUSB0");
-  setenv("KORVANE_COM2", "/dev/pts/77", 1);
-  EXPECT_EQ(CommDevicePath("COM2"), "/dev/pts/77");
-  setenv("KORVANE_COM2", "", 1);  // empty counts as unset
-  EXPECT_EQ(CommDevicePath("COM2"), "/dev/ttyUSB0");
-  for (const char* other : {"COM3", "COM", "COM10", "LPT1", "/dev/ttyS0", ""})
-    EXPECT_EQ(CommDevicePath(other), "") << other;
-
-  unsetenv("KORVANE_COM2");
-  unsetenv("KORVANE_HOME");
-  fs::remove_all(home);
 }
 
 }  // namespace

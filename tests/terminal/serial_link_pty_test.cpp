@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/comm_configuration_scope.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/recording_script_runner.h"
@@ -37,14 +38,11 @@ class PtyLinkTest : public ::testing::Test {
   void SetUp() override {
     char name[128];
     ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-    setenv("KORVANE_COM1", name, 1);
-    setenv("KORVANE_COM2", name, 1);
+    ports_.Set({{name, name}, {}});
     link.SetPipeline(&pipeline);
   }
   void TearDown() override {
     link.Store();
-    unsetenv("KORVANE_COM1");
-    unsetenv("KORVANE_COM2");
     ::close(master_);
     ::close(slave_);
   }
@@ -107,6 +105,7 @@ class PtyLinkTest : public ::testing::Test {
     ASSERT_TRUE(TempDirectory::WriteAll(dir.File("KORVANE.PRM"), bytes));
   }
 
+  testing::CommConfigurationScope ports_;  // COM1 and COM2 are the pseudo-terminal
   int master_ = -1;
   int slave_ = -1;
   TempDirectory dir;
@@ -144,7 +143,7 @@ TEST_F(PtyLinkTest, OpensRawAt2400EightNoneOneAndStoresTheDefaults) {
 
 TEST_F(PtyLinkTest, AFailedOpenNamesTheDeviceAndTheReasonOnStderr) {
   const std::string missing = dir.File("no-such-tty");
-  setenv("KORVANE_COM1", missing.c_str(), 1);
+  ports_.SetPort(1, missing);
   ::testing::internal::CaptureStderr();
   link.Open();
   const std::string said = ::testing::internal::GetCapturedStderr();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/open_failure.h"
+#include "support/comm_configuration_scope.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/recording_script_runner.h"
@@ -259,7 +260,7 @@ TEST_F(SerialLinkTest, FailedOpenNamesTheDeviceAndWhyInASecondParagraph) {
       {OpenFailureKind::InUse, "", "COM1 (/dev/ttyS0): Das Gerät wird von einem anderen "
                                     "Programm benutzt."},
   };
-  setenv("KORVANE_COM1", missing.c_str(), 1);
+  testing::CommConfigurationScope ports({{missing, ""}, {}});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.paragraph);
     SerialLink::PortOpener opener = &OpenComm;
@@ -282,7 +283,6 @@ TEST_F(SerialLinkTest, FailedOpenNamesTheDeviceAndWhyInASecondParagraph) {
     EXPECT_EQ(told.Messages()[0].caption, "Fehler");
     failed.Store();
   }
-  unsetenv("KORVANE_COM1");
 }
 
 struct LineErrorCase {

@@ -42,8 +42,7 @@ LineLink::~LineLink() {
 }
 
 int16_t LineLink::OpenPort(End end) {
-  const char* variable = end == A ? "KORVANE_COM1" : "KORVANE_COM2";
-  setenv(variable, path_[end].c_str(), 1);
+  ports_.SetPort(end == A ? 1 : 2, path_[end]);
   return OpenComm(end == A ? "COM1" : "COM2", 20000, 5000);
 }
 

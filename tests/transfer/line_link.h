@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "support/comm_configuration_scope.h"
+
 namespace korvane::testing {
 
 struct LineNoise {
@@ -53,6 +55,7 @@ class LineLink {
  private:
   void Relay();
 
+  CommConfigurationScope ports_;  // the ports stand for the two ends while the link lives
   int master_[2] = {-1, -1};
   int slave_[2] = {-1, -1};
   std::string path_[2];

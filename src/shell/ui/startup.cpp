@@ -8,11 +8,12 @@
 
 #include "pictures.h"
 #include "platform/message_pump.h"
-#include "platform/program_paths.h"
+#include "platform/comm_configuration.h"
 #include "session/session_state.h"
 #include "shell/ending_signals.h"
 #include "shell/single_instance.h"
 #include "shell/stale_saves.h"
+#include "shell/start_configuration.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/korvane_window.h"
 #include "shell/ui/script_windows.h"
@@ -78,9 +79,14 @@ int RunKorvane(int argc, char** argv) {
     QCoreApplication::exit(0);
   });
 
+  // The folders, the profile and the ports are worked out once, from the environment and
+  // KORVANE.INI; the comm driver, which the transfer library shares, is given its part.
+  const StartConfiguration start = WorkOutStartConfiguration(ReadStartEnvironment());
+  SetCommConfiguration(start.comm);
+  const MainWindowFiles& files = start.files;
+
   // Only one copy per program folder: a second one on the same folder says so and ends without
   // touching anything.
-  const MainWindowFiles files{ResolveProgramDirectory(), ProfilePath()};
   std::optional<SingleInstanceLock> lock =
       SingleInstanceLock::Acquire(SingleInstanceLockPath(files.programDirectory));
   if (!lock) {

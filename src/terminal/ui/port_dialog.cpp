@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/serial_device.h"
+#include "platform/comm_configuration.h"
 #include "terminal/serial_link.h"
 #include "toolkit/radio_group.h"
 #include "toolkit/shade.h"

@@ -9,6 +9,7 @@
 #include "platform/charset.h"
 #include "platform/comm.h"
 #include "shell/commands/transfer_progress_route.h"
+#include "support/comm_configuration_scope.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/scripted_questions.h"
@@ -153,11 +154,9 @@ TEST_F(TransferCommandsTest, BusyboxTelnetdGivesALineWithoutBinaryMode) {
   options.server = testing::TelnetHost::Server::Busybox;
   testing::TelnetHost host(options);
   ASSERT_TRUE(host.Ok());
-  setenv("KORVANE_HOME", dir.Path().c_str(), 1);
-  setenv("KORVANE_COM1", "modem", 1);
+  testing::CommConfigurationScope ports;
+  ports.SetPort(1, "modem");
   const int16_t port = OpenComm("COM1", 2000, 2000);
-  unsetenv("KORVANE_COM1");
-  unsetenv("KORVANE_HOME");
   ASSERT_GE(port, 0);
   EXPECT_TRUE(LineCarriesBinary(port)) << "no connection yet";
   const std::string dial = "ATE0DT" + host.Address() + "\r";

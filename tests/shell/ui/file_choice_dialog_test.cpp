@@ -18,6 +18,7 @@
 #include "session/session_state.h"
 #include "shell/ui/korvane_window.h"
 #include "shell/ui/script_windows.h"
+#include "support/comm_configuration_scope.h"
 #include "support/manual_clock.h"
 #include "support/qt_app.h"
 #include "support/temp_directory.h"
@@ -106,8 +107,8 @@ TEST(ProgramFileDialogsTest, EveryFileDialogStartsInTheProgramFolder) {
   mkdir(elsewhere.File("sub").c_str(), 0700);
   const std::filesystem::path started = std::filesystem::current_path();
   std::filesystem::current_path(elsewhere.Path());
-  setenv("KORVANE_COM1", "modem", 1);  // a port that opens, so the set-up asks nothing
-  setenv("KORVANE_HOME", home.Path().c_str(), 1);
+  testing::CommConfigurationScope ports;
+  ports.SetPort(1, "modem");  // a port that opens, so the set-up asks nothing
   SessionState session;
   testing::ManualClock clock{5000, 1};
   KorvaneWindow::Links links{session, clock, {home.Path(), home.File("KORVANE.INI")}};

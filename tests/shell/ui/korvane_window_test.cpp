@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "platform/charset.h"
+#include "support/comm_configuration_scope.h"
 #include "support/pseudo_terminal.h"
 #include "support/qt_app.h"
 #include "script/script.h"
@@ -33,6 +34,7 @@
 namespace korvane {
 namespace {
 
+using testing::CommConfigurationScope;
 using testing::ManualClock;
 using testing::PseudoTerminal;
 using testing::ScriptedQuestions;
@@ -57,7 +59,6 @@ class KorvaneWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::TestApp();
-    setenv("KORVANE_HOME", home.Path().c_str(), 1);
   }
 
   KorvaneWindow::Links Links() {
@@ -69,7 +70,7 @@ class KorvaneWindowTest : public ::testing::Test {
     return MakeWindow(device, Links());
   }
   std::unique_ptr<KorvaneWindow> MakeWindow(const std::string& device, KorvaneWindow::Links links) {
-    setenv("KORVANE_COM1", device.c_str(), 1);
+    ports.SetPort(1, device);
     auto window = std::make_unique<KorvaneWindow>(std::move(links));
     window->SetUp();
     return window;
@@ -86,6 +87,7 @@ class KorvaneWindowTest : public ::testing::Test {
     ASSERT_EQ(window.ClientArea()->size(), QSize(w, h));
   }
 
+  CommConfigurationScope ports;
   TempDirectory home;
   SessionState session;
   ScriptedQuestions questions;
@@ -213,7 +215,7 @@ class SignalDuringQuestion final : public UserQuestions {
 };
 
 TEST_F(KorvaneWindowTest, SignalWhileTheCloseQueryAsksStillEnds) {
-  setenv("KORVANE_COM1", home.File("no-such-tty").c_str(), 1);
+  ports.SetPort(1, home.File("no-such-tty"));
   SignalDuringQuestion user;
   KorvaneWindow::Links links = Links();
   links.questions = &user;
@@ -566,7 +568,7 @@ TEST_F(KorvaneWindowTest, TheDirectoryDialsItsLineWholeOnceTheDialogHasClosed) {
 TEST_F(KorvaneWindowTest, ThePortSettingsOpenTheOtherPortWhenTheFirstFailed) {
   PseudoTerminal com2;
   ASSERT_TRUE(com2.Ok());
-  setenv("KORVANE_COM2", com2.Device().c_str(), 1);
+  ports.SetPort(2, com2.Device());
   {
     auto window = MakeWindow(home.File("no-such-tty"));
     ASSERT_TRUE(session.PortFailed);
@@ -585,7 +587,6 @@ TEST_F(KorvaneWindowTest, ThePortSettingsOpenTheOtherPortWhenTheFirstFailed) {
     window->Terminal()->TypeChar('x');
     EXPECT_EQ(com2.ReadFor("x", 2000, Pump), "x");
   }
-  unsetenv("KORVANE_COM2");
   const std::string prm = TempDirectory::ReadAll(home.File("KORVANE.PRM"));
   ASSERT_EQ(prm.size(), 29u);
   EXPECT_EQ(prm.substr(27), std::string("\x01\x00", 2)) << "COM2 at the next start";

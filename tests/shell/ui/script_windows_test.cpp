@@ -29,6 +29,7 @@
 #include "script/ui/work_space_window.h"
 #include "session/session_state.h"
 #include "shell/ui/korvane_window.h"
+#include "support/comm_configuration_scope.h"
 #include "support/manual_clock.h"
 #include "support/qt_app.h"
 #include "support/scripted_questions.h"
@@ -63,8 +64,7 @@ class ScriptWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::TestApp();
-    setenv("KORVANE_HOME", home.Path().c_str(), 1);
-    setenv("KORVANE_COM1", home.File("no-such-tty").c_str(), 1);
+    ports.SetPort(1, home.File("no-such-tty"));
     KorvaneWindow::Links links{session, clock, {home.Path(), home.File("KORVANE.INI")}, &questions};
     links.editor = ScriptEditorFactory(home.Path(), &questions);
     links.monitor = ScriptMonitorFactory();
@@ -108,6 +108,7 @@ class ScriptWindowsTest : public ::testing::Test {
     QTest::mouseDClick(editor.ListWindow(), Qt::LeftButton, {}, QPoint(30, 30 + 60 * row));
   }
 
+  testing::CommConfigurationScope ports;
   TempDirectory home;
   SessionState session;
   ScriptedQuestions questions;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "support/comm_configuration_scope.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/scripted_comm_device.h"
@@ -45,7 +46,7 @@ class TerminalWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { Build(/*portWorks=*/false); }
 
-  // The port: fails to open, a scripted device, or the real driver (on KORVANE_COM1).
+  // The port: fails to open, a scripted device, or the real driver (on COM1 as ports_ says).
   enum class Port { Fails, Scripted, Driver };
   void Build(bool portWorks) { Build(portWorks ? Port::Scripted : Port::Fails); }
   void Build(Port port) {
@@ -208,6 +209,7 @@ class TerminalWindowTest : public ::testing::Test {
     Settle();
   }
 
+  testing::CommConfigurationScope ports_;
   std::unique_ptr<QWidget> top_;
   TerminalScrollBar* bar_ = nullptr;
   ComInterior* terminal_ = nullptr;
@@ -488,9 +490,8 @@ TEST_F(TerminalWindowTest, AnIdleLinePollsTenTimesASecondAndABusyOneAHundred) {
 TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForATick) {
   testing::PseudoTerminal line;
   ASSERT_TRUE(line.Ok());
-  setenv("KORVANE_COM1", line.Device().c_str(), 1);
+  ports_.SetPort(1, line.Device());
   Build(Port::Driver);
-  unsetenv("KORVANE_COM1");
   ASSERT_FALSE(session_.PortFailed);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return terminal_->PollInterval() == SerialLink::kIdlePollInterval; }, 5000));
@@ -748,9 +749,8 @@ class PaintCounter final : public QObject {
 TEST_F(TerminalWindowTest, ALongPasteGoesOutInPiecesAndKeysTypedMeanwhileFollowIt) {
   testing::PseudoTerminal line;
   ASSERT_TRUE(line.Ok());
-  setenv("KORVANE_COM1", line.Device().c_str(), 1);
+  ports_.SetPort(1, line.Device());
   Build(Port::Driver);
-  unsetenv("KORVANE_COM1");
   ASSERT_FALSE(session_.PortFailed);
   terminal_->SetAnsiDisplay(true);
   session_.LocalEcho = false;

@@ -5,9 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <cstdlib>
 
-#include "platform/serial_device.h"
+#include "support/comm_configuration_scope.h"
 #include "support/qt_app.h"
 #include "support/ui/table_place.h"
 
@@ -58,7 +57,8 @@ TEST(PortDialogTest, ControlsStandAtTheirPlacesWithTheirTexts) {
 
 TEST(PortDialogTest, ShowsTheCheckedButtonsAndGivesBackTheChoice) {
   testing::TestApp();
-  setenv("KORVANE_COM2", "/dev/ttyUSB7", 1);
+  testing::CommConfigurationScope ports;
+  ports.SetPort(2, "/dev/ttyUSB7");
   PortDialog dialog(Checked({2, 5, 7, 11, 12}), nullptr);
   EXPECT_EQ(dialog.Choices(), Checked({2, 5, 7, 11, 12}));
   EXPECT_EQ(dialog.Button(6)->toolTip(), "/dev/ttyUSB7");
@@ -68,7 +68,6 @@ TEST(PortDialogTest, ShowsTheCheckedButtonsAndGivesBackTheChoice) {
   EXPECT_EQ(dialog.Choices(), Checked({4, 6, 7, 11, 12})) << "one button per group";
   dialog.Button(17)->click();  // 115200, in the second column of the same group
   EXPECT_EQ(dialog.Choices(), Checked({6, 7, 11, 12, 17}));
-  unsetenv("KORVANE_COM2");
 
   // A rate the dialog does not offer: no speed button is checked.
   PortDialog unknownRate(Checked({5, 7, 11, 12}), nullptr);

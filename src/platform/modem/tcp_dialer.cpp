@@ -1,6 +1,6 @@
 // Name resolution and a cancellable, non-blocking connect.
 
-#include "platform/tcp_dialer.h"
+#include "platform/modem/tcp_dialer.h"
 
 #include <fcntl.h>
 #include <netdb.h>

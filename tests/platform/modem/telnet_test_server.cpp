@@ -1,4 +1,4 @@
-#include "platform/telnet_test_server.h"
+#include "platform/modem/telnet_test_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,11 +1,13 @@
 // What the built-in modem dials: the text of an ATD command names a host (a name or an IPv4 or
 // IPv6 address, with an optional port, "tcp:" in front for a raw connection instead of telnet)
-// or a phone number, which the section [Rufnummern] of KORVANE.INI maps to such a host
-// ("5551234=bbs.example.org:2323"), so the numbers of the phone directory keep working.
+// or a phone number, which the number book (the section [Rufnummern] of KORVANE.INI) maps to
+// such a host ("5551234=bbs.example.org:2323"), so the numbers of the phone directory keep
+// working.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +24,6 @@ struct DialTarget {
 
   bool operator==(const DialTarget&) const = default;
 };
-
-// The section of KORVANE.INI that maps numbers to hosts.
-inline constexpr std::string_view kNumberSection = "Rufnummern";
 
 // The dial text of an ATD command (what follows the D): blanks around it removed, and one
 // leading T or P (tone or pulse) taken as the dial modifier, unless the text starts "tcp:".
@@ -46,7 +45,10 @@ using NumberBook = std::function<std::optional<std::string>(const std::string& k
 // when the number is not in the book or the text is no address.
 std::optional<DialTarget> ResolveDialText(std::string_view text, const NumberBook& book);
 
-// The book of KORVANE.INI at `profilePath`: the key's value in [Rufnummern], if any.
-NumberBook ProfileNumberBook(const std::string& profilePath);
+// The numbers of a book by their keys (NumberKey), each with the text it stands for.
+using NumberMap = std::map<std::string, std::string>;
+
+// Looks number keys up in `numbers`; a number whose text is empty is not in the book.
+NumberBook NumberBookOf(NumberMap numbers);
 
 }  // namespace korvane

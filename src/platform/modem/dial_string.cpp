@@ -1,12 +1,11 @@
 // Dial texts, number keys and addresses.
 
-#include "platform/dial_string.h"
+#include "platform/modem/dial_string.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-
-#include "platform/profile.h"
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -123,11 +122,11 @@ std::optional<DialTarget> ResolveDialText(std::string_view text, const NumberBoo
   return ParseAddress(text);
 }
 
-NumberBook ProfileNumberBook(const std::string& profilePath) {
-  return [profilePath](const std::string& key) -> std::optional<std::string> {
-    std::string value = ReadProfileStringUtf8(kNumberSection, key, "", profilePath);
-    if (value.empty()) return std::nullopt;
-    return value;
+NumberBook NumberBookOf(NumberMap numbers) {
+  return [numbers = std::move(numbers)](const std::string& key) -> std::optional<std::string> {
+    const auto found = numbers.find(key);
+    if (found == numbers.end() || found->second.empty()) return std::nullopt;
+    return found->second;
   };
 }
 

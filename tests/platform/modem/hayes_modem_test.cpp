@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hayes_modem.h"
+#include "platform/modem/hayes_modem.h"
 
 namespace korvane {
 namespace {

@@ -1,6 +1,6 @@
 // The Hayes command interpreter and the modem's modes.
 
-#include "platform/hayes_modem.h"
+#include "platform/modem/hayes_modem.h"
 
 #include <cctype>
 #include <utility>

@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/dial_string.h"
-#include "platform/escape_guard.h"
-#include "platform/modem_result.h"
-#include "platform/s_registers.h"
+#include "platform/modem/dial_string.h"
+#include "platform/modem/escape_guard.h"
+#include "platform/modem/modem_result.h"
+#include "platform/modem/s_registers.h"
 
 namespace korvane {
 

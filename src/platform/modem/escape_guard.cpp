@@ -1,6 +1,6 @@
 // The "+++" guard-time rule.
 
-#include "platform/escape_guard.h"
+#include "platform/modem/escape_guard.h"
 
 namespace korvane {
 namespace {

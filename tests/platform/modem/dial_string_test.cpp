@@ -1,13 +1,11 @@
-// Dial texts: modifiers, number keys, addresses and the number book of KORVANE.INI.
+// Dial texts: modifiers, number keys, addresses and the number book.
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "platform/dial_string.h"
-#include "platform/profile.h"
-#include "support/temp_directory.h"
+#include "platform/modem/dial_string.h"
 
 namespace korvane {
 namespace {
@@ -58,23 +56,20 @@ TEST(DialStringTest, Addresses) {
   for (const Case& c : cases) EXPECT_EQ(ParseAddress(c.text), c.target) << c.text;
 }
 
-TEST(DialStringTest, NumbersGoThroughTheBookOfTheProfile) {
-  testing::TempDirectory home;
-  const std::string ini = home.File("KORVANE.INI");
-  ASSERT_TRUE(WriteProfileString(kNumberSection, "5551234", "bbs.example.org:2323", ini));
-  ASSERT_TRUE(WriteProfileString(kNumberSection, "42", "tcp:[::1]:7", ini));
-  ASSERT_TRUE(WriteProfileString(kNumberSection, "99", "not a host", ini));
-  const NumberBook book = ProfileNumberBook(ini);
-
+// A number goes through the book; an empty text there is no entry.
+TEST(DialStringTest, NumbersGoThroughTheBook) {
+  const NumberBook book = NumberBookOf({{"5551234", "bbs.example.org:2323"},
+                                        {"42", "tcp:[::1]:7"},
+                                        {"99", "not a host"},
+                                        {"7", ""}});
   EXPECT_EQ(ResolveDialText("555-1234", book),
             (DialTarget{"bbs.example.org", 2323, LinkProtocol::Telnet}));
   EXPECT_EQ(ResolveDialText("42", book), (DialTarget{"::1", 7, LinkProtocol::Tcp}));
   EXPECT_EQ(ResolveDialText("99", book), std::nullopt);
+  EXPECT_EQ(ResolveDialText("7", book), std::nullopt);
   EXPECT_EQ(ResolveDialText("123", book), std::nullopt);
   EXPECT_EQ(ResolveDialText("other.host", book),
             (DialTarget{"other.host", 23, LinkProtocol::Telnet}));
-  EXPECT_EQ(ResolveDialText("5551234", ProfileNumberBook(home.File("MISSING.INI"))),
-            std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Telnet escaping, unescaping, option negotiation, the terminal's two options and the Synch.
 
-#include "platform/telnet_codec.h"
+#include "platform/modem/telnet_codec.h"
 
 #include <algorithm>
 #include <cctype>

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/comm_device.h"
+#include "platform/modem/modem_options.h"
 
 namespace korvane {
 
@@ -27,27 +28,11 @@ inline constexpr const char* kModemDevicePath = "modem";
 // True when a configured device path names the built-in modem.
 bool IsModemDevicePath(const std::string& path);
 
-// The settings the modem takes from KORVANE.INI when the port opens.
-struct ModemOptions {
-  // Online, received bytes are delivered and written bytes sent at the port's rate (ten bits a
-  // byte), as on a real line; the transmit queue holds what waits for its time.
-  bool pace = false;
-  // Where the [Rufnummern] book is read, at every dial.
-  std::string profilePath;
-};
-
-// The options of the profile at `profilePath`: pacing is on when the key Tempo of section
-// [Schnittstellen] starts with "J" (or "j").
-ModemOptions ReadModemOptions(const std::string& profilePath);
-
-// Makes a modem device with queues of the given sizes. Throws std::system_error when the
-// system has no descriptors or thread to spare.
-std::unique_ptr<CommDevice> MakeModemDevice(uint16_t inQueue, uint16_t outQueue,
-                                            const ModemOptions& options);
-
-// Opens a modem for OpenComm, named `label` in the reason of a failure. On failure returns
-// null, sets error to a negative IE_ code and records the reason for GetCommErrorText.
+// Opens a modem with queues of the given sizes (neither 0) and the given settings for OpenComm,
+// named `label` in the reason of a failure. On failure (no descriptors or thread to spare)
+// returns null, sets error to a negative IE_ code and records the reason for GetCommErrorText.
 std::unique_ptr<CommDevice> OpenModemDevice(const std::string& label, uint16_t inQueue,
-                                            uint16_t outQueue, int16_t& error);
+                                            uint16_t outQueue, const ModemOptions& options,
+                                            int16_t& error);
 
 }  // namespace korvane

@@ -1,19 +1,17 @@
-// The fixture of the built-in modem's line tests: COM1 mapped to "modem" in the environment,
-// a fresh KORVANE_HOME, and the port's reading and writing with waits for what is expected.
+// The fixture of the built-in modem's line tests: COM1 mapped to "modem" in the driver's
+// configuration, and the port's reading and writing with waits for what is expected.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/comm.h"
-#include "platform/profile.h"
-#include "platform/telnet_test_server.h"
-#include "support/temp_directory.h"
+#include "platform/modem/telnet_test_server.h"
+#include "support/comm_configuration_scope.h"
 
 namespace korvane::testing {
 
@@ -29,17 +27,14 @@ inline bool Holds(const std::vector<uint8_t>& all, std::vector<uint8_t> part) {
 
 class ModemLineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("KORVANE_HOME", home_.Path().c_str(), 1);
-    setenv("KORVANE_COM1", "modem", 1);
-  }
+  void SetUp() override { configuration_.devices[0] = "modem"; }
   void TearDown() override {
     if (port_ >= 0) CloseComm(port_);
-    unsetenv("KORVANE_COM1");
-    unsetenv("KORVANE_HOME");
   }
 
+  // Opens COM1 with the configuration as the test left it.
   void Open(uint16_t rate = 2400) {
+    ports_.Set(configuration_);
     port_ = OpenComm("COM1", 20000, 5000);
     ASSERT_GE(port_, 0);
     DeviceBlock block{};
@@ -100,7 +95,7 @@ class ModemLineTest : public ::testing::Test {
 
   // Dials an address ("host:port") through a number of the book; the modem's answer.
   std::string DialAddress(const std::string& address, uint16_t rate = 2400) {
-    WriteProfileString("Rufnummern", "5551234", address, home_.File("KORVANE.INI"));
+    configuration_.modem.numbers["5551234"] = address;
     Open(rate);
     Write("ATDT 555-1234\r");
     return ReadResult();
@@ -109,7 +104,9 @@ class ModemLineTest : public ::testing::Test {
     return DialAddress("127.0.0.1:" + std::to_string(server.Port()), rate);
   }
 
-  TempDirectory home_;
+  // What the program would have read from KORVANE.INI at start.
+  CommConfiguration configuration_;
+  CommConfigurationScope ports_;
   int16_t port_ = -1;
 };
 

@@ -17,7 +17,7 @@
 // codec's Synch discards what comes before the host's DM (see telnet_codec.h); poll() asks for
 // it only while the socket is read, since it stays reported until the reader is past it.
 
-#include "platform/modem_device.h"
+#include "platform/modem/modem_device.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -32,20 +32,19 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/byte_queue.h"
-#include "platform/dial_string.h"
 #include "platform/event_fd.h"
-#include "platform/hayes_modem.h"
-#include "platform/line_pacer.h"
 #include "platform/line_rate.h"
+#include "platform/modem/dial_string.h"
+#include "platform/modem/hayes_modem.h"
+#include "platform/modem/line_pacer.h"
+#include "platform/modem/tcp_dialer.h"
+#include "platform/modem/telnet_codec.h"
 #include "platform/open_failure.h"
-#include "platform/profile.h"
-#include "platform/program_paths.h"
-#include "platform/tcp_dialer.h"
-#include "platform/telnet_codec.h"
+#include "platform/posix_io.h"
+#include "platform/queued_device.h"
 
 namespace korvane {
 namespace {
@@ -69,15 +68,11 @@ Millis Now() {
       .count();
 }
 
-bool Transient(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
-
 // True while the socket holds urgent data the reader has not gone past yet.
 bool UrgentPending(int socket) {
   pollfd p{socket, POLLPRI, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLPRI) != 0;
 }
-
-uint16_t Clamp16(size_t n) { return static_cast<uint16_t>(std::min<size_t>(n, 0xFFFF)); }
 
 // The block of a freshly opened modem port: 2400 bit/s, 8 data bits, no parity, one stop bit.
 DeviceBlock FreshBlock(uint16_t inQueue) {
@@ -92,24 +87,21 @@ DeviceBlock FreshBlock(uint16_t inQueue) {
   return block;
 }
 
-class ModemDevice final : public CommDevice, private ModemLink {
+class ModemDevice final : public QueuedDevice, private ModemLink {
  public:
   ModemDevice(uint16_t inQueue, uint16_t outQueue, const ModemOptions& options)
-      : modem_(*this, ProfileNumberBook(options.profilePath), kIdentification),
-        rx_(inQueue),
+      : QueuedDevice(inQueue, FreshBlock(inQueue)),
+        modem_(*this, NumberBookOf(options.numbers), kIdentification),
         inbound_(kReadChunk),
         txLimit_(static_cast<size_t>(outQueue) * TelnetCodec::kMaxSendGrowth),
         tx_(txLimit_ + kReplyRoom),
         upload_(outQueue),
-        pace_(options.pace),
-        block_(FreshBlock(inQueue)) {
+        pace_(options.pace) {
     modem_.SetRate(BitsPerSecond(block_.BaudRate));
     thread_ = std::thread([this] { Run(); });
   }
 
   ~ModemDevice() override { Close(); }
-
-  int EventHandle() override { return inputFlag_.fd(); }
 
   void Close() override {
     {
@@ -134,7 +126,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
     Deliver();
     const size_t count = rx_.Pop(buf, static_cast<size_t>(n));
     Deliver();  // the room just freed takes bytes that waited for it
-    inputFlag_.Set(!rx_.Empty());
+    SignalQueue();
     if (readHeld_ && inbound_.Room() > 0) {
       readHeld_ = false;
       wake_.Raise();
@@ -158,22 +150,6 @@ class ModemDevice final : public CommDevice, private ModemLink {
     SendQueued();
     WakeOnChange(before);
     return static_cast<int16_t>(accepted);
-  }
-
-  int16_t TakeError(ComStat* stat) override {
-    std::lock_guard lock(mutex_);
-    if (stat) {
-      *stat = ComStat{};
-      stat->cbInQue = Clamp16(rx_.Size());
-      stat->cbOutQue = Clamp16(tx_.Size() + upload_.Size());
-    }
-    return static_cast<int16_t>(std::exchange(errors_, 0));
-  }
-
-  int16_t GetState(DeviceBlock* dcb) override {
-    std::lock_guard lock(mutex_);
-    *dcb = block_;
-    return 0;
   }
 
   int16_t SetState(const DeviceBlock& dcb) override {
@@ -243,6 +219,11 @@ class ModemDevice final : public CommDevice, private ModemLink {
   }
 
  private:
+  // --- QueuedDevice, called with mutex_ held --------------------------------------------
+
+  // What waits for the socket, escaped, and what waits for its paced time.
+  size_t OutQueuedLocked() const override { return tx_.Size() + upload_.Size(); }
+
   // --- ModemLink, called by the modem with mutex_ held -----------------------------------
 
   void StartDial(const DialTarget& target) override {
@@ -296,8 +277,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
 
   void PushToProgram(const std::string& bytes) {
     if (bytes.empty()) return;
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (rx_.Push(data, bytes.size()) < bytes.size()) errors_ |= CE_RXOVER;
+    QueueReceived(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
 
   // The bytes a second the port's rate carries (at least one).
@@ -377,7 +357,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
       PushToProgram(modem_.TakeOutput());
       wake_.Raise();  // the thread closes the socket
     }
-    inputFlag_.Set(!rx_.Empty());
+    SignalQueue();
     if (!rx_.Empty()) inputArrived_.notify_all();
   }
 
@@ -388,7 +368,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
       const auto front = tx_.Front();
       const ssize_t sent = ::send(socket_, front.data(), front.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (sent < 0) {
-        if (!Transient(errno)) EndRemote();
+        if (!IsTransientError(errno)) EndRemote();
         break;
       }
       tx_.Drop(static_cast<size_t>(sent));
@@ -410,7 +390,7 @@ class ModemDevice final : public CommDevice, private ModemLink {
     if (urgent && telnet) codec_.BeginSynch();
     const ssize_t n = ::recv(socket_, raw_.data(), room, MSG_DONTWAIT);
     if (n < 0) {
-      if (!Transient(errno)) EndRemote();
+      if (!IsTransientError(errno)) EndRemote();
       return;
     }
     if (n == 0) {
@@ -538,20 +518,14 @@ class ModemDevice final : public CommDevice, private ModemLink {
     }
   }
 
-  std::mutex mutex_;
   std::condition_variable inputArrived_;
   HayesModem modem_;
-  ByteQueue rx_;       // for the program
   ByteQueue inbound_;  // from the remote side, waiting for room or for its paced time
   const size_t txLimit_;
   ByteQueue tx_;       // for the socket, already escaped
   ByteQueue upload_;   // from the program while paced, waiting for its time on the line
   const bool pace_;
-  DeviceBlock block_;
   EventFd wake_;
-  LevelFlag inputFlag_;  // readable while the receive queue holds bytes
-  bool closing_ = false;
-  uint16_t errors_ = 0;
   std::optional<DialTarget> dialRequest_;
   uint64_t dialGeneration_ = 0;
   int socket_ = -1;
@@ -584,28 +558,11 @@ bool IsModemDevicePath(const std::string& path) {
          });
 }
 
-ModemOptions ReadModemOptions(const std::string& profilePath) {
-  ModemOptions options;
-  options.profilePath = profilePath;
-  const std::string pace = ReadProfileString("Schnittstellen", "Tempo", "N", profilePath);
-  options.pace = !pace.empty() && (pace[0] == 'J' || pace[0] == 'j');
-  return options;
-}
-
-std::unique_ptr<CommDevice> MakeModemDevice(uint16_t inQueue, uint16_t outQueue,
-                                            const ModemOptions& options) {
-  return std::make_unique<ModemDevice>(inQueue, outQueue, options);
-}
-
 std::unique_ptr<CommDevice> OpenModemDevice(const std::string& label, uint16_t inQueue,
-                                            uint16_t outQueue, int16_t& error) {
-  if (inQueue == 0 || outQueue == 0) {
-    RecordOpenFailure(label, OpenFailureKind::Other, "a queue size of 0 was asked for");
-    error = IE_MEMORY;
-    return nullptr;
-  }
+                                            uint16_t outQueue, const ModemOptions& options,
+                                            int16_t& error) {
   try {
-    return MakeModemDevice(inQueue, outQueue, ReadModemOptions(ProfilePath()));
+    return std::make_unique<ModemDevice>(inQueue, outQueue, options);
   } catch (const std::exception& e) {
     RecordOpenFailure(label, OpenFailureKind::Other, e.what());
     error = IE_MEMORY;

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "platform/comm.h"
-#include "platform/modem_line_fixture.h"
+#include "platform/modem/modem_line_fixture.h"
 #include "support/ser2net_line.h"
+#include "support/temp_directory.h"
 #include "support/telnet_host.h"
 #include "transfer/lrzsz.h"
 #include "transfer/paketo.h"
@@ -40,7 +41,7 @@ TEST_F(ModemHostsTest, AnInetutilsShellIsToldTheTerminalAndEchoesItself) {
   if (!TelnetHost::Installed(TelnetHost::Server::Inetutils)) GTEST_SKIP() << "no telnetd";
   TelnetHost host;
   ASSERT_TRUE(host.Ok());
-  WriteProfileString("Rufnummern", "5551234", host.Address(), home_.File("KORVANE.INI"));
+  configuration_.modem.numbers["5551234"] = host.Address();
   Open();
   ASSERT_EQ(SetCommTerminal(port_, "ANSI", 100, 30), 0);
   Write("ATDT 555-1234\r");
@@ -105,7 +106,7 @@ TEST_F(ModemHostsTest, BusyboxRefusesBinaryAndTheLinkStateSaysSo) {
 TEST_F(ModemHostsTest, TheSynchDiscardsOnlyWhatWasStillUnread) {
   // Paced at 19200 bit/s the modem takes the first 4 KB at once and the rest from the socket
   // as the line carries it; the host's Synch then finds most of the text unread.
-  WriteProfileString("Schnittstellen", "Tempo", "J", home_.File("KORVANE.INI"));
+  configuration_.modem.pace = true;
   TelnetTestServer server;
   ASSERT_EQ(DialServer(server, 19200), "\r\nCONNECT 19200\r\n");
   ASSERT_TRUE(server.WaitForClient(kWaitMs));

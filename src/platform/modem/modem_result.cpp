@@ -1,6 +1,6 @@
 // Result words, codes and their framing.
 
-#include "platform/modem_result.h"
+#include "platform/modem/modem_result.h"
 
 #include <array>
 #include <utility>

@@ -19,9 +19,8 @@
 #include <vector>
 
 #include "platform/comm.h"
-#include "platform/modem_line_fixture.h"
-#include "platform/profile.h"
-#include "platform/telnet_test_server.h"
+#include "platform/modem/modem_line_fixture.h"
+#include "platform/modem/telnet_test_server.h"
 #include "support/temp_directory.h"
 #include "transfer/lrzsz.h"
 #include "transfer/paketo.h"
@@ -47,7 +46,8 @@ uint16_t RefusingPort(int& holder) {
 
 // Each COM name mapped to the modem opens a modem of its own, and only once.
 TEST_F(ModemLineTest, EachPortNameHasOneModem) {
-  setenv("KORVANE_COM2", "MODEM", 1);
+  configuration_.devices[1] = "MODEM";
+  ports_.Set(configuration_);
   const int16_t com1 = OpenComm("COM1", 1024, 1024);
   const int16_t com2 = OpenComm("COM2", 1024, 1024);
   EXPECT_GE(com1, 0);
@@ -56,7 +56,6 @@ TEST_F(ModemLineTest, EachPortNameHasOneModem) {
   if (com2 >= 0) CloseComm(com2);
   EXPECT_EQ(OpenComm("COM2", 0, 1024), IE_MEMORY);
   if (com1 >= 0) CloseComm(com1);
-  unsetenv("KORVANE_COM2");
 }
 
 TEST_F(ModemLineTest, DialTalkEscapeReturnAndDropDtr) {
@@ -220,8 +219,7 @@ TEST_F(ModemLineTest, RawTcpAndIpv6) {
 
 TEST_F(ModemLineTest, AServerThatNeverStopsIsHeldBackAndNothingIsLost) {
   TelnetTestServer server(TelnetTestServer::Kind::Raw);
-  WriteProfileString("Rufnummern", "7", "tcp:127.0.0.1:" + std::to_string(server.Port()),
-                     home_.File("KORVANE.INI"));
+  configuration_.modem.numbers["7"] = "tcp:127.0.0.1:" + std::to_string(server.Port());
   Open();
   Write("ATDT7\r");
   ASSERT_EQ(ReadResult(), "\r\nCONNECT 2400\r\n");
@@ -251,7 +249,7 @@ TEST_F(ModemLineTest, AServerThatNeverStopsIsHeldBackAndNothingIsLost) {
 }
 
 TEST_F(ModemLineTest, PacingDeliversAtThePortsRate) {
-  WriteProfileString("Schnittstellen", "Tempo", "J", home_.File("KORVANE.INI"));
+  configuration_.modem.pace = true;
   TelnetTestServer server;
   ASSERT_EQ(DialServer(server, 9600), "\r\nCONNECT 9600\r\n");
   ASSERT_TRUE(server.WaitForClient(kWaitMs));
@@ -264,7 +262,7 @@ TEST_F(ModemLineTest, PacingDeliversAtThePortsRate) {
 }
 
 TEST_F(ModemLineTest, PacingSendsAtThePortsRate) {
-  WriteProfileString("Schnittstellen", "Tempo", "J", home_.File("KORVANE.INI"));
+  configuration_.modem.pace = true;
   TelnetTestServer server;
   ASSERT_EQ(DialServer(server, 9600), "\r\nCONNECT 9600\r\n");
   ASSERT_TRUE(server.WaitForClient(kWaitMs));
@@ -328,7 +326,7 @@ TEST_F(ModemLineTest, XmodemBothWaysOverTelnet) {
 
 TEST_F(ModemLineTest, AnXmodemUploadIsPacedAtTheLinesRate) {
   if (!testing::LrzszInstalled()) GTEST_SKIP() << "sx and rx are needed";
-  WriteProfileString("Schnittstellen", "Tempo", "J", home_.File("KORVANE.INI"));
+  configuration_.modem.pace = true;
   TelnetTestServer server;
   ASSERT_EQ(DialServer(server, 2400), "\r\nCONNECT 2400\r\n");
   ASSERT_TRUE(server.WaitForClient(kWaitMs));

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/dial_string.h"
-#include "platform/hayes_modem.h"
+#include "platform/modem/dial_string.h"
+#include "platform/modem/hayes_modem.h"
 
 namespace korvane {
 
