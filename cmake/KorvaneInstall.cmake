@@ -11,6 +11,7 @@
 #   DATADIR/applications, icons, pixmaps, metainfo    desktop entry, icons, AppStream data
 #   MANDIR/man1/korvane.1.gz, korvane-demo.1.gz  the manual page (German)
 #   DOCDIR/copyright, DOCDIR/changelog.gz        the package's documents
+#   DATADIR/lintian/overrides/korvane            why lintian's warnings on the package stand
 #
 # The platform library (comm driver, profile files, tick count, character sets) is an
 # implementation detail of the program and Paketo: no header of it is installed, its interface
@@ -93,6 +94,8 @@ install(FILES ${PROJECT_BINARY_DIR}/paketo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR
 # The documents of the package.
 find_program(KORVANE_GZIP gzip)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME korvane)
 if(KORVANE_GZIP)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
     COMMAND ${KORVANE_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog
