@@ -6,6 +6,8 @@
 #   scripts/setup.sh --bench    that and what the benchmarks need besides (the reference
 #                               terminal of flood_bench: xterm running picocom)
 #   scripts/setup.sh --fuzz     that and what scripts/fuzz.sh needs besides (clang with libFuzzer)
+#   scripts/setup.sh --package  that and what scripts/package.sh needs besides (the package's
+#                               checkers, and the manual page reader the install test uses)
 set -euo pipefail
 
 PACKAGES=(
@@ -27,11 +29,18 @@ FUZZ_PACKAGES=(
   clang-14 libclang-rt-14-dev
 )
 
+# Installed only when asked for with --package: file and dpkg-shlibdeps (dpkg-dev) for cpack,
+# lintian, desktop-file-validate, appstreamcli and man.
+PACKAGE_PACKAGES=(
+  file dpkg-dev lintian desktop-file-utils appstream man-db
+)
+
 for arg in "$@"; do
   case "$arg" in
     --bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
     --fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
-    *) echo "usage: $0 [--bench] [--fuzz]" >&2; exit 2 ;;
+    --package) PACKAGES+=("${PACKAGE_PACKAGES[@]}") ;;
+    *) echo "usage: $0 [--bench] [--fuzz] [--package]" >&2; exit 2 ;;
   esac
 done
 

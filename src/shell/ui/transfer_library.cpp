@@ -4,7 +4,7 @@
 
 namespace korvane {
 
-TransferLibrary::TransferLibrary() : handle_(dlopen("libpaketo.so", RTLD_NOW)) {}
+TransferLibrary::TransferLibrary() : handle_(dlopen(PAKETO_SONAME, RTLD_NOW)) {}
 
 TransferLibrary::~TransferLibrary() {
   if (handle_ != nullptr) dlclose(handle_);

@@ -1,6 +1,8 @@
 // The transfer library libpaketo.so, bound explicitly for the program's whole run. The program
 // also links it (the transfer commands call TRANSFER directly), so the explicit load only
-// holds one more reference that is given back at the end.
+// holds one more reference that is given back at the end. It is loaded by its SONAME
+// (libpaketo.so.0): the unversioned name is a link for building against it, which a system
+// need not have.
 #pragma once
 
 namespace korvane {
