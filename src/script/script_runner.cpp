@@ -69,8 +69,8 @@ void ScriptRunner::DialAndRun(std::string_view dialPrefix) {
   SessionState& s = links_.session;
   s.ResultText.clear();
   s.OffHook = true;
-  links_.notices.Send(Notice::ShowHook);
-  links_.notices.Send(Notice::ShowHint);
+  links_.notices.Send(ShowHook{});
+  links_.notices.Send(ShowHint{});
   s.Dialling = true;
 
   // Whatever ran before ends here, with or without a new script.
@@ -236,7 +236,7 @@ void ScriptRunner::StartLog(const ScriptStatement& statement) {
                  AnsiToUtf8(name).c_str(), std::strerror(errno));
   }
   capture.Logging = true;
-  links_.notices.Post(Notice::ShowHint);
+  links_.notices.Post(ShowHint{});
 }
 
 void ScriptRunner::StopLog() {
@@ -244,7 +244,7 @@ void ScriptRunner::StopLog() {
   // Closing flushes the file and deletes it when nothing was captured.
   links_.capture.LogFile.Close();
   links_.capture.Logging = false;
-  links_.notices.Post(Notice::ShowHint);
+  links_.notices.Post(ShowHint{});
 }
 
 }  // namespace korvane

@@ -117,7 +117,7 @@ bool ApplyPortChoices(const PortChoices& choices, SerialLink& link, const PortSe
   if (session.CommId < 0 || SetCommState(&block) != 0) return false;
   session.PortFailed = false;
   session.PortOpened = true;
-  links.notices.Send(Notice::ShowStatus);
+  links.notices.Send(ShowStatus{});
   ApplyPortMenuState(links.menu, true);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "script/script.h"
@@ -255,7 +256,7 @@ TEST_F(ScriptRunnerTest, StopLogRightAfterStartLogDeletesTheEmptyCaptureFile) {
   EXPECT_EQ(menu_.Checked(Command::Capture), false);
   EXPECT_EQ(capture_.LogFileName, "sitzung.log") << "the name stays for the capture command";
   int posted_hints = 0;
-  for (const auto& e : notices_.Entries()) posted_hints += e.posted && e.notice == Notice::ShowHint;
+  for (const auto& e : notices_.Entries()) posted_hints += e.posted && std::holds_alternative<ShowHint>(e.notice);
   EXPECT_EQ(posted_hints, 2);
 }
 

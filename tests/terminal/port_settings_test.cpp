@@ -118,7 +118,7 @@ TEST_F(PortSettingsTest, AWorkingPortTakesTheNewSpeedAtOnceAndTheOtherPortAtTheN
   EXPECT_EQ(int{applied.TxDelay}, 0x4242);
   EXPECT_EQ(opened_, std::vector<std::string>{"COM1"}) << "no second port now";
   EXPECT_EQ(link_.PortNumber(), 1);  // stored in KORVANE.PRM for the next start
-  EXPECT_EQ(notices_.Sent(), std::vector<Notice>{Notice::ShowStatus});
+  EXPECT_EQ(notices_.Sent(), std::vector<Notice>{ShowStatus{}});
   EXPECT_EQ(menu_.Enabled(Command::Dial), true);
   EXPECT_EQ(menu_.Enabled(Command::Directory), true);
 }

@@ -25,7 +25,7 @@ void StopCaptureAfterWriteFailure(CaptureState& capture, MenuItems& menu,
   capture.Logging = false;
   menu.SetChecked(Command::Capture, false);
   menu.SetEnabled(Command::Capture, !capture.LogFileName.empty());
-  notices.Post(Notice::ShowHint);
+  notices.Post(ShowHint{});
   questions.MessageBox(CaptureWriteFailedText(capture.LogFileName), kErrorCaption,
                        MB_OK | MB_ICONHAND);
 }
@@ -61,7 +61,7 @@ void CaptureCommands::Switch() {
     links_.menu.SetChecked(Command::Capture, false);
     capture.LogFile.Close();
   }
-  links_.notices.Post(Notice::ShowHint);
+  links_.notices.Post(ShowHint{});
 }
 
 void CaptureCommands::SwitchLocalEcho() {

@@ -11,6 +11,8 @@
 #include <QSessionManager>
 #include <QShortcut>
 #include <algorithm>
+#include <utility>
+#include <variant>
 
 #include "pictures.h"
 #include "script/script_runner.h"
@@ -226,50 +228,48 @@ void KorvaneWindow::SetUp() {
   terminal_->SetAnsiDisplay(state_.AnsiDisplay);
   SetChecked(Command::AnsiDisplay, state_.AnsiDisplay);
 
-  Post(Notice::ShowHook);
+  Post(ShowHook{});
   SendInitString(session_, terminal_->Port(), state_.InitString);
   ApplyLocalEchoCheck(*this, session_.LocalEcho);
 }
 
 // --- Notices -----------------------------------------------------------------------------------
 
-void KorvaneWindow::Send(Notice notice, uint16_t wParam, intptr_t lParam) {
-  HandleNotice(notice, wParam, lParam);
+void KorvaneWindow::Send(const Notice& notice) {
+  HandleNotice(notice);
 }
 
-void KorvaneWindow::Post(Notice notice, uint16_t wParam, intptr_t lParam) {
+void KorvaneWindow::Post(Notice notice) {
   QMetaObject::invokeMethod(
-      this, [this, notice, wParam, lParam] { HandleNotice(notice, wParam, lParam); },
-      Qt::QueuedConnection);
+      this, [this, notice = std::move(notice)] { HandleNotice(notice); }, Qt::QueuedConnection);
 }
 
-void KorvaneWindow::HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam) {
-  switch (notice) {
-    case Notice::ShowHint:
-    case Notice::XferInfo:
-    case Notice::ShowResult:
-      strip_->ShowTexts(notice, wParam, lParam);
-      break;
-    case Notice::ShowHook:
-      indicators_->ShowHook();
-      break;
-    case Notice::ShowStatus:
-      indicators_->ShowModem();
-      break;
-    case Notice::DialNumber:
-      // A dial from the directory waits for the event loop; a sending job that has the line
-      // by then keeps it away, and the request goes.
-      if (KeptAway(Command::Dial, CurrentLineUse(state_, session_))) {
-        session_.NumberToDial.clear();
-        session_.ScriptToRun.clear();
-      } else if (runner_) {
-        runner_->DialAndRun(state_.DialPrefix);
-      }
-      break;
-    case Notice::ScriptKilled:
-      monitor_.Forget();
-      break;
+// What the main window does with each notice.
+struct KorvaneWindow::NoticeHandler {
+  KorvaneWindow& window;
+  const Notice& notice;  // the whole notice, for the status strip's fields
+
+  void operator()(const ShowHint&) const { window.strip_->ShowTexts(notice); }
+  void operator()(const XferInfo&) const { window.strip_->ShowTexts(notice); }
+  void operator()(const ShowResult&) const { window.strip_->ShowTexts(notice); }
+  void operator()(const ShowHook&) const { window.indicators_->ShowHook(); }
+  void operator()(const ShowStatus&) const { window.indicators_->ShowModem(); }
+  void operator()(const DialNumber&) const {
+    // A dial from the directory waits for the event loop; a sending job that has the line
+    // by then keeps it away, and the request goes.
+    if (KeptAway(Command::Dial, CurrentLineUse(window.state_, window.session_))) {
+      window.session_.NumberToDial.clear();
+      window.session_.ScriptToRun.clear();
+    } else if (window.runner_) {
+      window.runner_->DialAndRun(window.state_.DialPrefix);
+    }
   }
+  void operator()(const ScriptKilled&) const { window.monitor_.Forget(); }
+  void operator()(const EditorKilled&) const {}
+};
+
+void KorvaneWindow::HandleNotice(const Notice& notice) {
+  std::visit(NoticeHandler{*this, notice}, notice);
 }
 
 // --- Menu and commands -------------------------------------------------------------------------
@@ -375,9 +375,9 @@ void KorvaneWindow::OnClientResized() {
   }
   strip_->setGeometry(ToQRect(layout.strip));
   indicators_->Place(layout);
-  Send(Notice::ShowHook);
-  Send(Notice::ShowStatus);
-  Send(Notice::ShowHint);
+  Send(ShowHook{});
+  Send(ShowStatus{});
+  Send(ShowHint{});
 }
 
 }  // namespace korvane

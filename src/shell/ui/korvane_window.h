@@ -78,8 +78,8 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
   void SetUp();
 
   // MainWindowNotices: Send handles the notice at once, Post when the event loop comes back.
-  void Send(Notice notice, uint16_t wParam = 0, intptr_t lParam = 0) override;
-  void Post(Notice notice, uint16_t wParam = 0, intptr_t lParam = 0) override;
+  void Send(const Notice& notice) override;
+  void Post(Notice notice) override;
 
   // MenuItems: the menu's items by command, through the menu state (menu_state.h), which
   // keeps the items that would write to the line greyed while the line is in use.
@@ -142,7 +142,8 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
 
   void BuildMenu();
   void InstallAccelerators();
-  void HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam);
+  struct NoticeHandler;
+  void HandleNotice(const Notice& notice);
   void OnClientResized();
   void OnHookClicked();
   void EndScript();

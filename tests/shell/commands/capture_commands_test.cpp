@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "platform/charset.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
@@ -32,7 +34,7 @@ TEST(CaptureFailureTest, AFailedWriteStopsTheCaptureKeepsTheFileAndTellsTheUser)
   EXPECT_EQ(menu.Enabled(Command::Capture), true);  // switched on again, it starts afresh
   ASSERT_EQ(notices.Entries().size(), 1u);
   EXPECT_TRUE(notices.Entries()[0].posted);
-  EXPECT_EQ(notices.Entries()[0].notice, Notice::ShowHint);
+  EXPECT_EQ(notices.Entries()[0].notice, Notice{ShowHint{}});
   using Message = testing::ScriptedQuestions::Message;
   EXPECT_EQ(questions.Messages(),
             (std::vector<Message>{{"Die Protokoll-Datei kann nicht weiter geschrieben werden: "
@@ -85,7 +87,7 @@ TEST_F(CaptureCommandsTest, SwitchingOnEmptiesTheFileAndOffWithoutLinesLeavesNon
   EXPECT_EQ(menu.Checked(Command::Capture), false);
   EXPECT_FALSE(dir.Exists("a.log"));
   ASSERT_EQ(notices.Entries().size(), 2u);
-  for (const auto& e : notices.Entries()) EXPECT_TRUE(e.posted && e.notice == Notice::ShowHint);
+  for (const auto& e : notices.Entries()) EXPECT_TRUE(e.posted && std::holds_alternative<ShowHint>(e.notice));
   EXPECT_TRUE(questions.Messages().empty());
 }
 

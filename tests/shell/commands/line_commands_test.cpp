@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
 #include <vector>
 
 #include "platform/comm.h"
@@ -66,7 +67,7 @@ TEST_F(LineCommandsTest, OffHookWritesAndEnablesHangUp) {
   Commands().OffHook();
   EXPECT_EQ(port.Bytes(), "ATH1\r");
   EXPECT_TRUE(session.OffHook);
-  EXPECT_EQ(notices.Sent(), std::vector<Notice>{Notice::ShowHook});
+  EXPECT_EQ(notices.Sent(), std::vector<Notice>{ShowHook{}});
   EXPECT_EQ(menu.Enabled(Command::HangUp), true);
 }
 
@@ -127,7 +128,7 @@ TEST_F(LineCommandsTest, HangUpWithoutConnectionUsesTheGuardTime) {
   EXPECT_TRUE(session.ScriptDone);
   EXPECT_TRUE(session.StepDone);
   EXPECT_EQ(notices.Sent(),
-            (std::vector<Notice>{Notice::ShowHook, Notice::ShowStatus, Notice::ShowHint}));
+            (std::vector<Notice>{ShowHook{}, ShowStatus{}, ShowHint{}}));
   EXPECT_EQ(menu.Enabled(Command::HangUp), false);
 }
 
@@ -147,9 +148,9 @@ TEST_F(LineCommandsTest, NoticesSeeTheStateAlreadyChanged) {
   session.Connected = true;
   session.OffHook = true;
   std::vector<bool> offHookAtHook, connectedAtStatus;
-  notices.OnSend([&](Notice n) {
-    if (n == Notice::ShowHook) offHookAtHook.push_back(session.OffHook);
-    if (n == Notice::ShowStatus) connectedAtStatus.push_back(session.Connected);
+  notices.OnSend([&](const Notice& n) {
+    if (std::holds_alternative<ShowHook>(n)) offHookAtHook.push_back(session.OffHook);
+    if (std::holds_alternative<ShowStatus>(n)) connectedAtStatus.push_back(session.Connected);
   });
   Commands().HangUp();
   EXPECT_EQ(offHookAtHook, std::vector<bool>{false});
@@ -163,7 +164,7 @@ TEST_F(LineCommandsTest, AManualDialWritesPrefixNumberAndCarriageReturn) {
   EXPECT_EQ(port.Calls(), 3);
   EXPECT_TRUE(session.OffHook);
   EXPECT_TRUE(session.Dialling);
-  EXPECT_EQ(notices.Sent(), std::vector<Notice>{Notice::ShowHook});
+  EXPECT_EQ(notices.Sent(), std::vector<Notice>{ShowHook{}});
   EXPECT_TRUE(session.ScriptDone) << "no script is started";
 }
 

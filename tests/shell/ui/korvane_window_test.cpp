@@ -256,7 +256,7 @@ struct CountingMonitors {
               auto* monitor = new QWidget(&parent);
               auto* main = static_cast<KorvaneWindow*>(&parent);
               QObject::connect(monitor, &QObject::destroyed, main,
-                               [main] { main->Send(Notice::ScriptKilled); });
+                               [main] { main->Send(ScriptKilled{}); });
               return monitor;
             },
             [this](QWidget&, int16_t top) { pointed.push_back(top); }};
@@ -297,7 +297,7 @@ TEST_F(KorvaneWindowTest, StatusFieldsByWidth) {
   } cases[] = {{300, true, false, false}, {400, true, true, false}, {500, true, true, true}};
   for (const auto& c : cases) {
     ShowWithClientSize(*window, c.width, 300);
-    window->Send(Notice::ShowHint);
+    window->Send(ShowHint{});
     const StatusStrip::Fields shown = window->Strip()->CurrentFields();
     EXPECT_EQ(shown.capture, c.capture ? "Protokoll-Datei: a.log" : "") << c.width;
     EXPECT_EQ(shown.script, c.script ? "Skript: LOGIN" : "") << c.width;
@@ -314,7 +314,7 @@ TEST_F(KorvaneWindowTest, TheScriptFieldGoesWithTheScriptWhicheverWayItEnds) {
   const auto startScript = [&] {
     session.ScriptDone = false;
     session.ScriptToRun = "LOGIN";
-    window->Send(Notice::ShowHint);
+    window->Send(ShowHint{});
     ASSERT_EQ(window->Strip()->CurrentFields().script, "Skript: LOGIN");
   };
 
@@ -347,13 +347,13 @@ TEST_F(KorvaneWindowTest, TransferProgressInTheStatusField) {
                {1, "Status: 128 Bytes übertragen"},
                {600, "Status: 76800 Bytes übertragen"}};
   for (const auto& c : cases) {
-    window->Send(Notice::XferInfo, c.value);
+    window->Send(XferInfo{c.value});
     EXPECT_EQ(window->Strip()->CurrentFields().status, QString::fromUtf8(c.text)) << c.value;
   }
   const char result[] =
       "Erfolgreich \xFC"
       "bertragen";
-  window->Send(Notice::ShowResult, 0, reinterpret_cast<intptr_t>(result));
+  window->Send(ShowResult{result});
   EXPECT_EQ(window->Strip()->CurrentFields().status, "Status: Erfolgreich übertragen");
 }
 
@@ -413,7 +413,7 @@ TEST_F(KorvaneWindowTest, ConnectionFlashesOnceAndClearsTheFreshMark) {
   session.Connected = true;
   session.ConnectFresh = true;
   const uint32_t before = clock.Now();
-  window->Send(Notice::ShowStatus);
+  window->Send(ShowStatus{});
   EXPECT_FALSE(session.ConnectFresh);
   EXPECT_GT(clock.Now() - before, 400u);
   const auto icons = window->Indicators()->Icons();
@@ -422,7 +422,7 @@ TEST_F(KorvaneWindowTest, ConnectionFlashesOnceAndClearsTheFreshMark) {
   EXPECT_EQ(icons[1].at, QPoint(590, 225));
 
   const uint32_t again = clock.Now();
-  window->Send(Notice::ShowStatus);
+  window->Send(ShowStatus{});
   EXPECT_EQ(clock.Now(), again);  // no second flash
   session.PortOpened = false;
 }
@@ -478,7 +478,7 @@ TEST_F(KorvaneWindowTest, DialNumberRunsTheScriptRunnerWhenTheLoopComesBack) {
   questions.Clear();
   session.SetNumberToDial("0123");
   session.SetScriptToRun("MISSING");
-  window->Post(Notice::DialNumber);
+  window->Post(DialNumber{});
   EXPECT_TRUE(questions.Messages().empty());  // posted: runs when the loop comes back
   Pump();
   // The runner found no script and said so.
@@ -486,7 +486,7 @@ TEST_F(KorvaneWindowTest, DialNumberRunsTheScriptRunnerWhenTheLoopComesBack) {
   EXPECT_EQ(questions.Messages()[0].caption, "Fehler");
   EXPECT_EQ(questions.Messages()[0].flags, 16);
 
-  window->Send(Notice::DialNumber);  // sent: at once
+  window->Send(DialNumber{});  // sent: at once
   EXPECT_EQ(questions.Messages().size(), 2u);
 }
 
@@ -651,7 +651,7 @@ TEST_F(KorvaneWindowTest, ADialledScriptWaitsForAWordInsideAColouredAnsiMenu) {
   ASSERT_TRUE(SaveScript(script, home.File("BOX.SCR")));
   session.SetScriptToRun("BOX");
   session.SetNumberToDial("0123");
-  window->Send(Notice::DialNumber);
+  window->Send(DialNumber{});
   ASSERT_EQ(modem.ReadFor("ATE\rATDP0123\r", 2000, Pump), "ATE\rATDP0123\r");
 
   // The remote system: a menu in colours whose title changes colour inside the word, and
@@ -682,7 +682,7 @@ TEST_F(KorvaneWindowTest, DuringAScriptsDelayTheProgramGoesOnAndTheHangUpEndsThe
   ASSERT_TRUE(SaveScript(script, home.File("PAUSE.SCR")));
   session.SetScriptToRun("PAUSE");
   session.SetNumberToDial("0123");
-  window->Send(Notice::DialNumber);
+  window->Send(DialNumber{});
   ASSERT_EQ(modem.ReadFor("ATE\rATDP0123\r", 2000, Pump), "ATE\rATDP0123\r");
   modem.Write("CONNECT 2400\r\n");
   ASSERT_TRUE(QTest::qWaitFor(
@@ -817,7 +817,7 @@ TEST_F(KorvaneWindowTest, DuringATransferTheMenuIsGreyedAndKeysInTheTerminalDoNo
     QTest::mouseClick(column, Qt::LeftButton, {},
                       column->mapFrom(window->ClientArea(), QPoint(600, 340)));
     session.SetNumberToDial("0123");
-    window->Send(Notice::DialNumber);
+    window->Send(DialNumber{});
     window->RunCommand(CommandId(Command::Dial));  // no dialog opens either
     hookDuring = session.OffHook || session.Dialling;
     // A key typed into the terminal window goes nowhere; Escape there stops the transfer.
@@ -882,7 +882,7 @@ TEST_F(KorvaneWindowTest, WhileADialAwaitsItsAnswerTheTransfersAreGreyedWhenTheM
   };
 
   session.SetNumberToDial("0123");
-  window->Send(Notice::DialNumber);  // dials: the modem's answer is awaited
+  window->Send(DialNumber{});  // dials: the modem's answer is awaited
   ASSERT_TRUE(session.Dialling);
   emit popup->aboutToShow();
   EXPECT_EQ(transferItems(), std::vector<bool>(3, false));
