@@ -223,7 +223,7 @@ void ScriptRunner::StartLog(const ScriptStatement& statement) {
   const std::string name = StatementText(statement);
   // Without a file name there is nothing to open; the capture stays as it was.
   if (name.empty()) return;
-  ApplyCaptureItem(links_.menu, true);
+  links_.menu.SetScriptCapture(true);
   CaptureState& capture = links_.capture;
   capture.LogFileName = name;
   // Opening finishes a capture that is already open first: its lines are flushed, and a file
@@ -240,7 +240,7 @@ void ScriptRunner::StartLog(const ScriptStatement& statement) {
 }
 
 void ScriptRunner::StopLog() {
-  ApplyCaptureItem(links_.menu, false);
+  links_.menu.SetScriptCapture(false);
   // Closing flushes the file and deletes it when nothing was captured.
   links_.capture.LogFile.Close();
   links_.capture.Logging = false;

@@ -31,7 +31,7 @@
 #include "script/script_statement.h"
 #include "session/capture.h"
 #include "session/clock.h"
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/notices.h"
 #include "session/port_writer.h"
 #include "session/script_step.h"
@@ -50,7 +50,7 @@ struct ScriptRunnerLinks {
   MainWindowNotices& notices;    // ShowHook, ShowHint
   UserQuestions& questions;      // the "Script-Fehler" message box
   PortWriter& port;              // the terminal window's port
-  MenuItems& menu;               // "&Protokollieren"
+  MenuState& menu;               // "&Protokollieren"
   ScriptMonitor& monitor;        // the main window's monitor slot
   CaptureState& capture;             // what STARTLOG and STOPLOG open and close
   Clock& clock;                  // the tick count DELAY waits on

@@ -118,7 +118,7 @@ bool ApplyPortChoices(const PortChoices& choices, SerialLink& link, const PortSe
   session.PortFailed = false;
   session.PortOpened = true;
   links.notices.Send(ShowStatus{});
-  ApplyPortMenuState(links.menu, true);
+  links.menu.SetPortUsable(true);
   return true;
 }
 

@@ -112,7 +112,7 @@ void SerialLink::Open() {
   if (s.PortFailed) {
     questions_.MessageBox(PortOpenFailedText(open_failure_), kErrorCaption, MB_OK | MB_ICONHAND,
                           true);
-    ApplyPortMenuState(menu_, false);
+    menu_.SetPortUsable(false);
   }
   s.CommId = port_id_;
 
@@ -235,7 +235,7 @@ bool SerialLink::Reopen(uint8_t portNumber) {
     s.PortFailed = true;
     questions_.MessageBox(PortOpenFailedText(open_failure_), kErrorCaption, MB_OK | MB_ICONHAND,
                           true);
-    ApplyPortMenuState(menu_, false);
+    menu_.SetPortUsable(false);
     return false;
   }
   port_lost_ = false;

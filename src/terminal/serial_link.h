@@ -21,7 +21,7 @@
 #include "platform/comm.h"
 #include "platform/open_failure.h"
 #include "session/clock.h"
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/port_writer.h"
 #include "session/script_step.h"
 #include "session/session_state.h"
@@ -67,7 +67,7 @@ class SerialLink final : public PortWriter {
     SessionState& session;         // the port fields the link keeps
     TerminalView& view;            // the bell's beep
     UserQuestions& questions;      // the error messages
-    MenuItems& menu;               // the dial and directory commands, greyed without a port
+    MenuState& menu;               // the dial and directory commands, greyed without a port
     Clock& clock;                  // the poll's time budget
     std::string programDirectory;  // KORVANE.PRM's folder, ending with a slash; empty: the
                                    // parameters are neither read nor written
@@ -177,7 +177,7 @@ class SerialLink final : public PortWriter {
   SessionState& session_;
   TerminalView& view_;
   UserQuestions& questions_;
-  MenuItems& menu_;
+  MenuState& menu_;
   Clock& clock_;
   const std::string program_directory_;
   PortOpener opener_;

@@ -127,9 +127,10 @@ class ScriptRunnerTest : public ::testing::Test {
   RecordingNotices notices_;
   ScriptedQuestions questions_;
   RecordingMenuItems menu_;
+  MenuState menu_state_{menu_};
   FakeMonitor monitor_;
   ManualClock poll_clock_;
-  SerialLink link_{{session_, view_, questions_, menu_, poll_clock_, dir_.Path(),
+  SerialLink link_{{session_, view_, questions_, menu_state_, poll_clock_, dir_.Path(),
                     [this](const char*, uint16_t, uint16_t) {
                       return ScriptedCommDevice::Attach(modem_);
                     }}};
@@ -137,7 +138,7 @@ class ScriptRunnerTest : public ::testing::Test {
   ReceivedCharPipeline pipeline_{session_, lines_, view_, notices_, link_};
   CaptureState capture_;
   ManualClock clock_;
-  ScriptRunner runner_{{session_, notices_, questions_, link_, menu_, monitor_, capture_, clock_,
+  ScriptRunner runner_{{session_, notices_, questions_, link_, menu_state_, monitor_, capture_, clock_,
                         dir_.Path()}};
 };
 

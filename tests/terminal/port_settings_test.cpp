@@ -78,7 +78,7 @@ class PortSettingsTest : public ::testing::Test {
     return choices;
   }
   bool Ok(const PortChoices& choices) {
-    return ApplyPortChoices(choices, link_, {session_, menu_, notices_});
+    return ApplyPortChoices(choices, link_, {session_, menu_state_, notices_});
   }
 
   testing::TempDirectory dir_;
@@ -86,12 +86,13 @@ class PortSettingsTest : public ::testing::Test {
   testing::RecordingTerminalView view_;
   testing::ScriptedQuestions questions_;
   testing::RecordingMenuItems menu_;
+  MenuState menu_state_{menu_};
   testing::RecordingNotices notices_;
   testing::ManualClock clock_;
   bool com1_works_ = true;
   std::vector<std::string> opened_;
   std::shared_ptr<ScriptedCommDevice::Script> device_ = std::make_shared<ScriptedCommDevice::Script>();
-  SerialLink link_{{session_, view_, questions_, menu_, clock_, dir_.Path(),
+  SerialLink link_{{session_, view_, questions_, menu_state_, clock_, dir_.Path(),
                     [this](const char* name, uint16_t, uint16_t) -> int16_t {
                       opened_.push_back(name);
                       if (std::string(name) == "COM1" && !com1_works_) {

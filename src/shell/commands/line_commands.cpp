@@ -43,7 +43,7 @@ void LineCommands::OffHook() {
   Write(links_.port, kOffHookCommand);
   session.OffHook = true;
   links_.notices.Send(ShowHook{});
-  links_.menu.SetEnabled(Command::HangUp, true);
+  links_.menu.SetLineTakenOffHook(true);
 }
 
 void LineCommands::HangUp() {
@@ -66,7 +66,7 @@ void LineCommands::HangUp() {
   links_.notices.Send(ShowStatus{});
   session.ResultText.clear();
   links_.notices.Send(ShowHint{});
-  links_.menu.SetEnabled(Command::HangUp, false);
+  links_.menu.SetLineTakenOffHook(false);
 
   if (links_.endScript) links_.endScript();
   session.ScriptDone = true;

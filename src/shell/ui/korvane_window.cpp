@@ -74,7 +74,7 @@ KorvaneWindow::KorvaneWindow(Links links)
       transfer_(std::move(links.transfer)),
       questions_(links.questions),
       monitor_(*this, std::move(links.monitor)),
-      editor_command_(*this, *this, std::move(links.editor)) {
+      editor_command_(*this, menu_state_, std::move(links.editor)) {
   if (questions_ == nullptr) {
     own_questions_ = std::make_unique<DialogUserQuestions>(this, files_.programDirectory);
     questions_ = own_questions_.get();
@@ -93,13 +93,13 @@ KorvaneWindow::KorvaneWindow(Links links)
   strip_ = new StatusStrip(session_, state_.Capture, client_);
   indicators_ = new IndicatorColumn(session_, clock_, [this] { OnHookClicked(); }, client_);
 
-  ApplyInitialMenuState(*this);
+  menu_state_.ShowInitial();
   LoadMainWindowState(files_, session_, *questions_, state_);
 
   commands_.Add(Command::Exit, [this] { close(); });
   editor_command_.Register(commands_);
   capture_commands_ = std::make_unique<CaptureCommands>(
-      CaptureCommandLinks{session_, state_.Capture, *this, *this, *questions_});
+      CaptureCommandLinks{session_, state_.Capture, menu_state_, *this, *questions_});
   capture_commands_->Register(commands_);
   about_ = std::make_unique<AboutCommand>(*this, *client_);
   about_->Register(commands_);
@@ -155,9 +155,9 @@ void KorvaneWindow::BuildMenu() {
       }
       QAction* action = menu->addAction(QString::fromUtf8(line.text));
       const uint16_t id = CommandId(line.command);
-      connect(action, &QAction::triggered, this, [this, action, id](bool checked) {
-        // The command decides the check mark; undo the one Qt set on its own.
-        if (action->isCheckable()) action->setChecked(!checked);
+      connect(action, &QAction::triggered, this, [this, command = line.command, id] {
+        // The command decides the check mark; the one Qt set on its own goes.
+        menu_state_.ShowAgain(command);
         RunCommand(id);
       });
       actions_[id] = action;
@@ -187,24 +187,24 @@ void KorvaneWindow::SetUp() {
   // The terminal window opens the port as it is made.
   terminal_ = new ComInterior(
       client_, scroll_bar_,
-      {session_, *this, *questions_, *this, state_.Capture.LogFile,
-       [this] { StopCaptureAfterWriteFailure(state_.Capture, *this, *this, *questions_); },
+      {session_, *this, *questions_, menu_state_, state_.Capture.LogFile,
+       [this] { StopCaptureAfterWriteFailure(state_.Capture, menu_state_, *this, *questions_); },
        monitor_, clock_, files_.programDirectory, opener_});
   terminal_->setGeometry(ToQRect(CurrentLayout().terminal));
   terminal_->show();
 
   // The script runner and the line commands work on the terminal's port.
   runner_ = std::make_unique<ScriptRunner>(
-      ScriptRunnerLinks{session_, *this, *questions_, terminal_->Port(), *this, monitor_,
+      ScriptRunnerLinks{session_, *this, *questions_, terminal_->Port(), menu_state_, monitor_,
                         state_.Capture, clock_, files_.programDirectory});
   terminal_->SetScriptStepRunner(runner_.get());
   line_commands_ = std::make_unique<LineCommands>(LineCommandLinks{
-      session_, state_, terminal_->Port(), *this, *this, clock_, [this] { EndScript(); }});
+      session_, state_, terminal_->Port(), *this, menu_state_, clock_, [this] { EndScript(); }});
   line_commands_->Register(commands_);
   line_dialogs_ = std::make_unique<LineDialogCommands>(*this, *client_, state_, *line_commands_);
   line_dialogs_->Register(commands_);
   port_settings_ = std::make_unique<PortSettingsCommand>(
-      *this, *client_, terminal_->Link(), PortSettingsLinks{session_, *this, *this});
+      *this, *client_, terminal_->Link(), PortSettingsLinks{session_, menu_state_, *this});
   port_settings_->Register(commands_);
 
   // The sending jobs: the text upload types into the terminal window, the transfers use its
@@ -223,14 +223,14 @@ void KorvaneWindow::SetUp() {
   commands_.Add(Command::AnsiDisplay, [this] {
     state_.AnsiDisplay = !state_.AnsiDisplay;
     terminal_->SetAnsiDisplay(state_.AnsiDisplay);
-    SetChecked(Command::AnsiDisplay, state_.AnsiDisplay);
+    menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
   });
   terminal_->SetAnsiDisplay(state_.AnsiDisplay);
-  SetChecked(Command::AnsiDisplay, state_.AnsiDisplay);
+  menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
 
   Post(ShowHook{});
   SendInitString(session_, terminal_->Port(), state_.InitString);
-  ApplyLocalEchoCheck(*this, session_.LocalEcho);
+  menu_state_.SetLocalEcho(session_.LocalEcho);
 }
 
 // --- Notices -----------------------------------------------------------------------------------
@@ -277,14 +277,6 @@ void KorvaneWindow::HandleNotice(const Notice& notice) {
 QAction* KorvaneWindow::Action(Command command) const {
   const auto it = actions_.find(CommandId(command));
   return it == actions_.end() ? nullptr : it->second;
-}
-
-void KorvaneWindow::SetEnabled(Command command, bool enabled) {
-  menu_state_.SetEnabled(command, enabled);
-}
-
-void KorvaneWindow::SetChecked(Command command, bool checked) {
-  menu_state_.SetChecked(command, checked);
 }
 
 void KorvaneWindow::ActionItems::SetEnabled(Command command, bool enabled) {

@@ -53,7 +53,7 @@
 #include "platform/comm.h"
 #include "session/capture_file.h"
 #include "session/clock.h"
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/notices.h"
 #include "session/script_monitor_closer.h"
 #include "session/script_step.h"
@@ -87,7 +87,7 @@ class ComInterior final : public QWidget, private TerminalSurface {
     SessionState& session;         // the session record the pipeline and the link keep
     MainWindowNotices& notices;    // the main window's notices
     UserQuestions& questions;      // the port's error messages
-    MenuItems& menu;               // items 8 and 6, greyed when the port cannot be opened
+    MenuState& menu;               // items 8 and 6, greyed when the port cannot be opened
     CaptureFile& capture;          // the main window's capture file
     std::function<void()> captureFailed;  // a line could not be written to it
     ScriptMonitorCloser& monitor;  // disposes of the script monitor when a dial fails

@@ -23,10 +23,11 @@ TEST(CaptureFailureTest, AFailedWriteStopsTheCaptureKeepsTheFileAndTellsTheUser)
   ASSERT_TRUE(capture.LogFile.Open(dir.File("sitzung.log")));
   ASSERT_TRUE(capture.LogFile.Write("kept\r\n"));
   testing::RecordingMenuItems menu;
+  MenuState menuState{menu};
   testing::RecordingNotices notices;
   testing::ScriptedQuestions questions;
 
-  StopCaptureAfterWriteFailure(capture, menu, notices, questions);
+  StopCaptureAfterWriteFailure(capture, menuState, notices, questions);
   EXPECT_FALSE(capture.Logging);
   EXPECT_FALSE(capture.LogFile.IsOpen());
   EXPECT_EQ(TempDirectory::ReadAll(dir.File("sitzung.log")), "kept\r\n");
@@ -45,7 +46,7 @@ TEST(CaptureFailureTest, AFailedWriteStopsTheCaptureKeepsTheFileAndTellsTheUser)
 
 class CaptureCommandsTest : public ::testing::Test {
  protected:
-  CaptureCommands Commands() { return CaptureCommands({session, capture, menu, notices, questions}); }
+  CaptureCommands Commands() { return CaptureCommands({session, capture, menuState, notices, questions}); }
   // The ANSI name of a file in the test folder, as the file dialog gives it.
   std::string Name(const std::string& file) { return Utf8ToAnsi(dir.File(file)); }
 
@@ -53,6 +54,7 @@ class CaptureCommandsTest : public ::testing::Test {
   SessionState session;
   CaptureState capture;
   testing::RecordingMenuItems menu;
+  MenuState menuState{menu};
   testing::RecordingNotices notices;
   testing::ScriptedQuestions questions;
 };

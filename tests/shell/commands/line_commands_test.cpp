@@ -31,7 +31,7 @@ class LineCommandsTest : public ::testing::Test {
   ~LineCommandsTest() override { CloseComm(session.CommId); }
 
   LineCommands Commands(std::function<void()> endScript = {}) {
-    return LineCommands({session, state, port, notices, menu, clock, std::move(endScript)});
+    return LineCommands({session, state, port, notices, menuState, clock, std::move(endScript)});
   }
   const std::vector<int16_t>& Escapes() const { return device->escapes; }
 
@@ -42,6 +42,7 @@ class LineCommandsTest : public ::testing::Test {
   RecordingPortWriter port;
   RecordingNotices notices;
   RecordingMenuItems menu;
+  MenuState menuState{menu};
   ManualClock clock{1000, 1};
   std::vector<uint32_t> escape_times;
 };

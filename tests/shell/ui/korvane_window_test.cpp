@@ -271,10 +271,10 @@ TEST_F(KorvaneWindowTest, ChildWindowsThatReportAtTheirEndGoWhileTheWindowStillE
   KorvaneWindow* main = window.get();
   // Like the script editor: it enables its menu item again when it goes.
   auto* editor = new QWidget(main, Qt::Window);
-  main->SetEnabled(Command::ScriptEditor, false);
+  main->Menu().SetEditorOpen(true);
   bool reported = false;
   QObject::connect(editor, &QObject::destroyed, [main, &reported] {
-    main->SetEnabled(Command::ScriptEditor, true);
+    main->Menu().SetEditorOpen(false);
     reported = true;
   });
   Script script;

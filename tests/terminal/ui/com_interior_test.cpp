@@ -66,7 +66,7 @@ class TerminalWindowTest : public ::testing::Test {
       };
     }
     terminal_ = new ComInterior(top_.get(), bar_,
-                                {session_, notices_, questions_, menu_, capture_, {}, monitor_,
+                                {session_, notices_, questions_, menu_state_, capture_, {}, monitor_,
                                  clock_, home_.Path(), opener});
     terminal_->SetBeep([this] { ++terminal_beeps_; });
     SetRows(10);
@@ -219,6 +219,7 @@ class TerminalWindowTest : public ::testing::Test {
   NoMonitor monitor_;
   SystemClock clock_;
   testing::RecordingMenuItems menu_;
+  MenuState menu_state_{menu_};
   std::shared_ptr<testing::ScriptedCommDevice::Script> device_;
   int bar_beeps_ = 0;
   int terminal_beeps_ = 0;
