@@ -243,11 +243,6 @@ bool SerialLink::Reopen(uint8_t portNumber) {
   return true;
 }
 
-bool SerialLink::Busy(int taken) const {
-  const SessionState& s = session_;
-  return taken > 0 || s.Dialling || s.ScriptInProgress() || s.TransferActive;
-}
-
 int16_t SerialLink::PortWrite(const char* bytes, int16_t count) {
   if (session_.PortFailed) return 0;
   const int16_t written = WriteComm(port_id_, bytes, count);

@@ -1,8 +1,8 @@
-// The terminal window's serial link: it owns the serial port. Open reads KORVANE.PRM from the
+// The terminal session's serial link: it owns the serial port. Open reads KORVANE.PRM from the
 // program directory (or takes the defaults: COM1 at 2400 bit/s, 8 data bits, no parity, one
 // stop bit) and opens and configures the port; when the port cannot be opened the user is
 // told and the dial and directory commands are greyed, and the terminal works as a local
-// screen. Poll, called by the window's timer, takes what the port has received in rounds of up
+// screen. Poll, called at each tick of the session's poll, takes what the port has received in rounds of up
 // to 101 bytes and hands each byte to the character pipeline (a bell beeps, a NUL is dropped,
 // everything else goes in converted from OEM to ANSI); with nothing received while connected
 // and a script in progress it offers the script an empty line; each tick first lets a
@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +26,7 @@
 #include "session/session_state.h"
 #include "session/user_questions.h"
 #include "terminal/ansi_feed.h"
+#include "terminal/port_opener.h"
 #include "terminal/port_parameters.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/terminal_identity.h"
@@ -52,15 +52,11 @@ class SerialLink final : public PortWriter {
   // A poll goes on with further rounds while bytes are waiting, until it has used this much of
   // its tick.
   static constexpr uint32_t kPollBudgetMilliseconds = 8;
-  // The tick while anything is in progress, and while the line is idle (where the port's event
-  // handle, when it has one, wakes the window at once for a byte that arrives).
-  static constexpr int kPollInterval = 10;
-  static constexpr int kIdlePollInterval = 100;
   // The parameter file in the program directory.
   static constexpr const char* kParameterFile = "KORVANE.PRM";
 
   // How a port is opened by name; OpenComm unless a test puts in another.
-  using PortOpener = std::function<int16_t(const char* name, uint16_t inQueue, uint16_t outQueue)>;
+  using PortOpener = korvane::PortOpener;
 
   // What the link works with; every reference must outlive the link.
   struct Links {
@@ -114,11 +110,6 @@ class SerialLink final : public PortWriter {
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
   // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.
   int Poll();
-
-  // Whether the next tick should come at the full pace: bytes were taken (`taken`), or a dial,
-  // a script or a transfer is in progress. Otherwise the line is idle and nothing the ticks
-  // time is running.
-  bool Busy(int taken) const;
 
   // Writes the bytes unless the session's PortFailed is set (then 0); clears the port's error
   // state afterwards. Returns the count the transmit queue took.

@@ -24,6 +24,8 @@
 #include "shell/ui/indicator_column.h"
 #include "shell/ui/sending_job_keys.h"
 #include "shell/ui/status_strip.h"
+#include "terminal/serial_link.h"
+#include "terminal/terminal_session.h"
 #include "terminal/ui/com_interior.h"
 #include "terminal/ui/terminal_scroll_bar.h"
 #include "toolkit/workspace_colour.h"
@@ -119,7 +121,7 @@ KorvaneWindow::KorvaneWindow(Links links)
 KorvaneWindow::~KorvaneWindow() {
   SaveMainWindowState(state_, session_, *questions_, files_, [this] { EndScript(); });
   // The runner goes before the terminal window that offers it lines.
-  if (terminal_ != nullptr) terminal_->SetScriptStepRunner(nullptr);
+  if (terminal_ != nullptr) terminal_->Session().SetScriptStepRunner(nullptr);
   port_settings_.reset();
   transfer_commands_.reset();
   text_upload_.reset();
@@ -194,17 +196,18 @@ void KorvaneWindow::SetUp() {
   terminal_->show();
 
   // The script runner and the line commands work on the terminal's port.
+  TerminalSession& terminal = terminal_->Session();
   runner_ = std::make_unique<ScriptRunner>(
-      ScriptRunnerLinks{session_, *this, *questions_, terminal_->Port(), menu_state_, monitor_,
+      ScriptRunnerLinks{session_, *this, *questions_, terminal.Port(), menu_state_, monitor_,
                         state_.Capture, clock_, files_.programDirectory});
-  terminal_->SetScriptStepRunner(runner_.get());
+  terminal.SetScriptStepRunner(runner_.get());
   line_commands_ = std::make_unique<LineCommands>(LineCommandLinks{
-      session_, state_, terminal_->Port(), *this, menu_state_, clock_, [this] { EndScript(); }});
+      session_, state_, terminal.Port(), *this, menu_state_, clock_, [this] { EndScript(); }});
   line_commands_->Register(commands_);
   line_dialogs_ = std::make_unique<LineDialogCommands>(*this, *client_, state_, *line_commands_);
   line_dialogs_->Register(commands_);
   port_settings_ = std::make_unique<PortSettingsCommand>(
-      *this, *client_, terminal_->Link(), PortSettingsLinks{session_, menu_state_, *this});
+      *this, *client_, terminal.Link(), PortSettingsLinks{session_, menu_state_, *this});
   port_settings_->Register(commands_);
 
   // The sending jobs: the text upload types into the terminal window, the transfers use its
@@ -229,7 +232,7 @@ void KorvaneWindow::SetUp() {
   menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
 
   Post(ShowHook{});
-  SendInitString(session_, terminal_->Port(), state_.InitString);
+  SendInitString(session_, terminal.Port(), state_.InitString);
   menu_state_.SetLocalEcho(session_.LocalEcho);
 }
 
@@ -319,7 +322,7 @@ void KorvaneWindow::CloseWithoutQuery() {
 
 void KorvaneWindow::SaveFilesNow() {
   SaveMainWindowFiles(state_, session_, *questions_, files_);
-  if (terminal_ != nullptr) terminal_->Link().SaveParameters();
+  if (terminal_ != nullptr) terminal_->Session().Link().SaveParameters();
 }
 
 void KorvaneWindow::closeEvent(QCloseEvent* event) {

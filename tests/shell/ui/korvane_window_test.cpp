@@ -141,8 +141,9 @@ TEST_F(KorvaneWindowTest, SizeChangeTakesTheFocusFromTheScrollBarAndFollowsNewes
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   for (int i = 0; i < 60; ++i) {
-    for (char c : std::string("line ") + std::to_string(i)) window->Terminal()->ReceiveChar(c);
-    window->Terminal()->ReceiveChar('\r');
+    TerminalSession& terminal = window->Terminal()->Session();
+    for (char c : std::string("line ") + std::to_string(i)) terminal.ReceiveChar(c);
+    terminal.ReceiveChar('\r');
   }
   window->ScrollBar()->setFocus();
   window->ScrollBar()->Perform(ScrollAction::LineUp);
@@ -582,7 +583,7 @@ TEST_F(KorvaneWindowTest, ThePortSettingsOpenTheOtherPortWhenTheFirstFailed) {
     EXPECT_TRUE(window->Action(Command::Dial)->isEnabled());
     EXPECT_TRUE(window->Action(Command::Directory)->isEnabled());
     // The session runs on COM2 now.
-    window->Terminal()->TypeChar('x');
+    window->Terminal()->Session().TypeChar('x');
     EXPECT_EQ(com2.ReadFor("x", 2000, Pump), "x");
   }
   unsetenv("KORVANE_COM2");
@@ -600,7 +601,9 @@ TEST_F(KorvaneWindowTest, CaptureAndEchoCommandsFromTheMenu) {
   window->Action(Command::Capture)->trigger();
   EXPECT_TRUE(window->State().Capture.Logging);
   EXPECT_TRUE(window->Action(Command::Capture)->isChecked());
-  for (char c : std::string("captured\r")) window->Terminal()->ReceiveChar(static_cast<uint8_t>(c));
+  for (char c : std::string("captured\r")) {
+    window->Terminal()->Session().ReceiveChar(static_cast<uint8_t>(c));
+  }
   window->Action(Command::Capture)->trigger();
   EXPECT_FALSE(window->Action(Command::Capture)->isChecked());
   EXPECT_EQ(TempDirectory::ReadAll(home.File("sitzung.log")), "captured\r\n");
