@@ -1,16 +1,15 @@
 // The terminal session's serial link: it owns the serial port. Open reads KORVANE.PRM from the
-// program directory (or takes the defaults: COM1 at 2400 bit/s, 8 data bits, no parity, one
-// stop bit) and opens and configures the port; when the port cannot be opened the user is
-// told and the dial and directory commands are greyed, and the terminal works as a local
-// screen. Poll, called at each tick of the session's poll, takes what the port has received in rounds of up
-// to 101 bytes and hands each byte to the character pipeline (a bell beeps, a NUL is dropped,
-// everything else goes in converted from OEM to ANSI); with nothing received while connected
-// and a script in progress it offers the script an empty line; each tick first lets a
-// script's wait for time end (ScriptStepRunner::ResumeOnTick). A line error other than framing
-// (with or without a break) makes the port unusable; one that says the device went away makes
-// it lost, to be opened again (Reopen). PortWrite is the one way to send. Store
-// writes the parameters back to KORVANE.PRM and closes the port; destruction stores when that
-// has not been done.
+// program directory (or takes the defaults: COM1 at 2400 bit/s, 8 data bits, no parity, one stop
+// bit) and opens and configures the port; when the port cannot be opened the user is told and the
+// dial and directory commands are greyed, and the terminal works as a local screen. Poll, called at
+// each tick of the session's poll, takes what the port has received in rounds of up to 101 bytes
+// and hands each byte to the character pipeline (a bell beeps, a NUL is dropped, everything else
+// goes in converted from OEM to ANSI); with nothing received while connected and a script in
+// progress it offers the script an empty line; each tick first lets a script's wait for time end
+// (ScriptStepRunner::ResumeOnTick). A line error other than framing (with or without a break) makes
+// the port unusable; one that says the device went away makes it lost, to be opened again (Reopen).
+// PortWrite is the one way to send. Store writes the parameters back to KORVANE.PRM and closes the
+// port; destruction stores when that has not been done.
 #pragma once
 
 #include <cstdint>

@@ -138,8 +138,8 @@ class ScriptRunnerTest : public ::testing::Test {
   ReceivedCharPipeline pipeline_{session_, lines_, view_, notices_, link_};
   CaptureState capture_;
   ManualClock clock_;
-  ScriptRunner runner_{{session_, notices_, questions_, link_, menu_state_, monitor_, capture_, clock_,
-                        dir_.Path()}};
+  ScriptRunner runner_{{session_, notices_, questions_, link_, menu_state_, monitor_, capture_,
+                        clock_, dir_.Path()}};
 };
 
 TEST_F(ScriptRunnerTest, AnswersTwoPromptsOnceTheLineIsIdle) {
@@ -257,7 +257,9 @@ TEST_F(ScriptRunnerTest, StopLogRightAfterStartLogDeletesTheEmptyCaptureFile) {
   EXPECT_EQ(menu_.Checked(Command::Capture), false);
   EXPECT_EQ(capture_.LogFileName, "sitzung.log") << "the name stays for the capture command";
   int posted_hints = 0;
-  for (const auto& e : notices_.Entries()) posted_hints += e.posted && std::holds_alternative<ShowHint>(e.notice);
+  for (const auto& e : notices_.Entries()) {
+    posted_hints += e.posted && std::holds_alternative<ShowHint>(e.notice);
+  }
   EXPECT_EQ(posted_hints, 2);
 }
 

@@ -1,9 +1,9 @@
-// The ANSI display of the terminal window: the painting of the terminal session's ANSI screen
-// (the VT emulation, which the session feeds) on the cell grid. Every cell is painted on its place of the grid (the font's advance by the
-// font's height), its background first; the box-drawing and block characters are drawn as
-// shapes (cell_graphics.h), the other glyphs from the font, each at its cell. The view shows
-// the newest rows, or, scrolled back, rows of the scroll-back above them; while scrolled
-// back it stays on the same text as new lines arrive.
+// The ANSI display of the terminal window: the painting of the terminal session's ANSI screen (the
+// VT emulation, which the session feeds) on the cell grid. Every cell is painted on its place of
+// the grid (the font's advance by the font's height), its background first; the box-drawing and
+// block characters are drawn as shapes (cell_graphics.h), the other glyphs from the font, each at
+// its cell. The view shows the newest rows, or, scrolled back, rows of the scroll-back above them;
+// while scrolled back it stays on the same text as new lines arrive.
 #pragma once
 
 #include <QFont>

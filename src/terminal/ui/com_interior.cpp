@@ -223,7 +223,8 @@ void ComInterior::resizeEvent(QResizeEvent* event) {
 // --- Selection, copy and paste ------------------------------------------------------------
 
 int ComInterior::Columns() const {
-  return AnsiDisplay() ? ansi_view_.Screen().Columns() : std::max(1, width() / std::max(1, advance_));
+  if (AnsiDisplay()) return ansi_view_.Screen().Columns();
+  return std::max(1, width() / std::max(1, advance_));
 }
 
 CellBoundary ComInterior::BoundaryAt(const QPoint& point) const {

@@ -46,7 +46,9 @@ TEST(CaptureFailureTest, AFailedWriteStopsTheCaptureKeepsTheFileAndTellsTheUser)
 
 class CaptureCommandsTest : public ::testing::Test {
  protected:
-  CaptureCommands Commands() { return CaptureCommands({session, capture, menuState, notices, questions}); }
+  CaptureCommands Commands() {
+    return CaptureCommands({session, capture, menuState, notices, questions});
+  }
   // The ANSI name of a file in the test folder, as the file dialog gives it.
   std::string Name(const std::string& file) { return Utf8ToAnsi(dir.File(file)); }
 
@@ -89,7 +91,9 @@ TEST_F(CaptureCommandsTest, SwitchingOnEmptiesTheFileAndOffWithoutLinesLeavesNon
   EXPECT_EQ(menu.Checked(Command::Capture), false);
   EXPECT_FALSE(dir.Exists("a.log"));
   ASSERT_EQ(notices.Entries().size(), 2u);
-  for (const auto& e : notices.Entries()) EXPECT_TRUE(e.posted && std::holds_alternative<ShowHint>(e.notice));
+  for (const auto& e : notices.Entries()) {
+    EXPECT_TRUE(e.posted && std::holds_alternative<ShowHint>(e.notice));
+  }
   EXPECT_TRUE(questions.Messages().empty());
 }
 

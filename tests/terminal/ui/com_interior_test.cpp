@@ -66,8 +66,8 @@ class TerminalWindowTest : public ::testing::Test {
       };
     }
     terminal_ = new ComInterior(top_.get(), bar_,
-                                {session_, notices_, questions_, menu_state_, capture_, {}, monitor_,
-                                 clock_, home_.Path(), opener});
+                                {session_, notices_, questions_, menu_state_, capture_, {},
+                                 monitor_, clock_, home_.Path(), opener});
     terminal_->SetBeep([this] { ++terminal_beeps_; });
     SetRows(10);
     top_->show();
