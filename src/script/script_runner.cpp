@@ -69,8 +69,8 @@ void ScriptRunner::DialAndRun(std::string_view dialPrefix) {
   SessionState& s = links_.session;
   s.ResultText.clear();
   s.OffHook = true;
-  links_.notices.Send(Notice::ShowHook);
-  links_.notices.Send(Notice::ShowHint);
+  links_.notices.Send(ShowHook{});
+  links_.notices.Send(ShowHint{});
   s.Dialling = true;
 
   // Whatever ran before ends here, with or without a new script.
@@ -223,7 +223,7 @@ void ScriptRunner::StartLog(const ScriptStatement& statement) {
   const std::string name = StatementText(statement);
   // Without a file name there is nothing to open; the capture stays as it was.
   if (name.empty()) return;
-  ApplyCaptureItem(links_.menu, true);
+  links_.menu.SetScriptCapture(true);
   CaptureState& capture = links_.capture;
   capture.LogFileName = name;
   // Opening finishes a capture that is already open first: its lines are flushed, and a file
@@ -236,15 +236,15 @@ void ScriptRunner::StartLog(const ScriptStatement& statement) {
                  AnsiToUtf8(name).c_str(), std::strerror(errno));
   }
   capture.Logging = true;
-  links_.notices.Post(Notice::ShowHint);
+  links_.notices.Post(ShowHint{});
 }
 
 void ScriptRunner::StopLog() {
-  ApplyCaptureItem(links_.menu, false);
+  links_.menu.SetScriptCapture(false);
   // Closing flushes the file and deletes it when nothing was captured.
   links_.capture.LogFile.Close();
   links_.capture.Logging = false;
-  links_.notices.Post(Notice::ShowHint);
+  links_.notices.Post(ShowHint{});
 }
 
 }  // namespace korvane

@@ -31,7 +31,7 @@
 #include "script/script_statement.h"
 #include "session/capture.h"
 #include "session/clock.h"
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/notices.h"
 #include "session/port_writer.h"
 #include "session/script_step.h"
@@ -43,14 +43,14 @@ namespace korvane {
 // The file extension of a directory entry's script.
 inline constexpr std::string_view kScriptFileExtension = ".SCR";
 
-// What the runner works on, all owned by the program (the port by the terminal window). Every
+// What the runner works on, all owned by the program (the port by the terminal session). Every
 // reference must outlive the runner.
 struct ScriptRunnerLinks {
   SessionState& session;         // the dial request, the script's progress, the line state
   MainWindowNotices& notices;    // ShowHook, ShowHint
   UserQuestions& questions;      // the "Script-Fehler" message box
-  PortWriter& port;              // the terminal window's port
-  MenuItems& menu;               // "&Protokollieren"
+  PortWriter& port;              // the terminal session's port
+  MenuState& menu;               // "&Protokollieren"
   ScriptMonitor& monitor;        // the main window's monitor slot
   CaptureState& capture;             // what STARTLOG and STOPLOG open and close
   Clock& clock;                  // the tick count DELAY waits on

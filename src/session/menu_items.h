@@ -1,5 +1,6 @@
-// The main window's menu as the rest of the program sees it: items found by their command,
-// greyed or enabled, checked or not. The window implements it with one action per command.
+// The main window's menu items, found by their command, greyed or enabled, checked or not: what
+// the menu state (menu_state.h) shows its rules through. The window implements it with one
+// action per command; nothing else sets the items.
 #pragma once
 
 #include "session/command.h"

@@ -27,12 +27,44 @@ bool KeptAway(Command command, LineUse use) {
   }
 }
 
-void MenuState::SetEnabled(Command command, bool enabled) {
-  wanted_[command] = enabled;
-  Show(command);
+void MenuState::ShowInitial() {
+  Enable(Command::Capture, false);
+  Enable(Command::HangUp, false);
 }
 
-void MenuState::SetChecked(Command command, bool checked) { items_.SetChecked(command, checked); }
+void MenuState::SetPortUsable(bool usable) {
+  Enable(Command::Directory, usable);
+  Enable(Command::Dial, usable);
+}
+
+void MenuState::SetLineTakenOffHook(bool taken) {
+  Enable(Command::HangUp, taken);
+}
+
+void MenuState::SetEditorOpen(bool open) {
+  Enable(Command::ScriptEditor, !open);
+}
+
+void MenuState::SetCaptureFileNamed(bool named) {
+  Enable(Command::Capture, named);
+}
+
+void MenuState::SetCapturing(bool capturing) {
+  Check(Command::Capture, capturing);
+}
+
+void MenuState::SetScriptCapture(bool capturing) {
+  Enable(Command::Capture, capturing);
+  Check(Command::Capture, capturing);
+}
+
+void MenuState::SetLocalEcho(bool on) {
+  Check(Command::LocalEcho, on);
+}
+
+void MenuState::SetAnsiDisplay(bool on) {
+  Check(Command::AnsiDisplay, on);
+}
 
 void MenuState::SetLineUse(LineUse use) {
   if (use == use_) return;
@@ -40,29 +72,25 @@ void MenuState::SetLineUse(LineUse use) {
   for (Command command : kLineItems) Show(command);
 }
 
+void MenuState::ShowAgain(Command command) {
+  const auto it = checked_.find(command);
+  if (it != checked_.end()) items_.SetChecked(command, it->second);
+}
+
+void MenuState::Enable(Command command, bool enabled) {
+  wanted_[command] = enabled;
+  Show(command);
+}
+
+void MenuState::Check(Command command, bool checked) {
+  checked_[command] = checked;
+  items_.SetChecked(command, checked);
+}
+
 void MenuState::Show(Command command) {
   const auto it = wanted_.find(command);
   const bool wanted = it == wanted_.end() || it->second;
   items_.SetEnabled(command, wanted && !KeptAway(command, use_));
-}
-
-void ApplyInitialMenuState(MenuItems& menu) {
-  menu.SetEnabled(Command::Capture, false);
-  menu.SetEnabled(Command::HangUp, false);
-}
-
-void ApplyPortMenuState(MenuItems& menu, bool portUsable) {
-  menu.SetEnabled(Command::Directory, portUsable);
-  menu.SetEnabled(Command::Dial, portUsable);
-}
-
-void ApplyLocalEchoCheck(MenuItems& menu, bool localEcho) {
-  menu.SetChecked(Command::LocalEcho, localEcho);
-}
-
-void ApplyCaptureItem(MenuItems& menu, bool capturing) {
-  menu.SetEnabled(Command::Capture, capturing);
-  menu.SetChecked(Command::Capture, capturing);
 }
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #include "shell/status_text.h"
 
 #include <cstdio>
+#include <variant>
 
 #include "platform/charset.h"
 #include "shell/main_layout.h"
@@ -44,19 +45,14 @@ std::string ScriptFieldText(const SessionState& session, const TextMeasure& meas
   return ShortenedField("Skript: ", session.ScriptToRun, measure);
 }
 
-std::string StatusFieldText(const SessionState& session, Notice cause, uint16_t wParam,
-                            intptr_t lParam) {
+std::string StatusFieldText(const SessionState& session, const Notice& cause) {
   if (!session.ResultText.empty() && !session.TransferActive) {
     return "Status: " + session.ResultText;
   }
-  if (session.TransferActive && cause == Notice::ShowResult) {
-    const char* result = reinterpret_cast<const char*>(lParam);
-    return std::string("Status: ") + (result != nullptr ? result : "");
-  }
-  if (session.TransferActive) {
-    return "Status: " + TransferStatusText(cause == Notice::XferInfo ? wParam : 0);
-  }
-  return {};
+  if (!session.TransferActive) return {};
+  if (const auto* result = std::get_if<ShowResult>(&cause)) return "Status: " + result->text;
+  const auto* progress = std::get_if<XferInfo>(&cause);
+  return "Status: " + TransferStatusText(progress != nullptr ? progress->progress : 0);
 }
 
 }  // namespace korvane

@@ -34,10 +34,9 @@ std::string CaptureFieldText(bool logging, std::string_view logFileName,
 // otherwise.
 std::string ScriptFieldText(const SessionState& session, const TextMeasure& measure);
 
-// The status field for a redraw caused by `cause` with its parameters: the modem result
-// outside a transfer; during one the result text a ShowResult points to, or the progress an
-// XferInfo carries (any other cause counts as progress 0); empty when there is nothing.
-std::string StatusFieldText(const SessionState& session, Notice cause, uint16_t wParam,
-                            intptr_t lParam);
+// The status field for a redraw caused by `cause`: the modem result outside a transfer; during
+// one the result text a ShowResult carries, or the progress an XferInfo carries (any other
+// cause counts as progress 0); empty when there is nothing.
+std::string StatusFieldText(const SessionState& session, const Notice& cause);
 
 }  // namespace korvane

@@ -1,5 +1,5 @@
 // The terminal's text: the most recent lines, oldest first, at most MaxLines of them (the
-// terminal window uses 1000), each at most 255 ANSI characters. It is a plain line store, not
+// terminal session uses 1000), each at most 255 ANSI characters. It is a plain line store, not
 // a screen: a carriage return starts a new line, a backspace removes the last character of
 // the last line, a line feed changes nothing, and every other character (control characters
 // too) is stored as it is. When a new line would exceed MaxLines the oldest line goes.
@@ -21,7 +21,7 @@ class LineBuffer {
  public:
   // The longest line.
   static constexpr int16_t kMaxLineLength = 255;
-  // The number of lines the terminal window keeps.
+  // The number of lines the terminal session keeps.
   static constexpr int16_t kTerminalLines = 1000;
 
   // Pixel width of one character.

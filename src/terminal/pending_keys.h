@@ -1,7 +1,8 @@
 // Typed input that waits for its turn on the line: the characters of a paste, and whatever the
-// user types (or a text upload sends) while a paste is still going out. The terminal window
-// hands them to the line in pieces from its event loop, as the port's transmit queue has room,
-// so a long paste keeps the window working and loses nothing; keys typed meanwhile go after it.
+// user types (or a text upload sends) while a paste is still going out. The terminal session
+// hands them to the line in pieces, in turns its window runs from the event loop, as the port's
+// transmit queue has room, so a long paste keeps the window working and loses nothing; keys
+// typed meanwhile go after it.
 // The input is taken in the order it was added: runs of characters (ANSI) and the keys of the
 // ANSI display (sent as their VT sequences).
 #pragma once

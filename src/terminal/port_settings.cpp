@@ -117,8 +117,8 @@ bool ApplyPortChoices(const PortChoices& choices, SerialLink& link, const PortSe
   if (session.CommId < 0 || SetCommState(&block) != 0) return false;
   session.PortFailed = false;
   session.PortOpened = true;
-  links.notices.Send(Notice::ShowStatus);
-  ApplyPortMenuState(links.menu, true);
+  links.notices.Send(ShowStatus{});
+  links.menu.SetPortUsable(true);
   return true;
 }
 

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "platform/comm.h"
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/notices.h"
 #include "session/session_state.h"
 #include "terminal/serial_link.h"
@@ -49,7 +49,7 @@ PortChoices OpenPortSettings(SerialLink& link);
 
 struct PortSettingsLinks {
   SessionState& session;
-  MenuItems& menu;
+  MenuState& menu;
   MainWindowNotices& notices;
 };
 

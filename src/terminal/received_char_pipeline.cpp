@@ -117,9 +117,9 @@ void ReceivedCharPipeline::HandleModemResponse(char ch) {
   const std::string line = s.ResponseLine;
   if (Contains(line, "NO CARRIER") || Contains(line, "BUSY") || IsDialFailureLine(line)) {
     s.SetResultText(ExtractResultText(line));
-    notices_.Send(Notice::ShowHint);
+    notices_.Send(ShowHint{});
     s.OffHook = false;
-    notices_.Send(Notice::ShowHook);
+    notices_.Send(ShowHook{});
     s.ScriptDone = true;
     if (monitor_ != nullptr) monitor_->CloseScriptMonitor();
   }
@@ -129,8 +129,8 @@ void ReceivedCharPipeline::HandleModemResponse(char ch) {
     s.Dialling = false;
     s.Connected = true;
     s.ConnectFresh = true;
-    notices_.Send(Notice::ShowStatus);
-    notices_.Send(Notice::ShowHint);
+    notices_.Send(ShowStatus{});
+    notices_.Send(ShowHint{});
     view_.TakeFocus();
   }
   s.ResponseLine.clear();
@@ -143,11 +143,11 @@ void ReceivedCharPipeline::EndConnectionOnLineEnd() {
                     (s.Connected && (line == "OK" || line == std::string_view("\nOK")));
   if (ends) {
     s.OffHook = false;
-    notices_.Send(Notice::ShowHook);
+    notices_.Send(ShowHook{});
     s.Connected = false;
-    notices_.Send(Notice::ShowStatus);
+    notices_.Send(ShowStatus{});
     s.ResultText.clear();
-    notices_.Send(Notice::ShowHint);
+    notices_.Send(ShowHint{});
   }
   s.ResponseLine.clear();
 }

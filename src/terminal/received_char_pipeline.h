@@ -1,4 +1,4 @@
-// The terminal window's character handling. Every character the window handles comes through
+// The terminal session's character handling. Every character the session handles comes through
 // HandleChar: bytes received from the serial line (already converted to ANSI by the poller),
 // typed keys, and the characters of a text upload (which count as typed).
 //

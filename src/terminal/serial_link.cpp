@@ -112,7 +112,7 @@ void SerialLink::Open() {
   if (s.PortFailed) {
     questions_.MessageBox(PortOpenFailedText(open_failure_), kErrorCaption, MB_OK | MB_ICONHAND,
                           true);
-    ApplyPortMenuState(menu_, false);
+    menu_.SetPortUsable(false);
   }
   s.CommId = port_id_;
 
@@ -235,17 +235,12 @@ bool SerialLink::Reopen(uint8_t portNumber) {
     s.PortFailed = true;
     questions_.MessageBox(PortOpenFailedText(open_failure_), kErrorCaption, MB_OK | MB_ICONHAND,
                           true);
-    ApplyPortMenuState(menu_, false);
+    menu_.SetPortUsable(false);
     return false;
   }
   port_lost_ = false;
   s.PortOpened = true;
   return true;
-}
-
-bool SerialLink::Busy(int taken) const {
-  const SessionState& s = session_;
-  return taken > 0 || s.Dialling || s.ScriptInProgress() || s.TransferActive;
 }
 
 int16_t SerialLink::PortWrite(const char* bytes, int16_t count) {

@@ -1,32 +1,31 @@
-// The terminal window's serial link: it owns the serial port. Open reads KORVANE.PRM from the
-// program directory (or takes the defaults: COM1 at 2400 bit/s, 8 data bits, no parity, one
-// stop bit) and opens and configures the port; when the port cannot be opened the user is
-// told and the dial and directory commands are greyed, and the terminal works as a local
-// screen. Poll, called by the window's timer, takes what the port has received in rounds of up
-// to 101 bytes and hands each byte to the character pipeline (a bell beeps, a NUL is dropped,
-// everything else goes in converted from OEM to ANSI); with nothing received while connected
-// and a script in progress it offers the script an empty line; each tick first lets a
-// script's wait for time end (ScriptStepRunner::ResumeOnTick). A line error other than framing
-// (with or without a break) makes the port unusable; one that says the device went away makes
-// it lost, to be opened again (Reopen). PortWrite is the one way to send. Store
-// writes the parameters back to KORVANE.PRM and closes the port; destruction stores when that
-// has not been done.
+// The terminal session's serial link: it owns the serial port. Open reads KORVANE.PRM from the
+// program directory (or takes the defaults: COM1 at 2400 bit/s, 8 data bits, no parity, one stop
+// bit) and opens and configures the port; when the port cannot be opened the user is told and the
+// dial and directory commands are greyed, and the terminal works as a local screen. Poll, called at
+// each tick of the session's poll, takes what the port has received in rounds of up to 101 bytes
+// and hands each byte to the character pipeline (a bell beeps, a NUL is dropped, everything else
+// goes in converted from OEM to ANSI); with nothing received while connected and a script in
+// progress it offers the script an empty line; each tick first lets a script's wait for time end
+// (ScriptStepRunner::ResumeOnTick). A line error other than framing (with or without a break) makes
+// the port unusable; one that says the device went away makes it lost, to be opened again (Reopen).
+// PortWrite is the one way to send. Store writes the parameters back to KORVANE.PRM and closes the
+// port; destruction stores when that has not been done.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/comm.h"
 #include "platform/open_failure.h"
 #include "session/clock.h"
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/port_writer.h"
 #include "session/script_step.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
 #include "terminal/ansi_feed.h"
+#include "terminal/port_opener.h"
 #include "terminal/port_parameters.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/terminal_identity.h"
@@ -52,22 +51,18 @@ class SerialLink final : public PortWriter {
   // A poll goes on with further rounds while bytes are waiting, until it has used this much of
   // its tick.
   static constexpr uint32_t kPollBudgetMilliseconds = 8;
-  // The tick while anything is in progress, and while the line is idle (where the port's event
-  // handle, when it has one, wakes the window at once for a byte that arrives).
-  static constexpr int kPollInterval = 10;
-  static constexpr int kIdlePollInterval = 100;
   // The parameter file in the program directory.
   static constexpr const char* kParameterFile = "KORVANE.PRM";
 
   // How a port is opened by name; OpenComm unless a test puts in another.
-  using PortOpener = std::function<int16_t(const char* name, uint16_t inQueue, uint16_t outQueue)>;
+  using PortOpener = korvane::PortOpener;
 
   // What the link works with; every reference must outlive the link.
   struct Links {
     SessionState& session;         // the port fields the link keeps
     TerminalView& view;            // the bell's beep
     UserQuestions& questions;      // the error messages
-    MenuItems& menu;               // the dial and directory commands, greyed without a port
+    MenuState& menu;               // the dial and directory commands, greyed without a port
     Clock& clock;                  // the poll's time budget
     std::string programDirectory;  // KORVANE.PRM's folder, ending with a slash; empty: the
                                    // parameters are neither read nor written
@@ -114,11 +109,6 @@ class SerialLink final : public PortWriter {
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
   // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.
   int Poll();
-
-  // Whether the next tick should come at the full pace: bytes were taken (`taken`), or a dial,
-  // a script or a transfer is in progress. Otherwise the line is idle and nothing the ticks
-  // time is running.
-  bool Busy(int taken) const;
 
   // Writes the bytes unless the session's PortFailed is set (then 0); clears the port's error
   // state afterwards. Returns the count the transmit queue took.
@@ -177,7 +167,7 @@ class SerialLink final : public PortWriter {
   SessionState& session_;
   TerminalView& view_;
   UserQuestions& questions_;
-  MenuItems& menu_;
+  MenuState& menu_;
   Clock& clock_;
   const std::string program_directory_;
   PortOpener opener_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "script/script.h"
@@ -126,9 +127,10 @@ class ScriptRunnerTest : public ::testing::Test {
   RecordingNotices notices_;
   ScriptedQuestions questions_;
   RecordingMenuItems menu_;
+  MenuState menu_state_{menu_};
   FakeMonitor monitor_;
   ManualClock poll_clock_;
-  SerialLink link_{{session_, view_, questions_, menu_, poll_clock_, dir_.Path(),
+  SerialLink link_{{session_, view_, questions_, menu_state_, poll_clock_, dir_.Path(),
                     [this](const char*, uint16_t, uint16_t) {
                       return ScriptedCommDevice::Attach(modem_);
                     }}};
@@ -136,8 +138,8 @@ class ScriptRunnerTest : public ::testing::Test {
   ReceivedCharPipeline pipeline_{session_, lines_, view_, notices_, link_};
   CaptureState capture_;
   ManualClock clock_;
-  ScriptRunner runner_{{session_, notices_, questions_, link_, menu_, monitor_, capture_, clock_,
-                        dir_.Path()}};
+  ScriptRunner runner_{{session_, notices_, questions_, link_, menu_state_, monitor_, capture_,
+                        clock_, dir_.Path()}};
 };
 
 TEST_F(ScriptRunnerTest, AnswersTwoPromptsOnceTheLineIsIdle) {
@@ -255,7 +257,9 @@ TEST_F(ScriptRunnerTest, StopLogRightAfterStartLogDeletesTheEmptyCaptureFile) {
   EXPECT_EQ(menu_.Checked(Command::Capture), false);
   EXPECT_EQ(capture_.LogFileName, "sitzung.log") << "the name stays for the capture command";
   int posted_hints = 0;
-  for (const auto& e : notices_.Entries()) posted_hints += e.posted && e.notice == Notice::ShowHint;
+  for (const auto& e : notices_.Entries()) {
+    posted_hints += e.posted && std::holds_alternative<ShowHint>(e.notice);
+  }
   EXPECT_EQ(posted_hints, 2);
 }
 

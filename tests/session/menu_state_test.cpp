@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "support/recording_menu_items.h"
@@ -12,38 +14,73 @@ namespace {
 
 using testing::RecordingMenuItems;
 
-TEST(MenuStateTest, RulesTouchOnlyTheirItems) {
-  RecordingMenuItems menu;
-  ApplyInitialMenuState(menu);
-  EXPECT_EQ(menu.Enabled(Command::Capture), false);
-  EXPECT_EQ(menu.Enabled(Command::HangUp), false);
-  EXPECT_EQ(menu.Enabled(Command::Directory), std::nullopt);
+// Each rule, and the items it shows (every other item stays untouched).
+TEST(MenuStateTest, EachRuleShowsItsOwnItems) {
+  using Items = std::map<Command, bool>;
+  struct Case {
+    const char* rule;
+    std::function<void(MenuState&)> apply;
+    Items enabled;
+    Items checked;
+  };
+  const Case cases[] = {
+      {"start", [](MenuState& m) { m.ShowInitial(); },
+       {{Command::Capture, false}, {Command::HangUp, false}}, {}},
+      {"no port", [](MenuState& m) { m.SetPortUsable(false); },
+       {{Command::Directory, false}, {Command::Dial, false}}, {}},
+      {"port", [](MenuState& m) { m.SetPortUsable(true); },
+       {{Command::Directory, true}, {Command::Dial, true}}, {}},
+      {"off hook", [](MenuState& m) { m.SetLineTakenOffHook(true); },
+       {{Command::HangUp, true}}, {}},
+      {"hung up", [](MenuState& m) { m.SetLineTakenOffHook(false); },
+       {{Command::HangUp, false}}, {}},
+      {"editor open", [](MenuState& m) { m.SetEditorOpen(true); },
+       {{Command::ScriptEditor, false}}, {}},
+      {"editor gone", [](MenuState& m) { m.SetEditorOpen(false); },
+       {{Command::ScriptEditor, true}}, {}},
+      {"capture file named", [](MenuState& m) { m.SetCaptureFileNamed(true); },
+       {{Command::Capture, true}}, {}},
+      {"capturing", [](MenuState& m) { m.SetCapturing(true); }, {}, {{Command::Capture, true}}},
+      {"STARTLOG", [](MenuState& m) { m.SetScriptCapture(true); },
+       {{Command::Capture, true}}, {{Command::Capture, true}}},
+      {"STOPLOG", [](MenuState& m) { m.SetScriptCapture(false); },
+       {{Command::Capture, false}}, {{Command::Capture, false}}},
+      {"local echo", [](MenuState& m) { m.SetLocalEcho(false); }, {},
+       {{Command::LocalEcho, false}}},
+      {"ANSI display", [](MenuState& m) { m.SetAnsiDisplay(true); }, {},
+       {{Command::AnsiDisplay, true}}},
+  };
+  for (const Case& c : cases) {
+    RecordingMenuItems items;
+    MenuState menu(items);
+    c.apply(menu);
+    Items enabled, checked;
+    for (const RecordingMenuItems::Call& call : items.Calls()) {
+      (call.checkedCall ? checked : enabled)[call.command] = call.on;
+    }
+    EXPECT_EQ(enabled, c.enabled) << c.rule;
+    EXPECT_EQ(checked, c.checked) << c.rule;
+  }
+}
 
-  ApplyPortMenuState(menu, false);
-  EXPECT_EQ(menu.Enabled(Command::Directory), false);
-  EXPECT_EQ(menu.Enabled(Command::Dial), false);
-  ApplyPortMenuState(menu, true);
-  EXPECT_EQ(menu.Enabled(Command::Directory), true);
-  EXPECT_EQ(menu.Enabled(Command::Dial), true);
-
-  ApplyLocalEchoCheck(menu, true);
-  EXPECT_EQ(menu.Checked(Command::LocalEcho), true);
-  ApplyLocalEchoCheck(menu, false);
-  EXPECT_EQ(menu.Checked(Command::LocalEcho), false);
-
-  ApplyCaptureItem(menu, true);
-  EXPECT_EQ(menu.Enabled(Command::Capture), true);
-  EXPECT_EQ(menu.Checked(Command::Capture), true);
-  ApplyCaptureItem(menu, false);
-  EXPECT_EQ(menu.Enabled(Command::Capture), false);
-  EXPECT_EQ(menu.Checked(Command::Capture), false);
+// The window system toggles a check mark by itself when the item is chosen: shown again, the
+// item has the mark its rule gave it; an item without a mark gets none.
+TEST(MenuStateTest, ShowAgainGivesBackTheCheckMarkTheRuleSet) {
+  RecordingMenuItems items;
+  MenuState menu(items);
+  menu.SetLocalEcho(true);
+  items.SetChecked(Command::LocalEcho, false);  // as the window system toggles it
+  menu.ShowAgain(Command::LocalEcho);
+  EXPECT_EQ(items.Checked(Command::LocalEcho), true);
+  menu.ShowAgain(Command::Dial);
+  EXPECT_EQ(items.Checked(Command::Dial), std::nullopt);
 }
 
 TEST(MenuStateTest, TheLinesUseGreysWhatWouldWriteToItAndGivesBackWhatTheItemsWant) {
   RecordingMenuItems items;
   MenuState menu(items);
-  ApplyInitialMenuState(menu);     // "&Verbindung abbrechen" greyed
-  menu.SetEnabled(Command::HangUp, true);  // off hook: it may end the call
+  menu.ShowInitial();               // "&Verbindung abbrechen" greyed
+  menu.SetLineTakenOffHook(true);   // off hook: it may end the call
 
   const Command lineItems[] = {Command::SendTextFile, Command::XmodemSend,
                                Command::XmodemReceive, Command::Dial, Command::Directory,
@@ -69,9 +106,9 @@ TEST(MenuStateTest, TheLinesUseGreysWhatWouldWriteToItAndGivesBackWhatTheItemsWa
   // What an item's rule says while the line is in use shows once the line is free; items the
   // line's use does not concern show at once.
   menu.SetLineUse({.sendingJob = true});
-  ApplyPortMenuState(menu, true);
-  menu.SetEnabled(Command::HangUp, false);
-  ApplyCaptureItem(menu, true);
+  menu.SetPortUsable(true);
+  menu.SetLineTakenOffHook(false);
+  menu.SetScriptCapture(true);
   EXPECT_EQ(items.Enabled(Command::Dial), false);
   EXPECT_EQ(items.Enabled(Command::Capture), true);
   EXPECT_EQ(items.Checked(Command::Capture), true);

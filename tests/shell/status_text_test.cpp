@@ -51,27 +51,27 @@ TEST(FieldTextTest, CaptureAndScriptFieldsOnlyWhileActive) {
 
 TEST(FieldTextTest, StatusFieldRules) {
   SessionState session;
-  EXPECT_EQ(StatusFieldText(session, Notice::ShowHint, 0, 0), "");
+  EXPECT_EQ(StatusFieldText(session, ShowHint{}), "");
 
   session.ResultText = "CONNECT 2400";
-  EXPECT_EQ(StatusFieldText(session, Notice::ShowHint, 0, 0), "Status: CONNECT 2400");
+  EXPECT_EQ(StatusFieldText(session, ShowHint{}), "Status: CONNECT 2400");
 
   // A transfer hides the modem result.
   session.TransferActive = true;
-  EXPECT_EQ(StatusFieldText(session, Notice::XferInfo, 3, 0),
+  EXPECT_EQ(StatusFieldText(session, XferInfo{3}),
             "Status: 384 Bytes \xFC"
             "bertragen");
-  EXPECT_EQ(StatusFieldText(session, Notice::XferInfo, 0xFFFF, 0), "Status: Synchronisieren...");
+  EXPECT_EQ(StatusFieldText(session, XferInfo{0xFFFF}), "Status: Synchronisieren...");
   // Any other redraw during a transfer shows the count 0.
-  EXPECT_EQ(StatusFieldText(session, Notice::ShowHint, 3, 0),
+  EXPECT_EQ(StatusFieldText(session, ShowHint{}),
             "Status: 0 Bytes \xFC"
             "bertragen");
   const char result[] =
       "Erfolgreich \xFC"
       "bertragen";
-  EXPECT_EQ(StatusFieldText(session, Notice::ShowResult, 0, reinterpret_cast<intptr_t>(result)),
+  EXPECT_EQ(StatusFieldText(session, ShowResult{result}),
             std::string("Status: ") + result);
-  EXPECT_EQ(StatusFieldText(session, Notice::ShowResult, 0, 0), "Status: ");
+  EXPECT_EQ(StatusFieldText(session, ShowResult{}), "Status: ");
 }
 
 TEST(MainLayoutTest, PartsAtAGivenSize) {

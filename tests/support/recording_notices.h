@@ -1,10 +1,10 @@
-// The main window's notices, recorded in order with their parameters and whether they were
+// The main window's notices, recorded in order with their payloads and whether they were
 // sent or posted. An optional hook runs inside each Send, as the main window's handler
 // would, so a test can check what the state was when the notice arrived.
 #pragma once
 
-#include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "session/notices.h"
@@ -15,18 +15,14 @@ class RecordingNotices final : public MainWindowNotices {
  public:
   struct Entry {
     Notice notice;
-    uint16_t wParam;
-    intptr_t lParam;
     bool posted;
   };
 
-  void Send(Notice notice, uint16_t wParam = 0, intptr_t lParam = 0) override {
-    entries_.push_back({notice, wParam, lParam, false});
+  void Send(const Notice& notice) override {
+    entries_.push_back({notice, false});
     if (on_send_) on_send_(notice);
   }
-  void Post(Notice notice, uint16_t wParam = 0, intptr_t lParam = 0) override {
-    entries_.push_back({notice, wParam, lParam, true});
-  }
+  void Post(Notice notice) override { entries_.push_back({std::move(notice), true}); }
 
   const std::vector<Entry>& Entries() const { return entries_; }
   // Just the notices that were sent, in order.
@@ -37,12 +33,12 @@ class RecordingNotices final : public MainWindowNotices {
     }
     return sent;
   }
-  void OnSend(std::function<void(Notice)> hook) { on_send_ = std::move(hook); }
+  void OnSend(std::function<void(const Notice&)> hook) { on_send_ = std::move(hook); }
   void Clear() { entries_.clear(); }
 
  private:
   std::vector<Entry> entries_;
-  std::function<void(Notice)> on_send_;
+  std::function<void(const Notice&)> on_send_;
 };
 
 }  // namespace korvane::testing

@@ -72,12 +72,13 @@ struct AnsiLine {
   testing::RecordingTerminalView view;
   testing::ScriptedQuestions questions;
   testing::RecordingMenuItems menu;
+  MenuState menuState{menu};
   testing::RecordingNotices notices;
   testing::ManualClock clock;
   testing::RecordingScriptRunner runner;
   LineBuffer lines{LineBuffer::kTerminalLines, 8};
   SerialLink link{
-      {session, view, questions, menu, clock, std::string(),
+      {session, view, questions, menuState, clock, std::string(),
        [this](const char*, uint16_t, uint16_t) { return ScriptedCommDevice::Attach(device); }}};
   ReceivedCharPipeline pipeline{session, lines, view, notices, link};
   AnsiScreen screen;

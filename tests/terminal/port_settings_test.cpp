@@ -78,7 +78,7 @@ class PortSettingsTest : public ::testing::Test {
     return choices;
   }
   bool Ok(const PortChoices& choices) {
-    return ApplyPortChoices(choices, link_, {session_, menu_, notices_});
+    return ApplyPortChoices(choices, link_, {session_, menu_state_, notices_});
   }
 
   testing::TempDirectory dir_;
@@ -86,12 +86,13 @@ class PortSettingsTest : public ::testing::Test {
   testing::RecordingTerminalView view_;
   testing::ScriptedQuestions questions_;
   testing::RecordingMenuItems menu_;
+  MenuState menu_state_{menu_};
   testing::RecordingNotices notices_;
   testing::ManualClock clock_;
   bool com1_works_ = true;
   std::vector<std::string> opened_;
   std::shared_ptr<ScriptedCommDevice::Script> device_ = std::make_shared<ScriptedCommDevice::Script>();
-  SerialLink link_{{session_, view_, questions_, menu_, clock_, dir_.Path(),
+  SerialLink link_{{session_, view_, questions_, menu_state_, clock_, dir_.Path(),
                     [this](const char* name, uint16_t, uint16_t) -> int16_t {
                       opened_.push_back(name);
                       if (std::string(name) == "COM1" && !com1_works_) {
@@ -118,7 +119,7 @@ TEST_F(PortSettingsTest, AWorkingPortTakesTheNewSpeedAtOnceAndTheOtherPortAtTheN
   EXPECT_EQ(int{applied.TxDelay}, 0x4242);
   EXPECT_EQ(opened_, std::vector<std::string>{"COM1"}) << "no second port now";
   EXPECT_EQ(link_.PortNumber(), 1);  // stored in KORVANE.PRM for the next start
-  EXPECT_EQ(notices_.Sent(), std::vector<Notice>{Notice::ShowStatus});
+  EXPECT_EQ(notices_.Sent(), std::vector<Notice>{ShowStatus{}});
   EXPECT_EQ(menu_.Enabled(Command::Dial), true);
   EXPECT_EQ(menu_.Enabled(Command::Directory), true);
 }

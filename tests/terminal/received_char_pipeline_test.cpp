@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "support/recording_notices.h"
@@ -75,8 +76,8 @@ TEST_F(PipelineTest, DialAnsweredWithConnect) {
   s.Dialling = true;
   s.OffHook = true;
   bool connectedAtStatus = false;
-  notices.OnSend([&](Notice n) {
-    if (n == Notice::ShowStatus) connectedAtStatus = session.Connected;
+  notices.OnSend([&](const Notice& n) {
+    if (std::holds_alternative<ShowStatus>(n)) connectedAtStatus = session.Connected;
   });
 
   Receive("\r\nCONNECT 2400");
@@ -92,7 +93,7 @@ TEST_F(PipelineTest, DialAnsweredWithConnect) {
   EXPECT_TRUE(s.ConnectFresh);
   EXPECT_TRUE(s.OffHook);
   EXPECT_TRUE(connectedAtStatus);
-  EXPECT_EQ(notices.Sent(), (std::vector<Notice>{Notice::ShowStatus, Notice::ShowHint}));
+  EXPECT_EQ(notices.Sent(), (std::vector<Notice>{ShowStatus{}, ShowHint{}}));
   EXPECT_TRUE(s.ResponseLine.empty());
   // Modem responses are never shown.
   EXPECT_EQ(lines.Count(), 0);
@@ -126,7 +127,7 @@ TEST_P(FailedDial, EndsTheScriptButKeepsDialling) {
   EXPECT_FALSE(s.Connected);
   EXPECT_EQ(monitor.closed, 1);
   EXPECT_EQ(view.beeps, 0);
-  EXPECT_EQ(notices.Sent(), (std::vector<Notice>{Notice::ShowHint, Notice::ShowHook}));
+  EXPECT_EQ(notices.Sent(), (std::vector<Notice>{ShowHint{}, ShowHook{}}));
   EXPECT_TRUE(runner.lines.empty());
 }
 
@@ -177,7 +178,7 @@ TEST_P(ConnectionEnd, ByLineContent) {
     EXPECT_FALSE(s.Connected);
     EXPECT_TRUE(s.ResultText.empty());
     EXPECT_EQ(notices.Sent(),
-              (std::vector<Notice>{Notice::ShowHook, Notice::ShowStatus, Notice::ShowHint}));
+              (std::vector<Notice>{ShowHook{}, ShowStatus{}, ShowHint{}}));
   } else {
     EXPECT_TRUE(s.OffHook);
     EXPECT_EQ(s.Connected, GetParam().connected);

@@ -113,10 +113,11 @@ class PtyLinkTest : public ::testing::Test {
   testing::RecordingTerminalView view;
   testing::ScriptedQuestions questions;
   testing::RecordingMenuItems menu;
+  MenuState menuState{menu};
   testing::RecordingNotices notices;
   SystemClock clock;
   LineBuffer lines{LineBuffer::kTerminalLines, 8};
-  SerialLink link{{session, view, questions, menu, clock, dir.Path()}};
+  SerialLink link{{session, view, questions, menuState, clock, dir.Path()}};
   ReceivedCharPipeline pipeline{session, lines, view, notices, link};
 };
 

@@ -101,11 +101,12 @@ class SerialLinkTest : public ::testing::Test {
   RecordingTerminalView view;
   ScriptedQuestions questions;
   RecordingMenuItems menu;
+  MenuState menuState{menu};
   RecordingNotices notices;
   SteppingClock clock;
   RecordingScriptRunner runner;
   LineBuffer lines{LineBuffer::kTerminalLines, 8};
-  SerialLink link{{session, view, questions, menu, clock, dir.Path(), Opener()}};
+  SerialLink link{{session, view, questions, menuState, clock, dir.Path(), Opener()}};
   ReceivedCharPipeline pipeline{session, lines, view, notices, link};
 };
 
@@ -276,7 +277,7 @@ TEST_F(SerialLinkTest, FailedOpenNamesTheDeviceAndWhyInASecondParagraph) {
     }
     SessionState fresh;
     ScriptedQuestions told;
-    SerialLink failed({fresh, view, told, menu, clock, "", opener});
+    SerialLink failed({fresh, view, told, menuState, clock, "", opener});
     failed.Open();
     ASSERT_EQ(told.Messages().size(), 1u);
     EXPECT_EQ(told.Messages()[0].text, first + c.paragraph);
@@ -436,7 +437,7 @@ TEST_F(SerialLinkTest, TransmitRoomKeepsTheLineErrorForThePoll) {
 TEST_F(SerialLinkTest, ParametersThatCannotBeWrittenAreToldOnStderr) {
   // A plain file where the program directory should be: nothing can be made inside it.
   ASSERT_TRUE(TempDirectory::WriteAll(dir.File("plain"), "x"));
-  SerialLink blocked({session, view, questions, menu, clock, dir.File("plain/"), Opener()});
+  SerialLink blocked({session, view, questions, menuState, clock, dir.File("plain/"), Opener()});
   blocked.Open();
   ::testing::internal::CaptureStderr();
   blocked.Store();
@@ -448,7 +449,7 @@ TEST_F(SerialLinkTest, ParametersThatCannotBeWrittenAreToldOnStderr) {
 
 TEST_F(SerialLinkTest, DestructionStoresAndCloses) {
   {
-    SerialLink other({session, view, questions, menu, clock, dir.Path(), Opener()});
+    SerialLink other({session, view, questions, menuState, clock, dir.Path(), Opener()});
     other.Open();
     EXPECT_TRUE(session.PortOpened);
   }

@@ -39,7 +39,7 @@ ScriptMonitorWindow::ScriptMonitorWindow(QWidget* mainWindow, Script& script,
 
 ScriptMonitorWindow::~ScriptMonitorWindow() {
   // Sent, not posted: the main window has forgotten the monitor before it is gone.
-  if (notices_ != nullptr) notices_->Send(Notice::ScriptKilled);
+  if (notices_ != nullptr) notices_->Send(ScriptKilled{});
 }
 
 void ScriptMonitorWindow::PointAt(int16_t topIndex) {

@@ -19,13 +19,13 @@ std::string CaptureWriteFailedText(std::string_view name) {
          "\rDas Protokollieren wurde beendet; was bis dahin geschrieben war, bleibt erhalten.";
 }
 
-void StopCaptureAfterWriteFailure(CaptureState& capture, MenuItems& menu,
+void StopCaptureAfterWriteFailure(CaptureState& capture, MenuState& menu,
                                   MainWindowNotices& notices, UserQuestions& questions) {
   capture.LogFile.Close();
   capture.Logging = false;
-  menu.SetChecked(Command::Capture, false);
-  menu.SetEnabled(Command::Capture, !capture.LogFileName.empty());
-  notices.Post(Notice::ShowHint);
+  menu.SetCapturing(false);
+  menu.SetCaptureFileNamed(!capture.LogFileName.empty());
+  notices.Post(ShowHint{});
   questions.MessageBox(CaptureWriteFailedText(capture.LogFileName), kErrorCaption,
                        MB_OK | MB_ICONHAND);
 }
@@ -41,7 +41,7 @@ void CaptureCommands::ChooseFile() {
   if (std::optional<std::string> chosen = links_.questions.ChooseFile(kCaptureMask)) {
     capture.LogFileName = *chosen;
   }
-  links_.menu.SetEnabled(Command::Capture, !capture.LogFileName.empty());
+  links_.menu.SetCaptureFileNamed(!capture.LogFileName.empty());
 }
 
 void CaptureCommands::Switch() {
@@ -50,23 +50,23 @@ void CaptureCommands::Switch() {
   if (capture.Logging) {
     // The user's own choice in the file dialog: a link as its name is followed.
     if (capture.LogFile.Open(AnsiToUtf8(capture.LogFileName))) {
-      links_.menu.SetChecked(Command::Capture, true);
+      links_.menu.SetCapturing(true);
     } else {
       capture.Logging = false;
-      links_.menu.SetChecked(Command::Capture, false);
+      links_.menu.SetCapturing(false);
       links_.questions.MessageBox(CaptureCreateFailedText(capture.LogFileName), kErrorCaption,
                                   MB_OK | MB_ICONHAND);
     }
   } else {
-    links_.menu.SetChecked(Command::Capture, false);
+    links_.menu.SetCapturing(false);
     capture.LogFile.Close();
   }
-  links_.notices.Post(Notice::ShowHint);
+  links_.notices.Post(ShowHint{});
 }
 
 void CaptureCommands::SwitchLocalEcho() {
   links_.session.LocalEcho = !links_.session.LocalEcho;
-  ApplyLocalEchoCheck(links_.menu, links_.session.LocalEcho);
+  links_.menu.SetLocalEcho(links_.session.LocalEcho);
 }
 
 }  // namespace korvane

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "session/capture.h"
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/notices.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
@@ -26,13 +26,13 @@ std::string CaptureWriteFailedText(std::string_view name);
 // again), the status strip drops the capture field (ShowHint is posted), and the user is told
 // once (caption "Fehler", stop icon). Saying capture is on while nothing reaches the file would
 // be a failure reported as success.
-void StopCaptureAfterWriteFailure(CaptureState& capture, MenuItems& menu,
+void StopCaptureAfterWriteFailure(CaptureState& capture, MenuState& menu,
                                   MainWindowNotices& notices, UserQuestions& questions);
 
 struct CaptureCommandLinks {
   SessionState& session;  // local echo
   CaptureState& capture;
-  MenuItems& menu;
+  MenuState& menu;
   MainWindowNotices& notices;
   UserQuestions& questions;  // the file dialog and the messages
 };

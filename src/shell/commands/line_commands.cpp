@@ -42,8 +42,8 @@ void LineCommands::OffHook() {
   if (!session.PortOpened || !Allows(Command::OffHook)) return;
   Write(links_.port, kOffHookCommand);
   session.OffHook = true;
-  links_.notices.Send(Notice::ShowHook);
-  links_.menu.SetEnabled(Command::HangUp, true);
+  links_.notices.Send(ShowHook{});
+  links_.menu.SetLineTakenOffHook(true);
 }
 
 void LineCommands::HangUp() {
@@ -61,12 +61,12 @@ void LineCommands::HangUp() {
   }
 
   session.OffHook = false;
-  links_.notices.Send(Notice::ShowHook);
+  links_.notices.Send(ShowHook{});
   session.Connected = false;
-  links_.notices.Send(Notice::ShowStatus);
+  links_.notices.Send(ShowStatus{});
   session.ResultText.clear();
-  links_.notices.Send(Notice::ShowHint);
-  links_.menu.SetEnabled(Command::HangUp, false);
+  links_.notices.Send(ShowHint{});
+  links_.menu.SetLineTakenOffHook(false);
 
   if (links_.endScript) links_.endScript();
   session.ScriptDone = true;
@@ -80,7 +80,7 @@ bool LineCommands::DialByHand(std::string_view number) {
     return false;
   }
   session.OffHook = true;
-  links_.notices.Send(Notice::ShowHook);
+  links_.notices.Send(ShowHook{});
   session.Dialling = true;
   WriteDialCommand(links_.port, prefix, number);
   return true;

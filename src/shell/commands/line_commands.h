@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "session/clock.h"
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "session/notices.h"
 #include "session/port_writer.h"
 #include "session/session_state.h"
@@ -34,7 +34,7 @@ struct LineCommandLinks {
   MainWindowState& state;  // the modem strings
   PortWriter& port;
   MainWindowNotices& notices;
-  MenuItems& menu;
+  MenuState& menu;
   Clock& clock;
   // Ends the running script: closes its monitor, releases it and leaves the session without
   // one (the script runner's EndScript). Empty: the hang-up only marks the script as done.

@@ -83,8 +83,7 @@ bool TransferCommands::Transfer(const std::string& chosen, bool send) {
   const auto port = static_cast<uint8_t>(links_.session.CommId & kPortByteMask);
   noteStands_ = links_.carriesBinary && !links_.carriesBinary(links_.session.CommId);
   if (noteStands_) {
-    const std::string note = Utf8ToAnsi(kWithoutBinaryText);
-    links_.notices.Send(Notice::ShowResult, 0, reinterpret_cast<intptr_t>(note.c_str()));
+    links_.notices.Send(ShowResult{Utf8ToAnsi(kWithoutBinaryText)});
   }
   int16_t result = 0;
   {
@@ -95,8 +94,7 @@ bool TransferCommands::Transfer(const std::string& chosen, bool send) {
   }
   // Shown while TransferActive still holds, so the strip takes it for the transfer's word.
   if (const char* text = TransferResultText(result)) {
-    const std::string ansi = Utf8ToAnsi(text);
-    links_.notices.Send(Notice::ShowResult, 0, reinterpret_cast<intptr_t>(ansi.c_str()));
+    links_.notices.Send(ShowResult{Utf8ToAnsi(text)});
   }
   return true;
 }
@@ -105,7 +103,7 @@ bool TransferCommands::Progress(int16_t value) {
   // The handshake's values (below 0) leave the note standing; a block's count replaces it.
   if (!noteStands_ || value >= 0) {
     noteStands_ = false;
-    links_.notices.Send(Notice::XferInfo, static_cast<uint16_t>(value));
+    links_.notices.Send(XferInfo{static_cast<uint16_t>(value)});
   }
   return !links_.state.CancelRequested;
 }

@@ -11,6 +11,8 @@
 #include <QSessionManager>
 #include <QShortcut>
 #include <algorithm>
+#include <utility>
+#include <variant>
 
 #include "pictures.h"
 #include "script/script_runner.h"
@@ -22,6 +24,8 @@
 #include "shell/ui/indicator_column.h"
 #include "shell/ui/sending_job_keys.h"
 #include "shell/ui/status_strip.h"
+#include "terminal/serial_link.h"
+#include "terminal/terminal_session.h"
 #include "terminal/ui/com_interior.h"
 #include "terminal/ui/terminal_scroll_bar.h"
 #include "toolkit/workspace_colour.h"
@@ -72,7 +76,7 @@ KorvaneWindow::KorvaneWindow(Links links)
       transfer_(std::move(links.transfer)),
       questions_(links.questions),
       monitor_(*this, std::move(links.monitor)),
-      editor_command_(*this, *this, std::move(links.editor)) {
+      editor_command_(*this, menu_state_, std::move(links.editor)) {
   if (questions_ == nullptr) {
     own_questions_ = std::make_unique<DialogUserQuestions>(this, files_.programDirectory);
     questions_ = own_questions_.get();
@@ -91,13 +95,13 @@ KorvaneWindow::KorvaneWindow(Links links)
   strip_ = new StatusStrip(session_, state_.Capture, client_);
   indicators_ = new IndicatorColumn(session_, clock_, [this] { OnHookClicked(); }, client_);
 
-  ApplyInitialMenuState(*this);
+  menu_state_.ShowInitial();
   LoadMainWindowState(files_, session_, *questions_, state_);
 
   commands_.Add(Command::Exit, [this] { close(); });
   editor_command_.Register(commands_);
   capture_commands_ = std::make_unique<CaptureCommands>(
-      CaptureCommandLinks{session_, state_.Capture, *this, *this, *questions_});
+      CaptureCommandLinks{session_, state_.Capture, menu_state_, *this, *questions_});
   capture_commands_->Register(commands_);
   about_ = std::make_unique<AboutCommand>(*this, *client_);
   about_->Register(commands_);
@@ -117,7 +121,7 @@ KorvaneWindow::KorvaneWindow(Links links)
 KorvaneWindow::~KorvaneWindow() {
   SaveMainWindowState(state_, session_, *questions_, files_, [this] { EndScript(); });
   // The runner goes before the terminal window that offers it lines.
-  if (terminal_ != nullptr) terminal_->SetScriptStepRunner(nullptr);
+  if (terminal_ != nullptr) terminal_->Session().SetScriptStepRunner(nullptr);
   port_settings_.reset();
   transfer_commands_.reset();
   text_upload_.reset();
@@ -153,9 +157,9 @@ void KorvaneWindow::BuildMenu() {
       }
       QAction* action = menu->addAction(QString::fromUtf8(line.text));
       const uint16_t id = CommandId(line.command);
-      connect(action, &QAction::triggered, this, [this, action, id](bool checked) {
-        // The command decides the check mark; undo the one Qt set on its own.
-        if (action->isCheckable()) action->setChecked(!checked);
+      connect(action, &QAction::triggered, this, [this, command = line.command, id] {
+        // The command decides the check mark; the one Qt set on its own goes.
+        menu_state_.ShowAgain(command);
         RunCommand(id);
       });
       actions_[id] = action;
@@ -185,24 +189,25 @@ void KorvaneWindow::SetUp() {
   // The terminal window opens the port as it is made.
   terminal_ = new ComInterior(
       client_, scroll_bar_,
-      {session_, *this, *questions_, *this, state_.Capture.LogFile,
-       [this] { StopCaptureAfterWriteFailure(state_.Capture, *this, *this, *questions_); },
+      {session_, *this, *questions_, menu_state_, state_.Capture.LogFile,
+       [this] { StopCaptureAfterWriteFailure(state_.Capture, menu_state_, *this, *questions_); },
        monitor_, clock_, files_.programDirectory, opener_});
   terminal_->setGeometry(ToQRect(CurrentLayout().terminal));
   terminal_->show();
 
   // The script runner and the line commands work on the terminal's port.
+  TerminalSession& terminal = terminal_->Session();
   runner_ = std::make_unique<ScriptRunner>(
-      ScriptRunnerLinks{session_, *this, *questions_, terminal_->Port(), *this, monitor_,
+      ScriptRunnerLinks{session_, *this, *questions_, terminal.Port(), menu_state_, monitor_,
                         state_.Capture, clock_, files_.programDirectory});
-  terminal_->SetScriptStepRunner(runner_.get());
+  terminal.SetScriptStepRunner(runner_.get());
   line_commands_ = std::make_unique<LineCommands>(LineCommandLinks{
-      session_, state_, terminal_->Port(), *this, *this, clock_, [this] { EndScript(); }});
+      session_, state_, terminal.Port(), *this, menu_state_, clock_, [this] { EndScript(); }});
   line_commands_->Register(commands_);
   line_dialogs_ = std::make_unique<LineDialogCommands>(*this, *client_, state_, *line_commands_);
   line_dialogs_->Register(commands_);
   port_settings_ = std::make_unique<PortSettingsCommand>(
-      *this, *client_, terminal_->Link(), PortSettingsLinks{session_, *this, *this});
+      *this, *client_, terminal.Link(), PortSettingsLinks{session_, menu_state_, *this});
   port_settings_->Register(commands_);
 
   // The sending jobs: the text upload types into the terminal window, the transfers use its
@@ -221,55 +226,53 @@ void KorvaneWindow::SetUp() {
   commands_.Add(Command::AnsiDisplay, [this] {
     state_.AnsiDisplay = !state_.AnsiDisplay;
     terminal_->SetAnsiDisplay(state_.AnsiDisplay);
-    SetChecked(Command::AnsiDisplay, state_.AnsiDisplay);
+    menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
   });
   terminal_->SetAnsiDisplay(state_.AnsiDisplay);
-  SetChecked(Command::AnsiDisplay, state_.AnsiDisplay);
+  menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
 
-  Post(Notice::ShowHook);
-  SendInitString(session_, terminal_->Port(), state_.InitString);
-  ApplyLocalEchoCheck(*this, session_.LocalEcho);
+  Post(ShowHook{});
+  SendInitString(session_, terminal.Port(), state_.InitString);
+  menu_state_.SetLocalEcho(session_.LocalEcho);
 }
 
 // --- Notices -----------------------------------------------------------------------------------
 
-void KorvaneWindow::Send(Notice notice, uint16_t wParam, intptr_t lParam) {
-  HandleNotice(notice, wParam, lParam);
+void KorvaneWindow::Send(const Notice& notice) {
+  HandleNotice(notice);
 }
 
-void KorvaneWindow::Post(Notice notice, uint16_t wParam, intptr_t lParam) {
+void KorvaneWindow::Post(Notice notice) {
   QMetaObject::invokeMethod(
-      this, [this, notice, wParam, lParam] { HandleNotice(notice, wParam, lParam); },
-      Qt::QueuedConnection);
+      this, [this, notice = std::move(notice)] { HandleNotice(notice); }, Qt::QueuedConnection);
 }
 
-void KorvaneWindow::HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam) {
-  switch (notice) {
-    case Notice::ShowHint:
-    case Notice::XferInfo:
-    case Notice::ShowResult:
-      strip_->ShowTexts(notice, wParam, lParam);
-      break;
-    case Notice::ShowHook:
-      indicators_->ShowHook();
-      break;
-    case Notice::ShowStatus:
-      indicators_->ShowModem();
-      break;
-    case Notice::DialNumber:
-      // A dial from the directory waits for the event loop; a sending job that has the line
-      // by then keeps it away, and the request goes.
-      if (KeptAway(Command::Dial, CurrentLineUse(state_, session_))) {
-        session_.NumberToDial.clear();
-        session_.ScriptToRun.clear();
-      } else if (runner_) {
-        runner_->DialAndRun(state_.DialPrefix);
-      }
-      break;
-    case Notice::ScriptKilled:
-      monitor_.Forget();
-      break;
+// What the main window does with each notice.
+struct KorvaneWindow::NoticeHandler {
+  KorvaneWindow& window;
+  const Notice& notice;  // the whole notice, for the status strip's fields
+
+  void operator()(const ShowHint&) const { window.strip_->ShowTexts(notice); }
+  void operator()(const XferInfo&) const { window.strip_->ShowTexts(notice); }
+  void operator()(const ShowResult&) const { window.strip_->ShowTexts(notice); }
+  void operator()(const ShowHook&) const { window.indicators_->ShowHook(); }
+  void operator()(const ShowStatus&) const { window.indicators_->ShowModem(); }
+  void operator()(const DialNumber&) const {
+    // A dial from the directory waits for the event loop; a sending job that has the line
+    // by then keeps it away, and the request goes.
+    if (KeptAway(Command::Dial, CurrentLineUse(window.state_, window.session_))) {
+      window.session_.NumberToDial.clear();
+      window.session_.ScriptToRun.clear();
+    } else if (window.runner_) {
+      window.runner_->DialAndRun(window.state_.DialPrefix);
+    }
   }
+  void operator()(const ScriptKilled&) const { window.monitor_.Forget(); }
+  void operator()(const EditorKilled&) const {}
+};
+
+void KorvaneWindow::HandleNotice(const Notice& notice) {
+  std::visit(NoticeHandler{*this, notice}, notice);
 }
 
 // --- Menu and commands -------------------------------------------------------------------------
@@ -277,14 +280,6 @@ void KorvaneWindow::HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam
 QAction* KorvaneWindow::Action(Command command) const {
   const auto it = actions_.find(CommandId(command));
   return it == actions_.end() ? nullptr : it->second;
-}
-
-void KorvaneWindow::SetEnabled(Command command, bool enabled) {
-  menu_state_.SetEnabled(command, enabled);
-}
-
-void KorvaneWindow::SetChecked(Command command, bool checked) {
-  menu_state_.SetChecked(command, checked);
 }
 
 void KorvaneWindow::ActionItems::SetEnabled(Command command, bool enabled) {
@@ -327,7 +322,7 @@ void KorvaneWindow::CloseWithoutQuery() {
 
 void KorvaneWindow::SaveFilesNow() {
   SaveMainWindowFiles(state_, session_, *questions_, files_);
-  if (terminal_ != nullptr) terminal_->Link().SaveParameters();
+  if (terminal_ != nullptr) terminal_->Session().Link().SaveParameters();
 }
 
 void KorvaneWindow::closeEvent(QCloseEvent* event) {
@@ -375,9 +370,9 @@ void KorvaneWindow::OnClientResized() {
   }
   strip_->setGeometry(ToQRect(layout.strip));
   indicators_->Place(layout);
-  Send(Notice::ShowHook);
-  Send(Notice::ShowStatus);
-  Send(Notice::ShowHint);
+  Send(ShowHook{});
+  Send(ShowStatus{});
+  Send(ShowHint{});
 }
 
 }  // namespace korvane

@@ -49,7 +49,7 @@ class ScriptRunner;
 class StatusStrip;
 class TerminalScrollBar;
 
-class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuItems {
+class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   Q_OBJECT
 
  public:
@@ -78,13 +78,12 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
   void SetUp();
 
   // MainWindowNotices: Send handles the notice at once, Post when the event loop comes back.
-  void Send(Notice notice, uint16_t wParam = 0, intptr_t lParam = 0) override;
-  void Post(Notice notice, uint16_t wParam = 0, intptr_t lParam = 0) override;
+  void Send(const Notice& notice) override;
+  void Post(Notice notice) override;
 
-  // MenuItems: the menu's items by command, through the menu state (menu_state.h), which
-  // keeps the items that would write to the line greyed while the line is in use.
-  void SetEnabled(Command command, bool enabled) override;
-  void SetChecked(Command command, bool checked) override;
+  // The menu's rules (menu_state.h): every part that greys, enables or checks an item goes
+  // through them.
+  MenuState& Menu() { return menu_state_; }
 
   // Runs a command as the menu would (also a command without a menu item, such as 4).
   void RunCommand(uint16_t commandId);
@@ -125,7 +124,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
  private:
   class Client;
 
-  // The menu's actions as the menu state shows them.
+  // The menu's actions as the menu state shows them: the one place that sets them.
   class ActionItems final : public MenuItems {
    public:
     explicit ActionItems(KorvaneWindow& window) : window_(window) {}
@@ -142,7 +141,8 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices, public MenuI
 
   void BuildMenu();
   void InstallAccelerators();
-  void HandleNotice(Notice notice, uint16_t wParam, intptr_t lParam);
+  struct NoticeHandler;
+  void HandleNotice(const Notice& notice);
   void OnClientResized();
   void OnHookClicked();
   void EndScript();

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <variant>
 
 #include "pictures.h"
 #include "platform/charset.h"
@@ -54,13 +55,14 @@ StatusStrip::StatusStrip(const SessionState& session, const CaptureState& captur
   connect(&progress_frame_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
-void StatusStrip::ShowTexts(Notice cause, uint16_t wParam, intptr_t lParam) {
-  if (cause == Notice::XferInfo || cause == Notice::ShowResult) {
-    transfer_status_ = StatusFieldText(session_, cause, wParam, lParam);
+void StatusStrip::ShowTexts(const Notice& cause) {
+  const bool progress = std::holds_alternative<XferInfo>(cause);
+  if (progress || std::holds_alternative<ShowResult>(cause)) {
+    transfer_status_ = StatusFieldText(session_, cause);
   } else {
     transfer_status_.reset();
   }
-  if (cause == Notice::XferInfo) {
+  if (progress) {
     if (!progress_frame_.isActive()) progress_frame_.start();
     return;
   }
@@ -82,7 +84,7 @@ StatusStrip::Fields StatusStrip::CurrentFields() const {
   if (layout.scriptFieldShown) fields.script = FromAnsi(ScriptFieldText(session_, measure));
   if (layout.statusFieldShown) {
     fields.status = FromAnsi(transfer_status_ ? *transfer_status_
-                                              : StatusFieldText(session_, Notice::ShowHint, 0, 0));
+                                              : StatusFieldText(session_, ShowHint{}));
   }
   return fields;
 }

@@ -37,10 +37,9 @@ class StatusStrip final : public QWidget {
   // How often a transfer's progress is drawn at the most, in milliseconds (one frame).
   static constexpr int kProgressFrameInterval = 16;
 
-  // Redraws the text fields for a redraw caused by `cause` with its parameters (ShowHint,
-  // XferInfo with the progress value, ShowResult with a pointer to the result text, which is
-  // copied here).
-  void ShowTexts(Notice cause, uint16_t wParam = 0, intptr_t lParam = 0);
+  // Redraws the text fields for a redraw caused by `cause` (ShowHint, XferInfo with the
+  // progress value, ShowResult with the result text, which is copied here).
+  void ShowTexts(const Notice& cause);
 
   // What the three fields show now, in UTF-8; empty for a field the width leaves out.
   struct Fields {

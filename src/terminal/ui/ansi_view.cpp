@@ -16,12 +16,13 @@ namespace {
 constexpr int kCursorHeight = 2;
 }  // namespace
 
-AnsiView::AnsiView(const QFont& font)
+AnsiView::AnsiView(const QFont& font, AnsiScreen& screen)
     : font_(font),
       raw_font_(QRawFont::fromFont(font)),
       cell_width_(std::max(1, QFontMetrics(font).horizontalAdvance(QLatin1Char('M')))),
       cell_height_(std::max(1, QFontMetrics(font).height())),
-      ascent_(QFontMetrics(font).ascent()) {}
+      ascent_(QFontMetrics(font).ascent()),
+      screen_(screen) {}
 
 void AnsiView::Fit(int width, int height) {
   screen_.Resize(std::max(1, height / cell_height_), std::max(1, width / cell_width_));

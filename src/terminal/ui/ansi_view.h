@@ -1,10 +1,9 @@
-// The ANSI display of the terminal window: its screen (the VT emulation), the feed that
-// splits the received stream between the screen and the character pipeline, and the painting
-// of the cell grid. Every cell is painted on its place of the grid (the font's advance by the
-// font's height), its background first; the box-drawing and block characters are drawn as
-// shapes (cell_graphics.h), the other glyphs from the font, each at its cell. The view shows
-// the newest rows, or, scrolled back, rows of the scroll-back above them; while scrolled
-// back it stays on the same text as new lines arrive.
+// The ANSI display of the terminal window: the painting of the terminal session's ANSI screen (the
+// VT emulation, which the session feeds) on the cell grid. Every cell is painted on its place of
+// the grid (the font's advance by the font's height), its background first; the box-drawing and
+// block characters are drawn as shapes (cell_graphics.h), the other glyphs from the font, each at
+// its cell. The view shows the newest rows, or, scrolled back, rows of the scroll-back above them;
+// while scrolled back it stays on the same text as new lines arrive.
 #pragma once
 
 #include <QFont>
@@ -13,7 +12,6 @@
 #include <QRect>
 #include <unordered_map>
 
-#include "terminal/ansi_feed.h"
 #include "terminal/ansi_screen.h"
 #include "terminal/text_selection.h"
 
@@ -21,11 +19,11 @@ namespace korvane {
 
 class AnsiView {
  public:
-  explicit AnsiView(const QFont& font);
+  // Paints `screen` in `font`; the screen must outlive the view.
+  AnsiView(const QFont& font, AnsiScreen& screen);
 
   AnsiScreen& Screen() { return screen_; }
   const AnsiScreen& Screen() const { return screen_; }
-  AnsiFeed& Feed() { return feed_; }
 
   int CellWidth() const { return cell_width_; }
   int CellHeight() const { return cell_height_; }
@@ -61,8 +59,7 @@ class AnsiView {
   int cell_width_;
   int cell_height_;
   int ascent_;
-  AnsiScreen screen_;
-  AnsiFeed feed_{screen_};
+  AnsiScreen& screen_;
   int scrolled_back_ = 0;
   mutable std::unordered_map<char32_t, quint32> glyphs_;  // 0: not in the font
 };

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "platform/charset.h"
-#include "terminal/pasted_text.h"
 #include "toolkit/fixed_pitch_font.h"
 #include "toolkit/workspace_colour.h"
 
@@ -25,11 +24,6 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEscape = 27;
 // One step of a mouse wheel, in eighths of a degree.
 constexpr int kWheelStep = 120;
-// Room in the transmit queue a key of the ANSI display needs (its longest VT sequence fits).
-constexpr int kAnsiKeyRoom = 16;
-// One slice of waiting typed input: at most this long, the clock read every so many pieces.
-constexpr uint32_t kKeySliceMilliseconds = 8;
-constexpr int kKeysPerClockReading = 64;
 
 int16_t ToInt16(int value) {
   return static_cast<int16_t>(std::clamp(value, 1, 0x7FFF));
@@ -37,43 +31,30 @@ int16_t ToInt16(int value) {
 
 }  // namespace
 
-ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Links& links)
+ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar,
+                         TerminalSession::Links links)
     : QWidget(parent),
-      session_(links.session),
-      clock_(links.clock),
       font_(FixedPitchFont()),
       ascent_(QFontMetrics(font_).ascent()),
       advance_(QFontMetrics(font_).horizontalAdvance(QLatin1Char('M'))),
-      lines_(LineBuffer::kTerminalLines, ToInt16(advance_)),
-      view_(lines_, *this, scrollBar),
+      session_(std::move(links), ToInt16(advance_)),
+      view_(session_.Lines(), *this, scrollBar),
       painter_(font_, advance_, ascent_, QFontMetrics(font_).height() + 2),
-      link_({links.session, view_, links.questions, links.menu, links.clock,
-             links.programDirectory, links.opener}),
-      pipeline_(links.session, lines_, view_, links.notices, link_),
-      ansi_view_(font_),
+      ansi_view_(font_, session_.Screen()),
       beep_([] { QApplication::beep(); }) {
   setObjectName(QStringLiteral("ComInterior"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   view_.SetFontMetrics(QFontMetrics(font_).height(), advance_);
 
-  pipeline_.SetScriptMonitorCloser(&links.monitor);
-  pipeline_.SetCaptureFile(&links.capture);
-  pipeline_.SetCaptureFailureHandler(links.captureFailed);
-  link_.SetPipeline(&pipeline_);
-  // The screen's answers (the cursor report and the other queries) and its keys go straight
-  // to the line.
-  ansi_view_.Screen().SetAnswerSink([this](std::string_view bytes) {
-    link_.PortWrite(bytes.data(), static_cast<int16_t>(bytes.size()));
-  });
+  session_.Attach(&view_, this);
   if (scrollBar != nullptr) {
     connect(scrollBar, &TerminalScrollBar::Notified, this, [this] { ScrollBarNotification(); });
     connect(scrollBar, &TerminalScrollBar::Destroying, this,
             [this] { view_.SetScrollBar(nullptr); });
   }
 
-  link_.Open();
-  TellTerminal();
+  session_.Open();
 
   frame_timer_.setSingleShot(true);
   frame_timer_.setInterval(kFrameInterval);
@@ -89,42 +70,32 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar, const Li
   // Set-up: the keyboard focus, then the poll.
   setFocus(Qt::OtherFocusReason);
   connect(&poll_timer_, &QTimer::timeout, this, &ComInterior::Poll);
-  poll_timer_.start(SerialLink::kPollInterval);
+  poll_timer_.start(TerminalSession::kPollInterval);
 }
 
 ComInterior::~ComInterior() {
   // The event handle belongs to the port: the watch goes before the port closes.
   input_watch_.reset();
-  link_.Store();
+  session_.Close();
   poll_timer_.stop();
-}
-
-void ComInterior::SetScriptStepRunner(ScriptStepRunner* runner) {
-  pipeline_.SetScriptStepRunner(runner);
-  link_.SetScriptStepRunner(runner);
+  // The session outlives this body; what it still does shows nowhere.
+  session_.Attach(nullptr, nullptr);
 }
 
 void ComInterior::Poll() {
-  const int taken = link_.Poll();
-  if (ansi_) TakeAnsiChanges();
-  PaceTicks(link_.Busy(taken));
+  const TerminalSession::PollPace pace = session_.Poll();
+  if (AnsiDisplay()) TakeAnsiChanges();
+  PaceTicks(pace);
 }
 
 void ComInterior::SetAnsiDisplay(bool on) {
-  if (on == ansi_) return;
-  ansi_ = on;
-  link_.SetAnsiFeed(on ? &ansi_view_.Feed() : nullptr);
-  view_.SetShown(!on);
+  if (on == AnsiDisplay()) return;
+  // The screen takes the window's size before the port is told its grid.
   if (on) ansi_view_.Fit(width(), height());
-  TellTerminal();
+  session_.SetAnsiDisplay(on);
+  view_.SetShown(!on);
   selection_.Clear();
   MarkForFrame(rect());
-}
-
-void ComInterior::TellTerminal() {
-  link_.SetTerminal(ansi_ ? AnsiDisplayIdentity(ansi_view_.Screen().Columns(),
-                                                ansi_view_.Screen().Rows())
-                          : LineDisplayIdentity());
 }
 
 void ComInterior::TakeAnsiChanges() {
@@ -132,43 +103,26 @@ void ComInterior::TakeAnsiChanges() {
   if (!changed.isEmpty()) MarkForFrame(changed);
 }
 
-void ComInterior::PaceTicks(bool busy) {
+void ComInterior::PaceTicks(const TerminalSession::PollPace& pace) {
   // The port may have changed (the port settings open one when there was none).
-  const int port = session_.PortOpened && !session_.PortFailed ? link_.PortId() : -1;
-  if (port != watched_port_) {
+  if (pace.port != watched_port_) {
     input_watch_.reset();
-    watched_port_ = port;
-    const int handle = port >= 0 ? GetCommEventHandle(static_cast<int16_t>(port)) : -1;
-    if (handle >= 0) {
-      input_watch_ = std::make_unique<QSocketNotifier>(handle, QSocketNotifier::Read);
+    watched_port_ = pace.port;
+    if (pace.wakeHandle >= 0) {
+      input_watch_ = std::make_unique<QSocketNotifier>(pace.wakeHandle, QSocketNotifier::Read);
       connect(input_watch_.get(), &QSocketNotifier::activated, this,
               &ComInterior::OnInputArrived);
     }
   }
-  if (input_watch_) input_watch_->setEnabled(!busy);
-  const int interval = busy ? SerialLink::kPollInterval : SerialLink::kIdlePollInterval;
-  if (poll_timer_.interval() != interval) poll_timer_.start(interval);
+  if (input_watch_) input_watch_->setEnabled(!pace.busy);
+  if (poll_timer_.interval() != pace.Interval()) poll_timer_.start(pace.Interval());
 }
 
 void ComInterior::OnInputArrived() {
   // Straight to a poll at the full pace; the watch rests until the line is idle again.
   input_watch_->setEnabled(false);
-  poll_timer_.start(SerialLink::kPollInterval);
+  poll_timer_.start(TerminalSession::kPollInterval);
   Poll();
-}
-
-void ComInterior::ReceiveChar(uint8_t ch) {
-  pipeline_.HandleChar(ch, true);
-}
-
-void ComInterior::TypeChar(uint8_t ch) {
-  const bool shown = pipeline_.ShowsTyped();
-  pipeline_.HandleChar(ch, false);
-  // What the pipeline shows of a typed character, the ANSI screen shows too.
-  if (ansi_ && shown && !session_.Dialling) {
-    ansi_view_.Feed().Echo(static_cast<uint8_t>(AnsiToOem(static_cast<char>(ch))));
-    TakeAnsiChanges();
-  }
 }
 
 // --- Surface ----------------------------------------------------------------------------
@@ -187,12 +141,12 @@ void ComInterior::RepaintAll() {
 }
 
 void ComInterior::Repaint(const PixelRect& area) {
-  if (ansi_) return;  // the line display is not shown
+  if (AnsiDisplay()) return;  // the line display is not shown
   MarkForFrame(QRect(area.x, area.y, area.width, area.height));
 }
 
 void ComInterior::ScrollUp(int) {
-  if (ansi_) return;
+  if (AnsiDisplay()) return;
   // Every row has moved: the next frame paints them all from the view.
   MarkForFrame(rect());
 }
@@ -210,20 +164,21 @@ void ComInterior::TakeFocus() {
 void ComInterior::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   selection_.ForgetRowsBefore(OldestTextRow());
-  if (ansi_) {
+  if (AnsiDisplay()) {
     painter.fillRect(event->rect(), Qt::black);
     ansi_view_.Paint(painter, event->rect(), selection_, hasFocus());
     return;
   }
   painter.fillRect(event->rect(), QColor(kWorkspaceColour));
 
+  const LineBuffer& lines = session_.Lines();
   painted_rows_ = view_.Paint();
-  painted_dropped_ = lines_.DroppedLines();
+  painted_dropped_ = lines.DroppedLines();
   const int rowHeight = view_.RowHeight();
   for (const TerminalViewModel::PaintRow& row : painted_rows_) {
     if (row.line < 0) continue;
     if (!event->rect().intersects(QRect(0, row.y, width(), rowHeight))) continue;
-    const std::string& line = lines_.Line(row.line);
+    const std::string& line = lines.Line(row.line);
     const int64_t textRow = painted_dropped_ + row.line;
     // The selected cells in reverse: black behind, the text in the workspace colour, drawn
     // once for each run of selected cells.
@@ -257,9 +212,9 @@ void ComInterior::paintEvent(QPaintEvent* event) {
 
 void ComInterior::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (ansi_) {
+  if (AnsiDisplay()) {
     ansi_view_.Fit(width(), height());
-    TellTerminal();
+    session_.TellTerminal();
     TakeAnsiChanges();
     MarkForFrame(rect());
   }
@@ -268,11 +223,12 @@ void ComInterior::resizeEvent(QResizeEvent* event) {
 // --- Selection, copy and paste ------------------------------------------------------------
 
 int ComInterior::Columns() const {
-  return ansi_ ? ansi_view_.Screen().Columns() : std::max(1, width() / std::max(1, advance_));
+  if (AnsiDisplay()) return ansi_view_.Screen().Columns();
+  return std::max(1, width() / std::max(1, advance_));
 }
 
 CellBoundary ComInterior::BoundaryAt(const QPoint& point) const {
-  if (ansi_) return ansi_view_.BoundaryAt(point.x(), point.y());
+  if (AnsiDisplay()) return ansi_view_.BoundaryAt(point.x(), point.y());
   const int advance = std::max(1, advance_);
   const int column = std::max(0, (point.x() + advance / 2) / advance);
   if (painted_rows_.empty()) return {painted_dropped_, 0};
@@ -285,13 +241,13 @@ CellBoundary ComInterior::BoundaryAt(const QPoint& point) const {
 }
 
 int64_t ComInterior::OldestTextRow() const {
-  return ansi_ ? ansi_view_.Screen().OldestTextRow() : lines_.DroppedLines();
+  return AnsiDisplay() ? ansi_view_.Screen().OldestTextRow() : session_.Lines().DroppedLines();
 }
 
 std::string ComInterior::SelectedText() const {
   // Text that has left the scroll-back is not there to copy.
   if (selection_.ReachesBefore(OldestTextRow())) return std::string();
-  if (ansi_) {
+  if (AnsiDisplay()) {
     const AnsiScreen& screen = ansi_view_.Screen();
     return selection_.Text(
         [&screen](int64_t textRow, int from, int to) {
@@ -301,11 +257,12 @@ std::string ComInterior::SelectedText() const {
         },
         Columns());
   }
+  const LineBuffer& lines = session_.Lines();
   return selection_.Text(
-      [this](int64_t textRow, int from, int to) {
-        const int64_t row = textRow - lines_.DroppedLines();
-        if (row < 0 || row >= lines_.Count()) return std::string();
-        const std::string& line = lines_.Line(static_cast<int16_t>(row));
+      [&lines](int64_t textRow, int from, int to) {
+        const int64_t row = textRow - lines.DroppedLines();
+        if (row < 0 || row >= lines.Count()) return std::string();
+        const std::string& line = lines.Line(static_cast<int16_t>(row));
         if (from >= static_cast<int>(line.size())) return std::string();
         return AnsiToUtf8(std::string_view(line).substr(static_cast<size_t>(from),
                                                         static_cast<size_t>(to - from)));
@@ -321,93 +278,35 @@ void ComInterior::CopySelection() {
 }
 
 void ComInterior::Paste(QClipboard::Mode mode) {
-  // During a transfer the port carries its blocks; a typed byte among them would damage them.
-  if (session_.TransferActive) return;
-  const QString text = QApplication::clipboard()->text(mode);
-  pending_keys_.AddChars(PastedKeys(text.toStdString()));
-  SendPendingKeys();
+  if (session_.Paste(QApplication::clipboard()->text(mode).toStdString())) SendPendingKeys();
 }
 
 void ComInterior::ReturnToNewest() {
   if (!view_.IsFollowing()) view_.ReturnToNewestLines();
-  if (ansi_ && ansi_view_.Follow()) MarkForFrame(rect());
+  if (AnsiDisplay() && ansi_view_.Follow()) MarkForFrame(rect());
 }
 
 void ComInterior::TypeKey(uint8_t ch) {
-  if (!pending_keys_.Empty() || link_.TransmitRoom() < 1) {
-    const char c = static_cast<char>(ch);
-    pending_keys_.AddChars(std::string_view(&c, 1));
-    ScheduleKeys(0);
-    return;
-  }
-  ReturnToNewest();
-  TypeChar(ch);
+  if (session_.TypeKey(ch) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
 }
 
 void ComInterior::TypeAnsiKey(AnsiKey key, KeyModifiers modifiers) {
-  if (!pending_keys_.Empty() || link_.TransmitRoom() < kAnsiKeyRoom) {
-    pending_keys_.AddKey(key, modifiers);
-    ScheduleKeys(0);
-    return;
-  }
-  ReturnToNewest();
-  ansi_view_.Screen().SendKey(key, modifiers);
-}
-
-bool ComInterior::ReadyForTyping() {
-  return pending_keys_.Empty() && link_.TransmitRoom() >= 1;
+  if (session_.TypeAnsiKey(key, modifiers) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
 }
 
 void ComInterior::ScheduleKeys(int ms) {
-  // Inside SendPendingKeys the slice itself says when the next one comes.
-  if (sending_keys_) return;
+  // Inside the session's turn the turn itself says when the next one comes.
+  if (session_.SendingKeys()) return;
   if (!keys_timer_.isActive() || ms < keys_timer_.remainingTime()) keys_timer_.start(ms);
 }
 
 void ComInterior::SendPendingKeys() {
-  if (sending_keys_ || pending_keys_.Empty()) return;
-  // While a file transfer has the port, a typed byte would land among its blocks.
-  if (session_.TransferActive) {
-    keys_timer_.start(SerialLink::kPollInterval);
-    return;
-  }
-  sending_keys_ = true;
-  const uint32_t start = clock_.Ticks();
-  int room = link_.TransmitRoom();
-  int next = 0;  // the time to the next slice; -1 when everything went out
-  for (int sent = 0;; ++sent) {
-    if (pending_keys_.Empty()) {
-      next = -1;
-      break;
-    }
-    const PendingKeys::Piece piece = pending_keys_.Front();
-    const int needed = piece.isKey ? kAnsiKeyRoom : 1;
-    if (room < needed) {
-      // The line takes no more now: another look once it has had a tick to drain.
-      next = SerialLink::kPollInterval;
-      break;
-    }
-    if (sent > 0 && sent % kKeysPerClockReading == 0 &&
-        TickDistance(clock_.Ticks(), start) >= kKeySliceMilliseconds) {
-      break;  // the rest at the next turn, after what else is waiting (paints, keys)
-    }
-    pending_keys_.PopFront();
-    // Each piece as the key the user typed; a message box of the capture may have let the
-    // user scroll back meanwhile.
-    ReturnToNewest();
-    if (piece.isKey) {
-      ansi_view_.Screen().SendKey(piece.key, piece.modifiers);
-    } else {
-      TypeChar(piece.ch);
-    }
-    if (room != SerialLink::kUnlimitedRoom) room -= needed;
-  }
-  sending_keys_ = false;
+  const int next = session_.SendPendingKeys();
   if (next >= 0) keys_timer_.start(next);
 }
 
 void ComInterior::ScrollDisplay(int rows) {
-  if (!ansi_) {
+  if (!AnsiDisplay()) {
     view_.ScrollBy(rows);
     return;
   }
@@ -454,12 +353,12 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (modifiers == Qt::ShiftModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
-    const int page = ansi_ ? ansi_view_.Screen().Rows() : view_.VisibleRows();
+    const int page = AnsiDisplay() ? ansi_view_.Screen().Rows() : view_.VisibleRows();
     ScrollDisplay((key == Qt::Key_PageUp ? -1 : 1) * page);
     return;
   }
   AnsiKey ansiKey;
-  if (ansi_ && !(modifiers & Qt::AltModifier) && AnsiKeyOf(key, ansiKey)) {
+  if (AnsiDisplay() && !(modifiers & Qt::AltModifier) && AnsiKeyOf(key, ansiKey)) {
     TypeAnsiKey(ansiKey, {.shift = shift, .control = control, .alt = false});
     return;
   }
@@ -499,7 +398,7 @@ void ComInterior::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     // A click of the left button ends a dial that is waiting for the modem's answer; held
     // and moved, it selects.
-    session_.Dialling = false;
+    session_.EndDialByClick();
     if (!selection_.Empty()) MarkForFrame(rect());
     selection_.Start(BoundaryAt(event->position().toPoint()));
     selecting_ = true;

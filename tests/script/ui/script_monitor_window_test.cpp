@@ -105,7 +105,7 @@ TEST_F(ScriptMonitorWindowTest, ClicksChangeNothingAndTheUserCannotCloseIt) {
 
 TEST_F(ScriptMonitorWindowTest, ItsEndIsSentToTheMainWindowAndLeavesTheScript) {
   monitor_.reset();
-  EXPECT_EQ(notices_.Sent(), std::vector<Notice>{Notice::ScriptKilled});
+  EXPECT_EQ(notices_.Sent(), std::vector<Notice>{ScriptKilled{}});
   EXPECT_EQ(script_.Count(), 3);
   EXPECT_EQ(script_.At(1).Text(), "gast");
 }

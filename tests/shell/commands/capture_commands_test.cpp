@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "platform/charset.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
@@ -21,10 +23,11 @@ TEST(CaptureFailureTest, AFailedWriteStopsTheCaptureKeepsTheFileAndTellsTheUser)
   ASSERT_TRUE(capture.LogFile.Open(dir.File("sitzung.log")));
   ASSERT_TRUE(capture.LogFile.Write("kept\r\n"));
   testing::RecordingMenuItems menu;
+  MenuState menuState{menu};
   testing::RecordingNotices notices;
   testing::ScriptedQuestions questions;
 
-  StopCaptureAfterWriteFailure(capture, menu, notices, questions);
+  StopCaptureAfterWriteFailure(capture, menuState, notices, questions);
   EXPECT_FALSE(capture.Logging);
   EXPECT_FALSE(capture.LogFile.IsOpen());
   EXPECT_EQ(TempDirectory::ReadAll(dir.File("sitzung.log")), "kept\r\n");
@@ -32,7 +35,7 @@ TEST(CaptureFailureTest, AFailedWriteStopsTheCaptureKeepsTheFileAndTellsTheUser)
   EXPECT_EQ(menu.Enabled(Command::Capture), true);  // switched on again, it starts afresh
   ASSERT_EQ(notices.Entries().size(), 1u);
   EXPECT_TRUE(notices.Entries()[0].posted);
-  EXPECT_EQ(notices.Entries()[0].notice, Notice::ShowHint);
+  EXPECT_EQ(notices.Entries()[0].notice, Notice{ShowHint{}});
   using Message = testing::ScriptedQuestions::Message;
   EXPECT_EQ(questions.Messages(),
             (std::vector<Message>{{"Die Protokoll-Datei kann nicht weiter geschrieben werden: "
@@ -43,7 +46,9 @@ TEST(CaptureFailureTest, AFailedWriteStopsTheCaptureKeepsTheFileAndTellsTheUser)
 
 class CaptureCommandsTest : public ::testing::Test {
  protected:
-  CaptureCommands Commands() { return CaptureCommands({session, capture, menu, notices, questions}); }
+  CaptureCommands Commands() {
+    return CaptureCommands({session, capture, menuState, notices, questions});
+  }
   // The ANSI name of a file in the test folder, as the file dialog gives it.
   std::string Name(const std::string& file) { return Utf8ToAnsi(dir.File(file)); }
 
@@ -51,6 +56,7 @@ class CaptureCommandsTest : public ::testing::Test {
   SessionState session;
   CaptureState capture;
   testing::RecordingMenuItems menu;
+  MenuState menuState{menu};
   testing::RecordingNotices notices;
   testing::ScriptedQuestions questions;
 };
@@ -85,7 +91,9 @@ TEST_F(CaptureCommandsTest, SwitchingOnEmptiesTheFileAndOffWithoutLinesLeavesNon
   EXPECT_EQ(menu.Checked(Command::Capture), false);
   EXPECT_FALSE(dir.Exists("a.log"));
   ASSERT_EQ(notices.Entries().size(), 2u);
-  for (const auto& e : notices.Entries()) EXPECT_TRUE(e.posted && e.notice == Notice::ShowHint);
+  for (const auto& e : notices.Entries()) {
+    EXPECT_TRUE(e.posted && std::holds_alternative<ShowHint>(e.notice));
+  }
   EXPECT_TRUE(questions.Messages().empty());
 }
 

@@ -44,9 +44,10 @@ TEST(CommandTableTest, LineCommandsEnterOffHookAndHangUp) {
   testing::RecordingPortWriter port;
   testing::RecordingNotices notices;
   testing::RecordingMenuItems menu;
+  MenuState menuState{menu};
   testing::ManualClock clock;
   MainWindowState state;
-  LineCommands commands({session, state, port, notices, menu, clock, {}});
+  LineCommands commands({session, state, port, notices, menuState, clock, {}});
   CommandTable table;
   commands.Register(table);
   session.PortOpened = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
 #include <vector>
 
 #include "platform/comm.h"
@@ -30,7 +31,7 @@ class LineCommandsTest : public ::testing::Test {
   ~LineCommandsTest() override { CloseComm(session.CommId); }
 
   LineCommands Commands(std::function<void()> endScript = {}) {
-    return LineCommands({session, state, port, notices, menu, clock, std::move(endScript)});
+    return LineCommands({session, state, port, notices, menuState, clock, std::move(endScript)});
   }
   const std::vector<int16_t>& Escapes() const { return device->escapes; }
 
@@ -41,6 +42,7 @@ class LineCommandsTest : public ::testing::Test {
   RecordingPortWriter port;
   RecordingNotices notices;
   RecordingMenuItems menu;
+  MenuState menuState{menu};
   ManualClock clock{1000, 1};
   std::vector<uint32_t> escape_times;
 };
@@ -66,7 +68,7 @@ TEST_F(LineCommandsTest, OffHookWritesAndEnablesHangUp) {
   Commands().OffHook();
   EXPECT_EQ(port.Bytes(), "ATH1\r");
   EXPECT_TRUE(session.OffHook);
-  EXPECT_EQ(notices.Sent(), std::vector<Notice>{Notice::ShowHook});
+  EXPECT_EQ(notices.Sent(), std::vector<Notice>{ShowHook{}});
   EXPECT_EQ(menu.Enabled(Command::HangUp), true);
 }
 
@@ -127,7 +129,7 @@ TEST_F(LineCommandsTest, HangUpWithoutConnectionUsesTheGuardTime) {
   EXPECT_TRUE(session.ScriptDone);
   EXPECT_TRUE(session.StepDone);
   EXPECT_EQ(notices.Sent(),
-            (std::vector<Notice>{Notice::ShowHook, Notice::ShowStatus, Notice::ShowHint}));
+            (std::vector<Notice>{ShowHook{}, ShowStatus{}, ShowHint{}}));
   EXPECT_EQ(menu.Enabled(Command::HangUp), false);
 }
 
@@ -147,9 +149,9 @@ TEST_F(LineCommandsTest, NoticesSeeTheStateAlreadyChanged) {
   session.Connected = true;
   session.OffHook = true;
   std::vector<bool> offHookAtHook, connectedAtStatus;
-  notices.OnSend([&](Notice n) {
-    if (n == Notice::ShowHook) offHookAtHook.push_back(session.OffHook);
-    if (n == Notice::ShowStatus) connectedAtStatus.push_back(session.Connected);
+  notices.OnSend([&](const Notice& n) {
+    if (std::holds_alternative<ShowHook>(n)) offHookAtHook.push_back(session.OffHook);
+    if (std::holds_alternative<ShowStatus>(n)) connectedAtStatus.push_back(session.Connected);
   });
   Commands().HangUp();
   EXPECT_EQ(offHookAtHook, std::vector<bool>{false});
@@ -163,7 +165,7 @@ TEST_F(LineCommandsTest, AManualDialWritesPrefixNumberAndCarriageReturn) {
   EXPECT_EQ(port.Calls(), 3);
   EXPECT_TRUE(session.OffHook);
   EXPECT_TRUE(session.Dialling);
-  EXPECT_EQ(notices.Sent(), std::vector<Notice>{Notice::ShowHook});
+  EXPECT_EQ(notices.Sent(), std::vector<Notice>{ShowHook{}});
   EXPECT_TRUE(session.ScriptDone) << "no script is started";
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/charset.h"
@@ -42,11 +43,11 @@ class TransferCommandsTest : public ::testing::Test {
   };
 
   TransferCommandsTest() {
-    // The result text lives only while its notice is handled: taken then, as the strip does.
-    notices.OnSend([this](Notice notice) {
-      if (notice != Notice::ShowResult) return;
+    notices.OnSend([this](const Notice& notice) {
+      const auto* result = std::get_if<ShowResult>(&notice);
+      if (result == nullptr) return;
       activeAtResult = session.TransferActive;
-      results.push_back(AnsiToUtf8(reinterpret_cast<const char*>(notices.Entries().back().lParam)));
+      results.push_back(AnsiToUtf8(result->text));
     });
   }
 
@@ -72,7 +73,7 @@ class TransferCommandsTest : public ::testing::Test {
   std::vector<uint16_t> ProgressShown() const {
     std::vector<uint16_t> values;
     for (const auto& e : notices.Entries()) {
-      if (e.notice == Notice::XferInfo) values.push_back(e.wParam);
+      if (const auto* info = std::get_if<XferInfo>(&e.notice)) values.push_back(info->progress);
     }
     return values;
   }

@@ -143,8 +143,9 @@ TEST_F(KorvaneWindowTest, SizeChangeTakesTheFocusFromTheScrollBarAndFollowsNewes
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   for (int i = 0; i < 60; ++i) {
-    for (char c : std::string("line ") + std::to_string(i)) window->Terminal()->ReceiveChar(c);
-    window->Terminal()->ReceiveChar('\r');
+    TerminalSession& terminal = window->Terminal()->Session();
+    for (char c : std::string("line ") + std::to_string(i)) terminal.ReceiveChar(c);
+    terminal.ReceiveChar('\r');
   }
   window->ScrollBar()->setFocus();
   window->ScrollBar()->Perform(ScrollAction::LineUp);
@@ -258,7 +259,7 @@ struct CountingMonitors {
               auto* monitor = new QWidget(&parent);
               auto* main = static_cast<KorvaneWindow*>(&parent);
               QObject::connect(monitor, &QObject::destroyed, main,
-                               [main] { main->Send(Notice::ScriptKilled); });
+                               [main] { main->Send(ScriptKilled{}); });
               return monitor;
             },
             [this](QWidget&, int16_t top) { pointed.push_back(top); }};
@@ -273,10 +274,10 @@ TEST_F(KorvaneWindowTest, ChildWindowsThatReportAtTheirEndGoWhileTheWindowStillE
   KorvaneWindow* main = window.get();
   // Like the script editor: it enables its menu item again when it goes.
   auto* editor = new QWidget(main, Qt::Window);
-  main->SetEnabled(Command::ScriptEditor, false);
+  main->Menu().SetEditorOpen(true);
   bool reported = false;
   QObject::connect(editor, &QObject::destroyed, [main, &reported] {
-    main->SetEnabled(Command::ScriptEditor, true);
+    main->Menu().SetEditorOpen(false);
     reported = true;
   });
   Script script;
@@ -299,7 +300,7 @@ TEST_F(KorvaneWindowTest, StatusFieldsByWidth) {
   } cases[] = {{300, true, false, false}, {400, true, true, false}, {500, true, true, true}};
   for (const auto& c : cases) {
     ShowWithClientSize(*window, c.width, 300);
-    window->Send(Notice::ShowHint);
+    window->Send(ShowHint{});
     const StatusStrip::Fields shown = window->Strip()->CurrentFields();
     EXPECT_EQ(shown.capture, c.capture ? "Protokoll-Datei: a.log" : "") << c.width;
     EXPECT_EQ(shown.script, c.script ? "Skript: LOGIN" : "") << c.width;
@@ -316,7 +317,7 @@ TEST_F(KorvaneWindowTest, TheScriptFieldGoesWithTheScriptWhicheverWayItEnds) {
   const auto startScript = [&] {
     session.ScriptDone = false;
     session.ScriptToRun = "LOGIN";
-    window->Send(Notice::ShowHint);
+    window->Send(ShowHint{});
     ASSERT_EQ(window->Strip()->CurrentFields().script, "Skript: LOGIN");
   };
 
@@ -349,13 +350,13 @@ TEST_F(KorvaneWindowTest, TransferProgressInTheStatusField) {
                {1, "Status: 128 Bytes übertragen"},
                {600, "Status: 76800 Bytes übertragen"}};
   for (const auto& c : cases) {
-    window->Send(Notice::XferInfo, c.value);
+    window->Send(XferInfo{c.value});
     EXPECT_EQ(window->Strip()->CurrentFields().status, QString::fromUtf8(c.text)) << c.value;
   }
   const char result[] =
       "Erfolgreich \xFC"
       "bertragen";
-  window->Send(Notice::ShowResult, 0, reinterpret_cast<intptr_t>(result));
+  window->Send(ShowResult{result});
   EXPECT_EQ(window->Strip()->CurrentFields().status, "Status: Erfolgreich übertragen");
 }
 
@@ -415,7 +416,7 @@ TEST_F(KorvaneWindowTest, ConnectionFlashesOnceAndClearsTheFreshMark) {
   session.Connected = true;
   session.ConnectFresh = true;
   const uint32_t before = clock.Now();
-  window->Send(Notice::ShowStatus);
+  window->Send(ShowStatus{});
   EXPECT_FALSE(session.ConnectFresh);
   EXPECT_GT(clock.Now() - before, 400u);
   const auto icons = window->Indicators()->Icons();
@@ -424,7 +425,7 @@ TEST_F(KorvaneWindowTest, ConnectionFlashesOnceAndClearsTheFreshMark) {
   EXPECT_EQ(icons[1].at, QPoint(590, 225));
 
   const uint32_t again = clock.Now();
-  window->Send(Notice::ShowStatus);
+  window->Send(ShowStatus{});
   EXPECT_EQ(clock.Now(), again);  // no second flash
   session.PortOpened = false;
 }
@@ -480,7 +481,7 @@ TEST_F(KorvaneWindowTest, DialNumberRunsTheScriptRunnerWhenTheLoopComesBack) {
   questions.Clear();
   session.SetNumberToDial("0123");
   session.SetScriptToRun("MISSING");
-  window->Post(Notice::DialNumber);
+  window->Post(DialNumber{});
   EXPECT_TRUE(questions.Messages().empty());  // posted: runs when the loop comes back
   Pump();
   // The runner found no script and said so.
@@ -488,7 +489,7 @@ TEST_F(KorvaneWindowTest, DialNumberRunsTheScriptRunnerWhenTheLoopComesBack) {
   EXPECT_EQ(questions.Messages()[0].caption, "Fehler");
   EXPECT_EQ(questions.Messages()[0].flags, 16);
 
-  window->Send(Notice::DialNumber);  // sent: at once
+  window->Send(DialNumber{});  // sent: at once
   EXPECT_EQ(questions.Messages().size(), 2u);
 }
 
@@ -584,7 +585,7 @@ TEST_F(KorvaneWindowTest, ThePortSettingsOpenTheOtherPortWhenTheFirstFailed) {
     EXPECT_TRUE(window->Action(Command::Dial)->isEnabled());
     EXPECT_TRUE(window->Action(Command::Directory)->isEnabled());
     // The session runs on COM2 now.
-    window->Terminal()->TypeChar('x');
+    window->Terminal()->Session().TypeChar('x');
     EXPECT_EQ(com2.ReadFor("x", 2000, Pump), "x");
   }
   const std::string prm = TempDirectory::ReadAll(home.File("KORVANE.PRM"));
@@ -601,7 +602,9 @@ TEST_F(KorvaneWindowTest, CaptureAndEchoCommandsFromTheMenu) {
   window->Action(Command::Capture)->trigger();
   EXPECT_TRUE(window->State().Capture.Logging);
   EXPECT_TRUE(window->Action(Command::Capture)->isChecked());
-  for (char c : std::string("captured\r")) window->Terminal()->ReceiveChar(static_cast<uint8_t>(c));
+  for (char c : std::string("captured\r")) {
+    window->Terminal()->Session().ReceiveChar(static_cast<uint8_t>(c));
+  }
   window->Action(Command::Capture)->trigger();
   EXPECT_FALSE(window->Action(Command::Capture)->isChecked());
   EXPECT_EQ(TempDirectory::ReadAll(home.File("sitzung.log")), "captured\r\n");
@@ -652,7 +655,7 @@ TEST_F(KorvaneWindowTest, ADialledScriptWaitsForAWordInsideAColouredAnsiMenu) {
   ASSERT_TRUE(SaveScript(script, home.File("BOX.SCR")));
   session.SetScriptToRun("BOX");
   session.SetNumberToDial("0123");
-  window->Send(Notice::DialNumber);
+  window->Send(DialNumber{});
   ASSERT_EQ(modem.ReadFor("ATE\rATDP0123\r", 2000, Pump), "ATE\rATDP0123\r");
 
   // The remote system: a menu in colours whose title changes colour inside the word, and
@@ -683,7 +686,7 @@ TEST_F(KorvaneWindowTest, DuringAScriptsDelayTheProgramGoesOnAndTheHangUpEndsThe
   ASSERT_TRUE(SaveScript(script, home.File("PAUSE.SCR")));
   session.SetScriptToRun("PAUSE");
   session.SetNumberToDial("0123");
-  window->Send(Notice::DialNumber);
+  window->Send(DialNumber{});
   ASSERT_EQ(modem.ReadFor("ATE\rATDP0123\r", 2000, Pump), "ATE\rATDP0123\r");
   modem.Write("CONNECT 2400\r\n");
   ASSERT_TRUE(QTest::qWaitFor(
@@ -818,7 +821,7 @@ TEST_F(KorvaneWindowTest, DuringATransferTheMenuIsGreyedAndKeysInTheTerminalDoNo
     QTest::mouseClick(column, Qt::LeftButton, {},
                       column->mapFrom(window->ClientArea(), QPoint(600, 340)));
     session.SetNumberToDial("0123");
-    window->Send(Notice::DialNumber);
+    window->Send(DialNumber{});
     window->RunCommand(CommandId(Command::Dial));  // no dialog opens either
     hookDuring = session.OffHook || session.Dialling;
     // A key typed into the terminal window goes nowhere; Escape there stops the transfer.
@@ -883,7 +886,7 @@ TEST_F(KorvaneWindowTest, WhileADialAwaitsItsAnswerTheTransfersAreGreyedWhenTheM
   };
 
   session.SetNumberToDial("0123");
-  window->Send(Notice::DialNumber);  // dials: the modem's answer is awaited
+  window->Send(DialNumber{});  // dials: the modem's answer is awaited
   ASSERT_TRUE(session.Dialling);
   emit popup->aboutToShow();
   EXPECT_EQ(transferItems(), std::vector<bool>(3, false));

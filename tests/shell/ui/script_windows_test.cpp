@@ -184,7 +184,7 @@ TEST_F(ScriptWindowsTest, ARunningScriptShowsInTheMonitorWithTheHandAtTheRunning
   ASSERT_TRUE(SaveScript(LoginScript(), home.File("LOGIN.SCR")));
   session.ScriptToRun = "LOGIN";
   session.NumberToDial = "0301234";
-  window->Send(Notice::DialNumber);
+  window->Send(DialNumber{});
   QPointer<QWidget> shown = window->Monitor().Window();
   auto* monitor = dynamic_cast<ScriptMonitorWindow*>(shown.data());
   ASSERT_NE(monitor, nullptr);
@@ -227,7 +227,7 @@ TEST_F(ScriptWindowsTest, TheWindowsGoWithTheMainWindowWithoutAQuestion) {
   QTest::keyClick(editor->ClientArea(), Qt::Key_Insert);  // unsaved
   ASSERT_TRUE(SaveScript(LoginScript(), home.File("LOGIN.SCR")));
   session.ScriptToRun = "LOGIN";
-  window->Send(Notice::DialNumber);
+  window->Send(DialNumber{});
   QPointer<QWidget> monitor = window->Monitor().Window();
   ASSERT_FALSE(monitor.isNull());
   window.reset();
@@ -253,7 +253,7 @@ TEST_F(ScriptWindowsTest, TheScriptWindowsAreOwnedByTheMainWindowAndTheEditorOpe
 
   ASSERT_TRUE(SaveScript(LoginScript(), home.File("LOGIN.SCR")));
   session.ScriptToRun = "LOGIN";
-  window->Send(Notice::DialNumber);
+  window->Send(DialNumber{});
   QWidget* monitor = window->Monitor().Window();
   ASSERT_NE(monitor, nullptr);
   ASSERT_NE(monitor->windowHandle(), nullptr);

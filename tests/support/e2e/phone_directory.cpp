@@ -13,8 +13,7 @@ constexpr int kCloseMs = 5000;
 
 Window OpenDirectory(Display* d, const XTest& xtest, Window main) {
   Focus(d, xtest, main);
-  TapAndSettle(d, xtest, XK_d, XK_Alt_L);
-  Sleep(200);
+  if (OpenMenu(d, xtest, XK_d) == 0) return 0;
   TapAndSettle(d, xtest, XK_v);
   Window dialog = 0;
   WaitFor([&] { return (dialog = FindWindow(d, "Verzeichnis")) != 0; }, kOpenMs);

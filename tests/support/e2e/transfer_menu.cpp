@@ -5,10 +5,8 @@ namespace korvane::testing::e2e {
 bool RunTransferMenuCommand(Display* d, const XTest& xtest, Window window, KeySym item,
                             const std::string& path, const std::function<void()>& whileAsked) {
   Focus(d, xtest, window);
-  TapAndSettle(d, xtest, XK_e, XK_Alt_L);
-  Sleep(200);
-  TapAndSettle(d, xtest, XK_Right);
-  Sleep(200);
+  const Window settings = OpenMenu(d, xtest, XK_e);
+  if (settings == 0 || NextMenu(d, xtest, settings) == 0) return false;
   TapAndSettle(d, xtest, item);
   Window dialog = 0;
   WaitFor([&] { return (dialog = FindWindow(d, "Dateiwahl")) != 0; }, 10000);

@@ -56,6 +56,27 @@ std::string WindowName(Display* d, Window w) {
   return result;
 }
 
+namespace {
+
+// The first viewable top-level window for which `wanted` holds, or 0.
+Window FindViewable(Display* d, const std::function<bool(Window)>& wanted) {
+  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
+        wanted(children[i])) {
+      found = children[i];
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
 bool IsSplash(Display* d, Window w) {
   const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
   const Atom splash = XInternAtom(d, "_NET_WM_WINDOW_TYPE_SPLASH", False);
@@ -75,19 +96,31 @@ bool IsSplash(Display* d, Window w) {
 }
 
 Window FindWindow(Display* d, const std::string& title) {
-  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  Window found = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i) {
+  return FindViewable(d, [&](Window w) { return WindowName(d, w) == title && !IsSplash(d, w); });
+}
+
+Window ShownMenu(Display* d) {
+  // Qt marks a menu's window as a drop-down menu only the first time it shows; what every
+  // menu window has is that it bypasses the window manager.
+  return FindViewable(d, [d](Window w) {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
-        WindowName(d, children[i]) == title && !IsSplash(d, children[i])) {
-      found = children[i];
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
+    return XGetWindowAttributes(d, w, &attributes) && attributes.override_redirect &&
+           !IsSplash(d, w);
+  });
+}
+
+Window OpenMenu(Display* d, const XTest& xtest, KeySym mnemonic, int ms) {
+  Tap(d, xtest, mnemonic, XK_Alt_L);
+  Window menu = 0;
+  WaitFor([&] { return (menu = ShownMenu(d)) != 0; }, ms);
+  return menu;
+}
+
+Window NextMenu(Display* d, const XTest& xtest, Window fromMenu, int ms) {
+  Tap(d, xtest, XK_Right);
+  Window menu = 0;
+  WaitFor([&] { return (menu = ShownMenu(d)) != 0 && menu != fromMenu; }, ms);
+  return menu != fromMenu ? menu : 0;
 }
 
 void Focus(Display* d, const XTest& xtest, Window w) {

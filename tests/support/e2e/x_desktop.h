@@ -1,6 +1,6 @@
 // What the programs that drive the real korvane program (and other X clients) from the outside
-// share: typing and pointing through XTest, finding a top-level window by its title, giving it
-// the focus, and small waits. Plain Xlib, no GoogleTest, so a benchmark can use it too.
+// share: typing and pointing through XTest, finding a top-level window by its title, opening a
+// menu and waiting until it shows, giving a window the focus, and small waits. Plain Xlib, no GoogleTest, so a benchmark can use it too.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -37,6 +37,17 @@ std::string WindowName(Display* d, Window w);
 bool IsSplash(Display* d, Window w);
 // The viewable top-level window called `title`, or 0. A splash screen is never one.
 Window FindWindow(Display* d, const std::string& title);
+
+// The menu shown now (a viewable top-level window that bypasses the window manager, as menus
+// do: no other popup shows while the program is driven by keys), or 0.
+Window ShownMenu(Display* d);
+// Opens the menu bar's menu with `mnemonic` (Alt + the key) in the window that has the focus,
+// or, with `fromMenu`, moves from that shown menu to the next one with the Right key; waits up
+// to `ms` for the menu to show, as a program under load may take its time. The menu shown, or
+// 0 when none showed.
+constexpr int kMenuOpensMs = 10000;
+Window OpenMenu(Display* d, const XTest& xtest, KeySym mnemonic, int ms = kMenuOpensMs);
+Window NextMenu(Display* d, const XTest& xtest, Window fromMenu, int ms = kMenuOpensMs);
 
 // Points at the middle of the window and gives it the keyboard focus.
 void Focus(Display* d, const XTest& xtest, Window w);

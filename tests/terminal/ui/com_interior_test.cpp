@@ -58,7 +58,7 @@ class TerminalWindowTest : public ::testing::Test {
     bar_ = new TerminalScrollBar(top_.get());
     bar_->SetBeep([this] { ++bar_beeps_; });
     bar_->setGeometry(660, 2, 20, 300);
-    SerialLink::PortOpener opener = [](const char*, uint16_t, uint16_t) -> int16_t { return -1; };
+    PortOpener opener = [](const char*, uint16_t, uint16_t) -> int16_t { return -1; };
     if (port == Port::Driver) opener = &OpenComm;
     if (port == Port::Scripted) {
       device_ = std::make_shared<testing::ScriptedCommDevice::Script>();
@@ -67,8 +67,8 @@ class TerminalWindowTest : public ::testing::Test {
       };
     }
     terminal_ = new ComInterior(top_.get(), bar_,
-                                {session_, notices_, questions_, menu_, capture_, {}, monitor_,
-                                 clock_, home_.Path(), opener});
+                                {session_, notices_, questions_, menu_state_, capture_, {},
+                                 monitor_, clock_, home_.Path(), opener});
     terminal_->SetBeep([this] { ++terminal_beeps_; });
     SetRows(10);
     top_->show();
@@ -85,7 +85,7 @@ class TerminalWindowTest : public ::testing::Test {
     Settle();
   }
   void Receive(const std::string& text) {
-    for (char c : text) terminal_->ReceiveChar(static_cast<uint8_t>(c));
+    for (char c : text) terminal_->Session().ReceiveChar(static_cast<uint8_t>(c));
   }
   // Bytes the remote side sends, through the poll (and in the ANSI display through its
   // screen); returns once the poll has taken them all.
@@ -221,6 +221,7 @@ class TerminalWindowTest : public ::testing::Test {
   NoMonitor monitor_;
   SystemClock clock_;
   testing::RecordingMenuItems menu_;
+  MenuState menu_state_{menu_};
   std::shared_ptr<testing::ScriptedCommDevice::Script> device_;
   int bar_beeps_ = 0;
   int terminal_beeps_ = 0;
@@ -252,7 +253,7 @@ TEST_F(TerminalWindowTest, IncrementalDrawingShowsWhatAFullPaintShows) {
     for (const Case& c : cases) {
       Build(false);
       for (char ch : c.input) {
-        terminal_->ReceiveChar(static_cast<uint8_t>(ch));
+        terminal_->Session().ReceiveChar(static_cast<uint8_t>(ch));
         if (everyCharacter || ch == '\r') Settle();
       }
       Settle();
@@ -471,7 +472,7 @@ TEST_F(TerminalWindowTest, AnIdleLinePollsTenTimesASecondAndABusyOneAHundred) {
   // Nothing arrived, nothing in progress: the idle pace, at most ten polls a second (a bound
   // that load can only keep).
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return terminal_->PollInterval() == SerialLink::kIdlePollInterval; }, 5000));
+      [&] { return terminal_->PollInterval() == TerminalSession::kIdlePollInterval; }, 5000));
   const int before = device_->readCalls;
   QTest::qWait(1000);
   EXPECT_LE(device_->readCalls - before, 12) << "idle";
@@ -479,12 +480,12 @@ TEST_F(TerminalWindowTest, AnIdleLinePollsTenTimesASecondAndABusyOneAHundred) {
   // A script in progress wants the full pace, and so does a byte that arrives.
   session_.ScriptDone = false;
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return terminal_->PollInterval() == SerialLink::kPollInterval; }, 5000));
+      [&] { return terminal_->PollInterval() == TerminalSession::kPollInterval; }, 5000));
   session_.ScriptDone = true;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return terminal_->PollInterval() == SerialLink::kIdlePollInterval; }, 5000));
+      [&] { return terminal_->PollInterval() == TerminalSession::kIdlePollInterval; }, 5000));
   ReceiveFromLine("x");
-  EXPECT_EQ(terminal_->PollInterval(), SerialLink::kPollInterval);
+  EXPECT_EQ(terminal_->PollInterval(), TerminalSession::kPollInterval);
 }
 
 TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForATick) {
@@ -494,7 +495,7 @@ TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForA
   Build(Port::Driver);
   ASSERT_FALSE(session_.PortFailed);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return terminal_->PollInterval() == SerialLink::kIdlePollInterval; }, 5000));
+      [&] { return terminal_->PollInterval() == TerminalSession::kIdlePollInterval; }, 5000));
   line.Write("hello\r");
   EXPECT_TRUE(QTest::qWaitFor([&] { return terminal_->Lines().Count() == 2; }, 2000));
   EXPECT_EQ(terminal_->Lines().Line(0), "hello");
@@ -758,9 +759,9 @@ TEST_F(TerminalWindowTest, ALongPasteGoesOutInPiecesAndKeysTypedMeanwhileFollowI
   for (int i = 0; text.size() < 200000; ++i) text += "Zeile " + std::to_string(i) + "\n";
   QApplication::clipboard()->setText(QString::fromStdString(text));
   QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
-  ASSERT_GT(terminal_->PendingKeyCount(), 0u) << "the paste goes on from the event loop";
+  ASSERT_GT(terminal_->Session().PendingKeyCount(), 0u) << "the paste goes on from the event loop";
 
-  PaintCounter paints(*terminal_, [this] { return terminal_->PendingKeyCount() > 0; });
+  PaintCounter paints(*terminal_, [this] { return terminal_->Session().PendingKeyCount() > 0; });
   QTimer repaint;
   QObject::connect(&repaint, &QTimer::timeout, terminal_, [this] { terminal_->update(); });
   repaint.start(5);
@@ -774,7 +775,7 @@ TEST_F(TerminalWindowTest, ALongPasteGoesOutInPiecesAndKeysTypedMeanwhileFollowI
       [&](const std::string& r) { return r.size() >= expected.size(); }, 60000, Settle);
   EXPECT_TRUE(got == expected) << "got " << got.size() << " of " << expected.size()
                                << " bytes, ending " << got.substr(got.size() - std::min<size_t>(got.size(), 20));
-  EXPECT_EQ(terminal_->PendingKeyCount(), 0u);
+  EXPECT_EQ(terminal_->Session().PendingKeyCount(), 0u);
   EXPECT_GT(paints.count, 0) << "the window painted while the paste went out";
 }
 

@@ -23,7 +23,7 @@ void DirectoryCommand::ShowDirectory() {
     dialog.exec();
     dial = dialog.DialRequested();
   }
-  if (dial) links_.notices.Post(Notice::DialNumber);
+  if (dial) links_.notices.Post(DialNumber{});
 }
 
 }  // namespace korvane

@@ -11,7 +11,7 @@ constexpr QSize kEditorSize(320, 350);
 constexpr QPoint kEditorPlace(16, 16);
 }  // namespace
 
-ScriptEditorCommand::ScriptEditorCommand(QWidget& mainWindow, MenuItems& menu, Factory factory)
+ScriptEditorCommand::ScriptEditorCommand(QWidget& mainWindow, MenuState& menu, Factory factory)
     : main_window_(mainWindow), menu_(menu), factory_(std::move(factory)) {}
 
 void ScriptEditorCommand::Register(CommandTable& table) {
@@ -35,10 +35,10 @@ void ScriptEditorCommand::Run() {
   editor->move(area->mapToGlobal(kEditorPlace));
   editor->show();
   editor_ = editor;
-  menu_.SetEnabled(Command::ScriptEditor, false);
+  menu_.SetEditorOpen(true);
   // As the editor goes, the item is enabled again.
   QObject::connect(editor, &QObject::destroyed, &main_window_,
-                   [this] { menu_.SetEnabled(Command::ScriptEditor, true); });
+                   [this] { menu_.SetEditorOpen(false); });
 }
 
 bool ScriptEditorCommand::CloseEditor() {

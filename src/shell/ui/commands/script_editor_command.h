@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "session/menu_items.h"
+#include "session/menu_state.h"
 #include "shell/commands/command_table.h"
 
 namespace korvane {
@@ -20,7 +20,7 @@ class ScriptEditorCommand {
   // Makes the editor window, parented to the main window; null when it could not be made.
   using Factory = std::function<QWidget*(QWidget& mainWindow)>;
 
-  ScriptEditorCommand(QWidget& mainWindow, MenuItems& menu, Factory factory);
+  ScriptEditorCommand(QWidget& mainWindow, MenuState& menu, Factory factory);
 
   void Register(CommandTable& table);
   void Run();
@@ -30,7 +30,7 @@ class ScriptEditorCommand {
 
  private:
   QWidget& main_window_;
-  MenuItems& menu_;
+  MenuState& menu_;
   Factory factory_;
   QPointer<QWidget> editor_;
 };

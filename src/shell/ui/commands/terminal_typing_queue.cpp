@@ -11,7 +11,7 @@ void TerminalTypingQueue::HandlePendingEvents() {
 }
 
 bool TerminalTypingQueue::Ready() {
-  return terminal_.ReadyForTyping();
+  return terminal_.Session().ReadyForTyping();
 }
 
 void TerminalTypingQueue::WaitForEvents() {

@@ -1,0 +1,204 @@
+#include "terminal/terminal_session.h"
+
+#include <utility>
+
+#include "platform/charset.h"
+#include "terminal/pasted_text.h"
+#include "terminal/received_char_pipeline.h"
+#include "terminal/serial_link.h"
+#include "terminal/terminal_identity.h"
+
+namespace korvane {
+
+namespace {
+
+// Room in the transmit queue a key of the ANSI display needs (its longest VT sequence fits).
+constexpr int kAnsiKeyRoom = 16;
+// One slice of waiting typed input: at most this long, the clock read every so many pieces.
+constexpr uint32_t kKeySliceMilliseconds = 8;
+constexpr int kKeysPerClockReading = 64;
+
+}  // namespace
+
+void TerminalSession::ViewSlot::Beep() {
+  if (view != nullptr) view->Beep();
+}
+
+void TerminalSession::ViewSlot::TakeFocus() {
+  if (view != nullptr) view->TakeFocus();
+}
+
+bool TerminalSession::ViewSlot::UpdateAfterChar(int16_t linesBefore) {
+  return view != nullptr && view->UpdateAfterChar(linesBefore);
+}
+
+void TerminalSession::ViewSlot::DrawAfterChar(char ch, int16_t linesBefore, int16_t width) {
+  if (view != nullptr) view->DrawAfterChar(ch, linesBefore, width);
+}
+
+TerminalSession::TerminalSession(Links links, int16_t charWidth)
+    : session_(links.session),
+      clock_(links.clock),
+      lines_(LineBuffer::kTerminalLines, charWidth),
+      link_(std::make_unique<SerialLink>(SerialLink::Links{
+          links.session, view_, links.questions, links.menu, links.clock,
+          std::move(links.programDirectory), std::move(links.opener)})),
+      pipeline_(std::make_unique<ReceivedCharPipeline>(links.session, lines_, view_,
+                                                       links.notices, *link_)) {
+  pipeline_->SetScriptMonitorCloser(&links.monitor);
+  pipeline_->SetCaptureFile(&links.capture);
+  pipeline_->SetCaptureFailureHandler(std::move(links.captureFailed));
+  link_->SetPipeline(pipeline_.get());
+  // The screen's answers (the cursor report and the other queries) and its keys go straight
+  // to the line.
+  screen_.SetAnswerSink([this](std::string_view bytes) {
+    link_->PortWrite(bytes.data(), static_cast<int16_t>(bytes.size()));
+  });
+}
+
+TerminalSession::~TerminalSession() = default;
+
+void TerminalSession::Attach(TerminalView* view, TerminalDisplay* display) {
+  view_.view = view;
+  display_ = display;
+}
+
+void TerminalSession::Open() {
+  link_->Open();
+  TellTerminal();
+}
+
+void TerminalSession::Close() {
+  link_->Store();
+}
+
+PortWriter& TerminalSession::Port() {
+  return *link_;
+}
+
+void TerminalSession::SetScriptStepRunner(ScriptStepRunner* runner) {
+  pipeline_->SetScriptStepRunner(runner);
+  link_->SetScriptStepRunner(runner);
+}
+
+TerminalSession::PollPace TerminalSession::Poll() {
+  const int taken = link_->Poll();
+  const SessionState& s = session_;
+  PollPace pace;
+  pace.busy = taken > 0 || s.Dialling || s.ScriptInProgress() || s.TransferActive;
+  // The port may have changed (the port settings open one when there was none).
+  pace.port = s.PortOpened && !s.PortFailed ? link_->PortId() : -1;
+  if (pace.port != watched_port_) {
+    watched_port_ = pace.port;
+    wake_handle_ = pace.port >= 0 ? GetCommEventHandle(static_cast<int16_t>(pace.port)) : -1;
+  }
+  pace.wakeHandle = wake_handle_;
+  return pace;
+}
+
+void TerminalSession::ReceiveChar(uint8_t ch) {
+  pipeline_->HandleChar(ch, true);
+}
+
+void TerminalSession::TypeChar(uint8_t ch) {
+  const bool shown = pipeline_->ShowsTyped();
+  pipeline_->HandleChar(ch, false);
+  // What the pipeline shows of a typed character, the ANSI screen shows too.
+  if (ansi_ && shown && !session_.Dialling) {
+    feed_.Echo(static_cast<uint8_t>(AnsiToOem(static_cast<char>(ch))));
+    if (display_ != nullptr) display_->ScreenChanged();
+  }
+}
+
+void TerminalSession::ReturnToNewest() {
+  if (display_ != nullptr) display_->ReturnToNewest();
+}
+
+TerminalSession::Typed TerminalSession::TypeKey(uint8_t ch) {
+  if (!pending_keys_.Empty() || link_->TransmitRoom() < 1) {
+    const char c = static_cast<char>(ch);
+    pending_keys_.AddChars(std::string_view(&c, 1));
+    return Typed::Waiting;
+  }
+  ReturnToNewest();
+  TypeChar(ch);
+  return Typed::Sent;
+}
+
+TerminalSession::Typed TerminalSession::TypeAnsiKey(AnsiKey key, KeyModifiers modifiers) {
+  if (!pending_keys_.Empty() || link_->TransmitRoom() < kAnsiKeyRoom) {
+    pending_keys_.AddKey(key, modifiers);
+    return Typed::Waiting;
+  }
+  ReturnToNewest();
+  screen_.SendKey(key, modifiers);
+  return Typed::Sent;
+}
+
+bool TerminalSession::Paste(std::string_view utf8) {
+  // During a transfer the port carries its blocks; a typed byte among them would damage them.
+  if (session_.TransferActive) return false;
+  pending_keys_.AddChars(PastedKeys(utf8));
+  return true;
+}
+
+bool TerminalSession::ReadyForTyping() {
+  return pending_keys_.Empty() && link_->TransmitRoom() >= 1;
+}
+
+int TerminalSession::SendPendingKeys() {
+  if (sending_keys_ || pending_keys_.Empty()) return -1;
+  // While a file transfer has the port, a typed byte would land among its blocks.
+  if (session_.TransferActive) return kPollInterval;
+  sending_keys_ = true;
+  const uint32_t start = clock_.Ticks();
+  int room = link_->TransmitRoom();
+  int next = 0;  // the time to the next slice; -1 when everything went out
+  for (int sent = 0;; ++sent) {
+    if (pending_keys_.Empty()) {
+      next = -1;
+      break;
+    }
+    const PendingKeys::Piece piece = pending_keys_.Front();
+    const int needed = piece.isKey ? kAnsiKeyRoom : 1;
+    if (room < needed) {
+      // The line takes no more now: another look once it has had a tick to drain.
+      next = kPollInterval;
+      break;
+    }
+    if (sent > 0 && sent % kKeysPerClockReading == 0 &&
+        TickDistance(clock_.Ticks(), start) >= kKeySliceMilliseconds) {
+      break;  // the rest at the next turn, after what else is waiting (paints, keys)
+    }
+    pending_keys_.PopFront();
+    // Each piece as the key the user typed; a message box of the capture may have let the
+    // user scroll back meanwhile.
+    ReturnToNewest();
+    if (piece.isKey) {
+      screen_.SendKey(piece.key, piece.modifiers);
+    } else {
+      TypeChar(piece.ch);
+    }
+    if (room != SerialLink::kUnlimitedRoom) room -= needed;
+  }
+  sending_keys_ = false;
+  return next;
+}
+
+void TerminalSession::SetAnsiDisplay(bool on) {
+  if (on == ansi_) return;
+  ansi_ = on;
+  link_->SetAnsiFeed(on ? &feed_ : nullptr);
+  TellTerminal();
+}
+
+void TerminalSession::TellTerminal() {
+  link_->SetTerminal(ansi_ ? AnsiDisplayIdentity(screen_.Columns(), screen_.Rows())
+                           : LineDisplayIdentity());
+}
+
+void TerminalSession::EndDialByClick() {
+  session_.Dialling = false;
+}
+
+}  // namespace korvane

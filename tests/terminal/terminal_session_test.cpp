@@ -1,0 +1,234 @@
+#include "terminal/terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/manual_clock.h"
+#include "support/recording_menu_items.h"
+#include "support/recording_notices.h"
+#include "support/recording_script_runner.h"
+#include "support/scripted_comm_device.h"
+#include "support/scripted_questions.h"
+#include "support/temp_directory.h"
+
+namespace korvane {
+namespace {
+
+using testing::ScriptedCommDevice;
+using namespace std::string_literals;
+
+// Counts how often a failed dial disposed of the script monitor.
+class CountingMonitor final : public ScriptMonitorCloser {
+ public:
+  void CloseScriptMonitor() override { ++closed; }
+  int closed = 0;
+};
+
+// The window's part of typing, recorded.
+class RecordingDisplay final : public TerminalDisplay {
+ public:
+  void ReturnToNewest() override { ++returns; }
+  void ScreenChanged() override { ++screenChanges; }
+  int returns = 0;
+  int screenChanges = 0;
+};
+
+// A terminal session with no window: its port a scripted device (or one that cannot be
+// opened), its script a recorder.
+class TerminalSessionTest : public ::testing::Test {
+ protected:
+  void Open(bool portWorks = true) {
+    const PortOpener opener = [this, portWorks](const char*, uint16_t, uint16_t) -> int16_t {
+      return portWorks ? ScriptedCommDevice::Attach(device) : int16_t{-1};
+    };
+    terminal = std::make_unique<TerminalSession>(
+        TerminalSession::Links{session, notices, questions, menu, capture, {}, monitor, clock,
+                               dir.Path(), opener},
+        /*charWidth=*/8);
+    terminal->SetScriptStepRunner(&runner);
+    terminal->Open();
+  }
+
+  // Bytes the far end sends, taken by the polls.
+  void Receive(const std::string& bytes) {
+    device->QueueRead(bytes);
+    while (!device->reads.empty()) terminal->Poll();
+  }
+  void Type(const std::string& ansi) {
+    for (char c : ansi) terminal->TypeChar(static_cast<uint8_t>(c));
+  }
+  // The lines, each ended by '|'.
+  std::string Lines() const {
+    std::string text;
+    const LineBuffer& lines = terminal->Lines();
+    for (int16_t i = 0; i < lines.Count(); ++i) text += lines.Line(i) + "|";
+    return text;
+  }
+
+  testing::TempDirectory dir;
+  SessionState session;
+  std::shared_ptr<ScriptedCommDevice::Script> device =
+      std::make_shared<ScriptedCommDevice::Script>();
+  testing::RecordingNotices notices;
+  testing::ScriptedQuestions questions;
+  testing::RecordingMenuItems items;
+  MenuState menu{items};
+  CaptureFile capture;
+  CountingMonitor monitor;
+  testing::ManualClock clock;
+  testing::RecordingScriptRunner runner;
+  std::unique_ptr<TerminalSession> terminal;
+};
+
+TEST_F(TerminalSessionTest, ReceivedBytesReachTheLinesTheCaptureAndTheScript) {
+  Open();
+  ASSERT_TRUE(capture.Open(dir.File("capture.log")));
+  session.Connected = true;
+  session.ScriptDone = false;  // a script waits for the prompt
+  Receive("Willkommen\r\nName:\x07\x00 \x84"s);
+  EXPECT_EQ(Lines(), "Willkommen|Name: \xE4|") << "bell and NUL go nowhere, OEM becomes ANSI";
+  EXPECT_EQ(testing::TempDirectory::ReadAll(dir.File("capture.log")), "Willkommen\r\n");
+  ASSERT_FALSE(runner.lines.empty());
+  EXPECT_EQ(runner.lines.back(), "Name: \xE4");
+
+  // A silent line while connected: the script is offered the empty line, and the poll keeps
+  // the full pace for it.
+  runner.lines.clear();
+  const TerminalSession::PollPace pace = terminal->Poll();
+  EXPECT_EQ(runner.lines, std::vector<std::string>{""});
+  EXPECT_EQ(pace.Interval(), TerminalSession::kPollInterval);
+  capture.Close();
+}
+
+TEST_F(TerminalSessionTest, ThePollSlowsDownOnceTheLineIsIdle) {
+  Open();
+  device->QueueRead("x");
+  TerminalSession::PollPace pace = terminal->Poll();
+  EXPECT_TRUE(pace.busy) << "bytes were taken";
+  EXPECT_EQ(pace.port, session.CommId);
+  pace = terminal->Poll();
+  EXPECT_FALSE(pace.busy);
+  EXPECT_EQ(pace.Interval(), TerminalSession::kIdlePollInterval);
+  session.Dialling = true;
+  EXPECT_TRUE(terminal->Poll().busy) << "a dial awaits the modem's answer";
+}
+
+// A typed character goes to the line in the OEM set; it shows (in the lines and, in the ANSI
+// display, on the screen) with local echo on, unless the far end echoes it itself, and always
+// when there is no port to send it to.
+TEST_F(TerminalSessionTest, TypedCharactersAreSentAndShownAsTheEchoRuleSays) {
+  struct Case {
+    const char* name;
+    bool portWorks;
+    bool localEcho;
+    uint16_t linkState;
+    const char* written;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"local echo", true, true, 0, "a\x84", true},
+      {"no local echo", true, false, 0, "a\x84", false},
+      {"the host echoes", true, true, LS_TELNET | LS_REMOTE_ECHO, "a\x84", false},
+      {"no port", false, false, 0, "", true},
+  };
+  for (const bool ansi : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (ansi ? ", ANSI display" : ", line display"));
+      session = SessionState{};
+      device = std::make_shared<ScriptedCommDevice::Script>();
+      Open(c.portWorks);
+      session.LocalEcho = c.localEcho;
+      device->linkState = c.linkState;
+      terminal->SetAnsiDisplay(ansi);
+      RecordingDisplay display;
+      terminal->Attach(nullptr, &display);
+      Type("a\xE4");
+      EXPECT_EQ(device->written, c.written);
+      EXPECT_EQ(Lines(), c.shown ? "a\xE4|" : "");
+      EXPECT_EQ(terminal->Screen().RowText(0, 0, 5), ansi && c.shown ? "aä" : "");
+      EXPECT_EQ(display.screenChanges, ansi && c.shown ? 2 : 0);
+      terminal.reset();
+    }
+  }
+}
+
+TEST_F(TerminalSessionTest, ADialEndsWithTheModemsConnectOrWithAClick) {
+  Open();
+  session.Dialling = true;
+  session.OffHook = true;
+  Receive("ATDP555\r\r\nCONNECT 2400\r");
+  EXPECT_FALSE(session.Dialling);
+  EXPECT_TRUE(session.Connected);
+  EXPECT_EQ(session.ResultText, "CONNECT 2400");
+  EXPECT_EQ(Lines(), "") << "the modem's answers are not shown";
+  EXPECT_EQ(notices.Sent(), (std::vector<Notice>{ShowStatus{}, ShowHint{}}));
+
+  // A dial that gets no answer the program knows: a click ends it, and what comes is shown.
+  session.Connected = false;
+  session.Dialling = true;
+  Receive("ATDP556\r");
+  terminal->EndDialByClick();
+  EXPECT_FALSE(session.Dialling);
+  Receive("Hallo");
+  EXPECT_EQ(Lines(), "Hallo|");
+}
+
+TEST_F(TerminalSessionTest, TheAnsiDisplayTakesTheSequencesAndTheLinesTheText) {
+  using Terminal = ScriptedCommDevice::Terminal;
+  Open();
+  EXPECT_EQ(device->terminals, (std::vector<Terminal>{{"DUMB", 80, 25}}));
+  terminal->SetAnsiDisplay(true);
+  EXPECT_EQ(device->terminals.back(), (Terminal{"ANSI", 80, 25}));
+  Receive("\x1b[2J\x1b[1;31mMen\x81\x1b[0m\r\n\x1b[6n");
+  EXPECT_EQ(terminal->Screen().RowText(0, 0, 10), "Menü");
+  EXPECT_EQ(Lines(), "Men\xFC||");
+  EXPECT_EQ(device->written, "\x1b[2;1R") << "the cursor report goes to the line";
+  terminal->Screen().Resize(20, 60);
+  terminal->TellTerminal();
+  EXPECT_EQ(device->terminals.back(), (Terminal{"ANSI", 60, 20}));
+  terminal->SetAnsiDisplay(false);
+  EXPECT_EQ(device->terminals.back(), (Terminal{"DUMB", 80, 25}));
+}
+
+// Typed as the user types: a paste goes out as the transmit queue has room, and what is typed
+// meanwhile goes after it; before each piece the displays return to the newest lines.
+TEST_F(TerminalSessionTest, APasteWaitsForRoomAndKeysTypedMeanwhileFollowIt) {
+  Open();
+  session.LocalEcho = false;
+  RecordingDisplay display;
+  terminal->Attach(nullptr, &display);
+  device->transmitRoom = 3;
+  ASSERT_TRUE(terminal->Paste("dir\nGrüße"));
+  EXPECT_EQ(terminal->SendPendingKeys(), TerminalSession::kPollInterval) << "room for three";
+  EXPECT_EQ(device->written, "dir");
+  EXPECT_EQ(display.returns, 3);
+  EXPECT_FALSE(terminal->ReadyForTyping());
+  EXPECT_EQ(terminal->TypeKey('!'), TerminalSession::Typed::Waiting);
+  EXPECT_EQ(terminal->TypeAnsiKey(AnsiKey::Up, {}), TerminalSession::Typed::Waiting);
+
+  device->transmitRoom = 5000;
+  EXPECT_EQ(terminal->SendPendingKeys(), -1) << "everything went out";
+  EXPECT_EQ(device->written, "dir\rGr\x81\xE1" "e!\x1b[A");
+  EXPECT_EQ(terminal->PendingKeyCount(), 0u);
+  EXPECT_TRUE(terminal->ReadyForTyping());
+  EXPECT_EQ(terminal->TypeKey('x'), TerminalSession::Typed::Sent);
+  EXPECT_EQ(device->written.back(), 'x');
+
+  // During a file transfer nothing is pasted, and what waits stays until it is over.
+  session.TransferActive = true;
+  EXPECT_FALSE(terminal->Paste("ls\n"));
+  device->transmitRoom = 0;
+  terminal->TypeKey('y');
+  EXPECT_EQ(terminal->SendPendingKeys(), TerminalSession::kPollInterval);
+  EXPECT_EQ(device->written.back(), 'x');
+  session.TransferActive = false;
+  device->transmitRoom = 5000;
+  EXPECT_EQ(terminal->SendPendingKeys(), -1);
+  EXPECT_EQ(device->written.back(), 'y');
+}
+
+}  // namespace
+}  // namespace korvane
