@@ -37,6 +37,9 @@ std::string WindowName(Display* d, Window w);
 bool IsSplash(Display* d, Window w);
 // The viewable top-level window called `title`, or 0. A splash screen is never one.
 Window FindWindow(Display* d, const std::string& title);
+// A viewable menu popup (a drop-down menu of a menu bar or a context menu) other than
+// `except`, or 0: a top-level override-redirect window that is no tooltip.
+Window FindMenuPopup(Display* d, Window except = 0);
 
 // Points at the middle of the window and gives it the keyboard focus.
 void Focus(Display* d, const XTest& xtest, Window w);
@@ -48,8 +51,9 @@ void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol)
 constexpr int kSettleMs = 150;
 void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol);
 
-// Types `text` key by key: letters (capitals with Shift), digits, space and "/.-_:" only, which
-// is what the tests' paths and names hold. False when it meets any other character.
+// Types `text` key by key on the US layout: letters (capitals with Shift), digits, space,
+// "/.-_:" (what the tests' paths and names hold) and "$?;>" (for the command lines they type
+// into a shell). False when it meets any other character.
 bool TypeText(Display* d, const XTest& xtest, const std::string& text);
 
 // Moves the mouse to the screen point; presses or releases its left button there.
