@@ -26,9 +26,9 @@
 #include "support/e2e/program_menu.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/strip_reader.h"
-#include "support/e2e/telnetd_shell.h"
 #include "support/e2e/transfer_menu.h"
 #include "support/e2e/x_desktop.h"
+#include "support/telnet_host.h"
 #include "support/temp_directory.h"
 #include "transfer/lrzsz.h"
 
@@ -43,6 +43,7 @@ using e2e::StripReader;
 using e2e::TapAndSettle;
 using e2e::WaitFor;
 using e2e::XTest;
+using korvane::testing::TelnetHost;
 
 constexpr const char* kNumber = "5550199";
 constexpr int kConnectMs = 20000;
@@ -105,8 +106,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string program = argv[1];
-  if (!korvane::testing::LrzszInstalled() || access(e2e::TelnetdShell::kTelnetd, X_OK) != 0) {
-    std::fprintf(stderr, "sx, rx and %s are needed\n", e2e::TelnetdShell::kTelnetd);
+  if (!korvane::testing::LrzszInstalled() ||
+      !TelnetHost::Installed(TelnetHost::Server::Inetutils)) {
+    std::fprintf(stderr, "sx, rx and inetutils telnetd are needed\n");
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -120,12 +122,13 @@ int main(int argc, char** argv) {
   const std::string local = place.Folder();
   const std::string remote = place.Beside("remote/");
   mkdir(remote.c_str(), 0700);
-  e2e::TelnetdShell host(remote);
+  TelnetHost::Options options;
+  options.folder = remote;
+  TelnetHost host(options);
   Check(host.Ok(), "telnetd listens on port " + std::to_string(host.Port()));
   if (!host.Ok()) return 1;
   WriteFile(place.Files() + "KORVANE.INI", "[Rufnummern]\n" + std::string(kNumber) +
-                                               "=127.0.0.1:" + std::to_string(host.Port()) +
-                                               "\n");
+                                               "=" + host.Address() + "\n");
 
   StartedProgram korvane(program, place.Environment("modem", argc == 3 ? argv[2] : nullptr));
   Window window = 0;
