@@ -17,6 +17,8 @@
 #include <sstream>
 #include <vector>
 
+#include "support/peer_process.h"
+
 namespace korvane::testing {
 namespace {
 
@@ -77,9 +79,6 @@ Ser2netLine::Ser2netLine() {
 
   std::vector<std::string> args = {kSer2net, "-n", "-u", "-P", own_.File("ser2net.pid"),
                                    "-c", own_.File("ser2net.yaml")};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   const std::string log = own_.File("ser2net.log");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -87,25 +86,9 @@ Ser2netLine::Ser2netLine() {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
                                    O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  char path[] = "PATH=/usr/bin:/bin:/usr/sbin:/sbin";
-  char* envp[] = {path, nullptr};
-  const int failed = posix_spawn(&pid_, kSer2net, &actions, &attributes, argv.data(), envp);
-  posix_spawnattr_destroy(&attributes);
+  pid_ = StartPeer(args, {"PATH=/usr/bin:/bin:/usr/sbin:/sbin"}, actions, false);
   posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
-    pid_ = -1;
-    return;
-  }
+  if (pid_ < 0) return;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
   while ((port_ = ListeningPort()) == 0 && std::chrono::steady_clock::now() < until) {
     if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -121,18 +104,7 @@ Ser2netLine::~Ser2netLine() {
     [[maybe_unused]] ssize_t n = ::write(stop_[1], "x", 1);
     relay_.join();
   }
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
-    while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= until) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        break;
-      }
-      ::usleep(10000);
-    }
-  }
+  StopPeer(pid_, false, kStopWaitMs);
   for (int fd : {slave_, master_, far_[0], far_[1], stop_[0], stop_[1]})
     if (fd >= 0) ::close(fd);
 }

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,7 +12,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
+
+#include "support/peer_process.h"
 
 namespace korvane::testing {
 namespace {
@@ -84,18 +84,7 @@ TelnetHost::~TelnetHost() {
   std::lock_guard lock(mutex_);
   // Each server leads a process group of its own: the group goes, and the shells behind lose
   // their terminal with it.
-  for (pid_t pid : servers_) ::kill(-pid, SIGTERM);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
-  for (pid_t pid : servers_) {
-    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= until) {
-        ::kill(-pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        break;
-      }
-      ::usleep(10000);
-    }
-  }
+  for (pid_t pid : servers_) StopPeer(pid, true, kStopWaitMs);
 }
 
 std::string TelnetHost::Address() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -114,18 +103,10 @@ void TelnetHost::Accept() {
 }
 
 void TelnetHost::StartServer(int socket) {
-  std::vector<std::string> args;
-  if (options_.server == Server::Inetutils)
-    args = {kInetutilsTelnetd, "-h", "-E", login_};
-  else
-    args = {kBusybox, "telnetd", "-i", "-f", "/dev/null", "-l", login_};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string path = kPath;
-  std::string lang = "LANG=C";
-  char* envp[] = {path.data(), lang.data(), nullptr};
-
+  const std::vector<std::string> args =
+      options_.server == Server::Inetutils
+          ? std::vector<std::string>{kInetutilsTelnetd, "-h", "-E", login_}
+          : std::vector<std::string>{kBusybox, "telnetd", "-i", "-f", "/dev/null", "-l", login_};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, socket, STDIN_FILENO);
@@ -133,24 +114,9 @@ void TelnetHost::StartServer(int socket) {
   const std::string log = own_.File("server.log");
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
                                    O_WRONLY | O_CREAT | O_APPEND, 0600);
-  // Nothing else of the test process (other tests' sockets and terminals) goes along.
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp);
-  posix_spawnattr_destroy(&attributes);
+  const pid_t pid = StartPeer(args, {kPath, "LANG=C"}, actions, true);
   posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return;
+  if (pid < 0) return;
   std::lock_guard lock(mutex_);
   servers_.push_back(pid);
   ++connections_;

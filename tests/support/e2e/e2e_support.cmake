@@ -41,7 +41,8 @@ target_link_libraries(korvane_e2e_lrzsz PUBLIC korvane_e2e_desktop Threads::Thre
 
 # A real telnet server with a shell behind it (inetutils or busybox telnetd, started per
 # connection on a port of its own), for the built-in modem to dial.
-add_library(korvane_e2e_telnet_host STATIC ${KORVANE_E2E_TESTS}/support/telnet_host.cpp)
+add_library(korvane_e2e_telnet_host STATIC ${KORVANE_E2E_TESTS}/support/telnet_host.cpp
+  ${KORVANE_E2E_TESTS}/support/peer_process.cpp)
 target_link_libraries(korvane_e2e_telnet_host PUBLIC korvane_e2e_desktop Threads::Threads)
 
 # The status strip read back from the screen, by the program's own layout and fonts (Qt Gui).

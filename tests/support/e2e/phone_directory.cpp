@@ -2,6 +2,8 @@
 
 #include <X11/keysym.h>
 
+#include "program_menu.h"
+
 namespace korvane::testing::e2e {
 
 namespace {
@@ -12,9 +14,7 @@ constexpr int kCloseMs = 5000;
 }  // namespace
 
 Window OpenDirectory(Display* d, const XTest& xtest, Window main) {
-  Focus(d, xtest, main);
-  if (OpenMenu(d, xtest, XK_d) == 0) return 0;
-  TapAndSettle(d, xtest, XK_v);
+  if (!ChooseMenuItem(d, xtest, main, XK_d, XK_v)) return 0;
   Window dialog = 0;
   WaitFor([&] { return (dialog = FindWindow(d, "Verzeichnis")) != 0; }, kOpenMs);
   Sleep(300);  // the list takes the focus once the dialog is up

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <thread>
 
 namespace korvane::testing::e2e {
@@ -58,8 +59,29 @@ std::string WindowName(Display* d, Window w) {
 
 namespace {
 
-// The first viewable top-level window for which `wanted` holds, or 0.
-Window FindViewable(Display* d, const std::function<bool(Window)>& wanted) {
+// Whether the window's _NET_WM_WINDOW_TYPE holds one of `wanted`.
+bool HasWindowType(Display* d, Window w, std::initializer_list<const char*> wanted) {
+  const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(d, w, windowType, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      for (const char* name : wanted) found = found || atoms[i] == XInternAtom(d, name, False);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// The first viewable top-level window for which `match` holds, or 0.
+template <typename Match>
+Window FindTopLevel(Display* d, Match match) {
   Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
   unsigned int count = 0;
   Window found = 0;
@@ -67,7 +89,7 @@ Window FindViewable(Display* d, const std::function<bool(Window)>& wanted) {
   for (unsigned int i = 0; i < count && found == 0; ++i) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
-        wanted(children[i])) {
+        match(children[i], attributes)) {
       found = children[i];
     }
   }
@@ -78,49 +100,22 @@ Window FindViewable(Display* d, const std::function<bool(Window)>& wanted) {
 }  // namespace
 
 bool IsSplash(Display* d, Window w) {
-  const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-  const Atom splash = XInternAtom(d, "_NET_WM_WINDOW_TYPE_SPLASH", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(d, w, windowType, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr && format == 32) {
-    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == splash;
-  }
-  if (data != nullptr) XFree(data);
-  return found;
+  return HasWindowType(d, w, {"_NET_WM_WINDOW_TYPE_SPLASH"});
 }
 
 Window FindWindow(Display* d, const std::string& title) {
-  return FindViewable(d, [&](Window w) { return WindowName(d, w) == title && !IsSplash(d, w); });
-}
-
-Window ShownMenu(Display* d) {
-  // Qt marks a menu's window as a drop-down menu only the first time it shows; what every
-  // menu window has is that it bypasses the window manager.
-  return FindViewable(d, [d](Window w) {
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(d, w, &attributes) && attributes.override_redirect &&
-           !IsSplash(d, w);
+  return FindTopLevel(d, [&](Window w, const XWindowAttributes&) {
+    return WindowName(d, w) == title && !IsSplash(d, w);
   });
 }
 
-Window OpenMenu(Display* d, const XTest& xtest, KeySym mnemonic, int ms) {
-  Tap(d, xtest, mnemonic, XK_Alt_L);
-  Window menu = 0;
-  WaitFor([&] { return (menu = ShownMenu(d)) != 0; }, ms);
-  return menu;
-}
-
-Window NextMenu(Display* d, const XTest& xtest, Window fromMenu, int ms) {
-  Tap(d, xtest, XK_Right);
-  Window menu = 0;
-  WaitFor([&] { return (menu = ShownMenu(d)) != 0 && menu != fromMenu; }, ms);
-  return menu != fromMenu ? menu : 0;
+Window FindMenuPopup(Display* d, Window except) {
+  // Menus are override-redirect windows (no window manager frames or moves them). Their
+  // window type is no help: Qt sets it for a menu's first showing only.
+  return FindTopLevel(d, [&](Window w, const XWindowAttributes& attributes) {
+    return w != except && attributes.override_redirect &&
+           !HasWindowType(d, w, {"_NET_WM_WINDOW_TYPE_TOOLTIP"});
+  });
 }
 
 void Focus(Display* d, const XTest& xtest, Window w) {
@@ -165,6 +160,10 @@ bool TypeText(Display* d, const XTest& xtest, const std::string& text) {
     if (c == '-') sym = XK_minus;
     if (c == '_') sym = XK_minus, modifier = XK_Shift_L;
     if (c == ':') sym = XK_semicolon, modifier = XK_Shift_L;
+    if (c == ';') sym = XK_semicolon;
+    if (c == '$') sym = XK_4, modifier = XK_Shift_L;
+    if (c == '>') sym = XK_period, modifier = XK_Shift_L;
+    if (c == '?') sym = XK_slash, modifier = XK_Shift_L;
     if (sym == NoSymbol) return false;
     Tap(d, xtest, sym, modifier);
   }

@@ -1,6 +1,6 @@
 // What the programs that drive the real korvane program (and other X clients) from the outside
-// share: typing and pointing through XTest, finding a top-level window by its title, opening a
-// menu and waiting until it shows, giving a window the focus, and small waits. Plain Xlib, no GoogleTest, so a benchmark can use it too.
+// share: typing and pointing through XTest, finding a top-level window by its title, giving it
+// the focus, and small waits. Plain Xlib, no GoogleTest, so a benchmark can use it too.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -37,17 +37,9 @@ std::string WindowName(Display* d, Window w);
 bool IsSplash(Display* d, Window w);
 // The viewable top-level window called `title`, or 0. A splash screen is never one.
 Window FindWindow(Display* d, const std::string& title);
-
-// The menu shown now (a viewable top-level window that bypasses the window manager, as menus
-// do: no other popup shows while the program is driven by keys), or 0.
-Window ShownMenu(Display* d);
-// Opens the menu bar's menu with `mnemonic` (Alt + the key) in the window that has the focus,
-// or, with `fromMenu`, moves from that shown menu to the next one with the Right key; waits up
-// to `ms` for the menu to show, as a program under load may take its time. The menu shown, or
-// 0 when none showed.
-constexpr int kMenuOpensMs = 10000;
-Window OpenMenu(Display* d, const XTest& xtest, KeySym mnemonic, int ms = kMenuOpensMs);
-Window NextMenu(Display* d, const XTest& xtest, Window fromMenu, int ms = kMenuOpensMs);
+// A viewable menu popup (a drop-down menu of a menu bar or a context menu) other than
+// `except`, or 0: a top-level override-redirect window that is no tooltip.
+Window FindMenuPopup(Display* d, Window except = 0);
 
 // Points at the middle of the window and gives it the keyboard focus.
 void Focus(Display* d, const XTest& xtest, Window w);
@@ -59,8 +51,9 @@ void Tap(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol)
 constexpr int kSettleMs = 150;
 void TapAndSettle(Display* d, const XTest& xtest, KeySym sym, KeySym modifier = NoSymbol);
 
-// Types `text` key by key: letters (capitals with Shift), digits, space and "/.-_:" only, which
-// is what the tests' paths and names hold. False when it meets any other character.
+// Types `text` key by key on the US layout: letters (capitals with Shift), digits, space,
+// "/.-_:" (what the tests' paths and names hold) and "$?;>" (for the command lines they type
+// into a shell). False when it meets any other character.
 bool TypeText(Display* d, const XTest& xtest, const std::string& text);
 
 // Moves the mouse to the screen point; presses or releases its left button there.
