@@ -78,6 +78,7 @@ Ser2netLine::Ser2netLine() {
   std::vector<std::string> args = {kSer2net, "-n", "-u", "-P", own_.File("ser2net.pid"),
                                    "-c", own_.File("ser2net.yaml")};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const std::string log = own_.File("ser2net.log");

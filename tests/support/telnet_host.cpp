@@ -120,6 +120,7 @@ void TelnetHost::StartServer(int socket) {
   else
     args = {kBusybox, "telnetd", "-i", "-f", "/dev/null", "-l", login_};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::string path = kPath;

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   if (display == nullptr) return 2;
 
   e2e::ProgramHome place;
-  const std::string local = place.Folder();
+  const std::string& local = place.Folder();
   const std::string remote = place.Beside("remote/");
   mkdir(remote.c_str(), 0700);
   e2e::TelnetdShell host(remote);
@@ -159,12 +159,14 @@ int main(int argc, char** argv) {
   for (const size_t size : {size_t{1}, size_t{128}, size_t{100000}}) {
     const std::string content = SampleFile(size);
     const std::string name = std::to_string(size);
+    const std::string upFile = "up" + name;
+    const std::string downFile = "down" + name;
 
     // The upload: rx -c typed into the shell, then "XModem/CRC senden".
-    WriteFile(local + "up" + name, content);
-    TypeLine(display, xtest, window, "rx -c up" + name);
+    WriteFile(local + upFile, content);
+    TypeLine(display, xtest, window, "rx -c " + upFile);
     Check(e2e::RunTransferMenuCommand(display, xtest, window, e2e::kXmodemSendItem,
-                                      local + "up" + name),
+                                      local + upFile),
           "\"XModem/CRC senden\" takes the file of " + name + " bytes");
     Check(ShellAnswers(display, xtest, window, remote, "alive" + std::to_string(++round),
                        kTransferMs),
@@ -172,25 +174,27 @@ int main(int argc, char** argv) {
     // rx keeps the padding of the last block.
     std::string padded = content;
     padded.resize((size + 127) / 128 * 128, '\x1A');
-    const std::string got = ReadFile(remote + "up" + name);
+    const std::string got = ReadFile(remote + upFile);
     Check(got == padded, "rx -c received the " + name + " bytes exactly (" +
                              std::to_string(got.size()) + " bytes with the padding)");
     std::printf("upload of %s bytes: the strip says \"%s\"\n", name.c_str(),
                 strip.Read(display, window).c_str());
 
     // The download: sx typed into the shell, then "XModem/CRC empfangen".
-    WriteFile(remote + "down" + name, content);
-    TypeLine(display, xtest, window, "sx down" + name);
+    WriteFile(remote + downFile, content);
+    TypeLine(display, xtest, window, "sx " + downFile);
     Check(e2e::RunTransferMenuCommand(display, xtest, window, e2e::kXmodemReceiveItem,
-                                      local + "down" + name),
+                                      local + downFile),
           "\"XModem/CRC empfangen\" takes the name for " + name + " bytes");
     Check(ShellAnswers(display, xtest, window, remote, "alive" + std::to_string(++round),
                        kTransferMs),
           "after the download of " + name + " bytes the shell still answers");
     const std::string seen = strip.Read(display, window);
-    Check(seen == "Status: Erfolgreich übertragen",
-          "the download of " + name + " bytes succeeded (read: \"" + seen + "\")");
-    const std::string received = ReadFile(local + "down" + name);
+    std::string verdict = "the download of " + name + " bytes succeeded (read: \"";
+    verdict += seen;
+    verdict += "\")";
+    Check(seen == "Status: Erfolgreich übertragen", verdict);
+    const std::string received = ReadFile(local + downFile);
     Check(received == content, "the " + name + " bytes from sx arrived exactly (" +
                                    std::to_string(received.size()) + " bytes)");
   }
