@@ -263,6 +263,7 @@ Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     }
     signal(SIGPIPE, SIG_DFL);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
@@ -277,7 +278,9 @@ bool OnPath(const std::string& command) {
   std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
-    if (access((dir + "/" + command).c_str(), X_OK) == 0) return true;
+    dir += '/';
+    dir += command;
+    if (access(dir.c_str(), X_OK) == 0) return true;
   }
   return false;
 }
@@ -978,11 +981,13 @@ void PrintRow(const std::string& label, const std::vector<std::string>& cells) {
 
 void Report(const std::vector<std::pair<std::string, Figures>>& results, const Options& options) {
   std::vector<std::string> names;
+  names.reserve(results.size());
   for (const auto& [name, f] : results) names.push_back(name);
   std::printf("\n");
   PrintRow("", names);
   auto row = [&](const std::string& label, const std::function<std::string(const Figures&)>& cell) {
     std::vector<std::string> cells;
+    cells.reserve(results.size());
     for (const auto& [name, f] : results) cells.push_back(f.ran ? cell(f) : "-");
     PrintRow(label, cells);
   };

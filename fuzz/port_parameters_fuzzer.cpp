@@ -17,6 +17,18 @@
 #include "terminal/port_parameters.h"
 #include "terminal/port_settings.h"
 
+namespace {
+
+// Two termios hold the same settings: compared member by member, as the struct has padding.
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_line == b.c_line &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = korvane::fuzz::Scratch().Write("KORVANE.PRM", data, size);
   const korvane::LoadedParameters loaded = korvane::LoadParameterFile(path);
@@ -30,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvane::MakeRaw(settings);
   const termios before = settings;
   if (korvane::ApplyDeviceBlock(parameters.Block, settings) != 0 &&
-      std::memcmp(&before, &settings, sizeof settings) != 0) {
+      !SameSettings(before, settings)) {
     std::abort();  // a refused block leaves the settings as they were
   }
 

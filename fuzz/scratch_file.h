@@ -34,7 +34,7 @@ class ScratchFolder {
 
   // Replaces the file `name` in the folder with the bytes and returns its path.
   std::string Write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
-    const std::string file = path_ + name;
+    std::string file = path_ + name;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) std::abort();
     std::size_t done = 0;

@@ -8,6 +8,8 @@
 #   scripts/setup.sh --fuzz     that and what scripts/fuzz.sh needs besides (clang with libFuzzer)
 #   scripts/setup.sh --package  that and what scripts/package.sh needs besides (the package's
 #                               checkers, and the manual page reader the install test uses)
+#   scripts/setup.sh --check    that and what scripts/check.sh needs besides (clang-format,
+#                               clang-tidy)
 set -euo pipefail
 
 PACKAGES=(
@@ -29,6 +31,11 @@ FUZZ_PACKAGES=(
   clang-14 libclang-rt-14-dev
 )
 
+# Installed only when asked for with --check.
+CHECK_PACKAGES=(
+  clang-format clang-tidy
+)
+
 # Installed only when asked for with --package: file and dpkg-shlibdeps (dpkg-dev) for cpack,
 # lintian, desktop-file-validate, appstreamcli and man.
 PACKAGE_PACKAGES=(
@@ -40,7 +47,8 @@ for arg in "$@"; do
     --bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
     --fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
     --package) PACKAGES+=("${PACKAGE_PACKAGES[@]}") ;;
-    *) echo "usage: $0 [--bench] [--fuzz] [--package]" >&2; exit 2 ;;
+    --check) PACKAGES+=("${CHECK_PACKAGES[@]}") ;;
+    *) echo "usage: $0 [--bench] [--fuzz] [--package] [--check]" >&2; exit 2 ;;
   esac
 done
 

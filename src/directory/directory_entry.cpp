@@ -1,6 +1,7 @@
 #include "directory/directory_entry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace korvane {
@@ -67,7 +68,7 @@ std::string DirectoryEntry::LineText() const {
   std::vector<char> line(kScriptColumn + kMaxLineText + 1, '\0');
   std::fill_n(line.begin(), kMaxLineText, ' ');
   auto put = [&line](std::size_t column, std::string_view text) {
-    std::copy(text.begin(), text.end(), line.begin() + column);
+    std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(column));
     line[column + text.size()] = '\0';
     return column + text.size();
   };

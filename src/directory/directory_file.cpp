@@ -22,19 +22,20 @@ std::string DirectoryFilePath(const std::string& programDirectory) {
 }
 
 LoadedDirectory LoadDirectory(const std::string& path) {
+  LoadedDirectory loaded;
   FileStream in(path, StreamMode::Open, DirectoryFileTypes());
   if (!in.IsOpen()) {
     const int error = static_cast<int>(in.Info());
     const bool missing = error == ENOENT || error == ENOTDIR;
-    return {std::make_unique<DirectoryCollection>(), false, missing ? 0 : error};
+    loaded.directory = std::make_unique<DirectoryCollection>();
+    loaded.openError = missing ? 0 : error;
+    return loaded;
   }
   std::unique_ptr<StreamableObject> object = in.ReadObject();
   in.Close();
-  LoadedDirectory loaded;
   loaded.damaged = !in.Ok();
-  if (auto* directory = dynamic_cast<DirectoryCollection*>(object.get())) {
-    object.release();
-    loaded.directory.reset(directory);
+  if (dynamic_cast<DirectoryCollection*>(object.get()) != nullptr) {
+    loaded.directory.reset(static_cast<DirectoryCollection*>(object.release()));
   } else {
     loaded.directory = std::make_unique<DirectoryCollection>();
     loaded.damaged = true;

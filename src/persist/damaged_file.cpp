@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kDamagedSuffix = ".defekt";
 constexpr int kMaxCopies = 1000;
-constexpr size_t kCopyChunk = 64 * 1024;
+constexpr size_t kCopyChunk = size_t{64} * 1024;
 
 // Copies everything from one descriptor to the other; false on any failure.
 bool CopyAll(int from, int to) {

@@ -379,7 +379,7 @@ class SerialDevice final : public QueuedDevice {
       const int ready = ::poll(fds, events ? 2 : 1, timeout);
       if (ready <= 0) continue;  // time-out or signal: look again
       if (fds[0].revents & POLLIN) wake_.Clear();
-      const short got = events ? fds[1].revents : 0;
+      const short got = events ? fds[1].revents : short{0};
       if (got == 0) continue;
       std::lock_guard lock(mutex_);
       if (got & (POLLHUP | POLLERR | POLLNVAL)) {

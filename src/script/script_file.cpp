@@ -32,12 +32,11 @@ std::unique_ptr<Script> LoadScript(const std::string& path) {
   std::unique_ptr<StreamableObject> object = in.ReadObject();
   in.Close();
   if (!in.Ok()) return nullptr;
-  auto* script = dynamic_cast<Script*>(object.get());
+  const auto* script = dynamic_cast<const Script*>(object.get());
   if (script == nullptr || script->Rejected() != 0 || !script->HasOnlyKnownKinds()) {
     return nullptr;
   }
-  object.release();
-  return std::unique_ptr<Script>(script);
+  return std::unique_ptr<Script>(static_cast<Script*>(object.release()));
 }
 
 }  // namespace korvane

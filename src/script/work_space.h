@@ -25,7 +25,7 @@ namespace korvane {
 class WorkSpace {
  public:
   // The index HitTest gives for a point on no statement.
-  static constexpr int kNoStatement = -1;
+  static constexpr int16_t kNoStatement = -1;
 
   // A list of a new, empty script of its own, unnamed, with its fingerprint taken.
   WorkSpace();

@@ -86,7 +86,7 @@ void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
   // The finished line goes to the capture file before the carriage return reaches the buffer.
   if (ch == kCarriageReturn && capture_ != nullptr && capture_->IsOpen()) {
     std::string line;
-    if (lines_.Count() > 0) line = lines_.Line(lines_.Count() - 1);
+    if (lines_.Count() > 0) line = lines_.Line(static_cast<int16_t>(lines_.Count() - 1));
     line += "\r\n";
     if (!capture_->Write(line) && capture_failed_) capture_failed_();
   }

@@ -35,6 +35,7 @@ int DialogStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
 
 void UseProgramStyle() {
   QApplication::setStyle(new DialogStyle);  // the application owns it
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): setStyle took the style above
   InstallSansSerifFace();
 }
 

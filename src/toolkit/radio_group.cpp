@@ -22,6 +22,7 @@ QAbstractButton* RadioGroup::FocusTarget() const {
 
 void RadioGroup::UpdateTabStop() {
   const QAbstractButton* target = FocusTarget();
+  if (target == nullptr) return;  // no buttons
   for (QAbstractButton* button : buttons()) {
     button->setFocusPolicy(button == target ? Qt::StrongFocus : Qt::ClickFocus);
   }

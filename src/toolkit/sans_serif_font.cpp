@@ -25,7 +25,7 @@ QString InstallSansSerifFace() {
   if (!QFontDatabase::families().contains(family)) {
     for (const char* file : kFaceFiles) QFontDatabase::addApplicationFont(QString::fromLatin1(file));
   }
-  const QString shown = QFontInfo(DialogFont()).family();
+  QString shown = QFontInfo(DialogFont()).family();
   if (shown != family) {
     std::fprintf(stderr,
                  "korvane: the dialog face %s (package fonts-liberation2) is not installed; the "

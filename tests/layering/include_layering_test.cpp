@@ -71,15 +71,15 @@ TEST(IncludeLayeringTest, EveryFolderIncludesOnlyTheLayersBelowIt) {
     std::ifstream in(entry.path());
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-      const std::string where = entry.path().string() + ":" + std::to_string(number) + ": ";
+      auto where = [&] { return entry.path().string() + ":" + std::to_string(number) + ": "; };
       std::smatch match;
       if (std::regex_search(line, match, project)) {
         const std::string included = LayerOfInclude(match[1]);
         if (included != layer && allowed->second.count(included) == 0) {
-          wrong.push_back(where + layer + " includes " + std::string(match[1]));
+          wrong.push_back(where() + layer + " includes " + std::string(match[1]));
         }
       } else if (!windows && std::regex_search(line, qt)) {
-        wrong.push_back(where + "Qt in the window-free " + layer);
+        wrong.push_back(where() + "Qt in the window-free " + layer);
       }
     }
   }

@@ -122,7 +122,7 @@ TEST_F(ObjectStreamTest, ImpossibleCountIsAReadError) {
 // A cut file reads zeros past its end: the cut item is dropped, the whole ones before stay.
 TEST_F(ObjectStreamTest, CutFileKeepsTheWholeItemsAndReportsAReadError) {
   struct Case {
-    std::size_t length;
+    std::ptrdiff_t length;
     int kept;
   } cases[] = {{1, -1}, {5, 0}, {8, 0}, {9, 0}, {15, 0}, {21, 0}, {22, 1}, {29, 1}, {31, 1}};
   for (const Case& c : cases) {

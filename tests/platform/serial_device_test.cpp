@@ -78,7 +78,7 @@ char ThreadState(pid_t thread) {
   std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   size_t end = text.rfind(')');  // after the thread's name, which may hold anything
-  return end == std::string::npos || end + 2 >= text.size() ? 0 : text[end + 2];
+  return end == std::string::npos || end + 2 >= text.size() ? '\0' : text[end + 2];
 }
 
 bool Readable(int fd, int timeoutMs) {

@@ -22,6 +22,14 @@ DeviceBlock Block(uint8_t size, uint8_t parity, uint8_t stop, uint8_t flags1 = 0
   return dcb;
 }
 
+// Two termios hold the same settings: compared member by member, as the struct has padding.
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_line == b.c_line &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
+}
+
 termios RawTermios() {
   termios t{};
   MakeRaw(t);
@@ -138,7 +146,7 @@ TEST(SerialSettings, RatesAreTheTermiosOnesThatFitSixteenBitsAnd115200ByItsCode)
   DeviceBlock bad = Block(8, 0, 0);
   bad.BaudRate = 14400;
   EXPECT_EQ(ApplyDeviceBlock(bad, t), IE_BAUDRATE);
-  EXPECT_EQ(std::memcmp(&t, &before, sizeof t), 0);
+  EXPECT_TRUE(SameSettings(t, before));
 }
 
 }  // namespace

@@ -229,7 +229,9 @@ TEST_F(PipelineTest, AFarEndThatEchoesSilencesTheLocalEcho) {
 TEST_F(PipelineTest, TypedWithEchoIsStoredOfferedThenSent) {
   StartScript();
   std::vector<std::string> lastLineAtWrite;
-  port.OnWrite([&](std::string_view) { lastLineAtWrite.push_back(lines.Line(lines.Count() - 1)); });
+  port.OnWrite([&](std::string_view) {
+    lastLineAtWrite.push_back(lines.Line(static_cast<int16_t>(lines.Count() - 1)));
+  });
 
   Type("a\xE4");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"a\xE4"}));

@@ -92,7 +92,9 @@ class SerialLinkTest : public ::testing::Test {
     bytes.push_back(static_cast<char>(portNumber >> 8));
     ASSERT_TRUE(TempDirectory::WriteAll(dir.File("KORVANE.PRM"), bytes));
   }
-  std::string LastLine() const { return lines.Count() ? lines.Line(lines.Count() - 1) : ""; }
+  std::string LastLine() const {
+    return lines.Count() ? lines.Line(static_cast<int16_t>(lines.Count() - 1)) : "";
+  }
 
   TempDirectory dir;
   SessionState session;

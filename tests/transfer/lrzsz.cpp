@@ -19,8 +19,12 @@ bool OnPath(const std::string& program) {
   const char* path = getenv("PATH");
   std::stringstream dirs(path ? path : "/usr/bin:/bin");
   std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  while (std::getline(dirs, dir, ':')) {
+    if (dir.empty()) continue;
+    dir += '/';
+    dir += program;
+    if (access(dir.c_str(), X_OK) == 0) return true;
+  }
   return false;
 }
 
@@ -32,6 +36,7 @@ LrzszProcess::LrzszProcess(const std::vector<std::string>& argv, int terminal,
                            const std::string& folder)
     : log_(folder + "/." + argv.at(0) + ".log") {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_ = fork();

@@ -78,7 +78,7 @@ TEST_F(SendFileTest, BlockLayoutsOnTheWire) {
 TEST_F(SendFileTest, BlockNumbersWrapAfter255) {
   ReceiverPeer peer(fake.port(), true);
   peer.Start();
-  ASSERT_EQ(Send(testing::SampleBytes(257 * 128)), 0);
+  ASSERT_EQ(Send(testing::SampleBytes(size_t{257} * 128)), 0);
   ASSERT_EQ(peer.Bodies().size(), 257u);
   EXPECT_EQ(peer.Bodies()[254][0], 0xFF);  // block 255
   EXPECT_EQ(peer.Bodies()[255][0], 0x00);  // block 256

@@ -73,7 +73,8 @@ void ReceiverPeer::OnChunk(const Bytes& written) {
     port_.Queue(answer);
     return;
   }
-  Bytes expected = Frame(static_cast<uint32_t>(accepted_ + 1), Bytes(chunk.begin() + 2, chunk.begin() + std::min<size_t>(chunk.size(), 130)), crc_);
+  const auto bodyEnd = chunk.begin() + std::min<std::ptrdiff_t>(std::ssize(chunk), 130);
+  Bytes expected = Frame(static_cast<uint32_t>(accepted_ + 1), Bytes(chunk.begin() + 2, bodyEnd), crc_);
   bool good = chunk.size() == expected.size() - 1 &&
               std::equal(chunk.begin(), chunk.end(), expected.begin() + 1);
   if (good) {

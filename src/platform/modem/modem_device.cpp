@@ -501,7 +501,7 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
       lock.lock();
       if (ready <= 0) continue;
       if (fds[0].revents & POLLIN) wake_.Clear();
-      const short got = events ? fds[1].revents : 0;
+      const short got = events ? fds[1].revents : short{0};
       if (got == 0 || socket_ < 0 || !linkWanted_) continue;
       if (got & (POLLIN | POLLPRI | POLLHUP | POLLERR)) {
         if (events & POLLIN)

@@ -35,6 +35,7 @@ std::vector<std::string> Names(const DirectoryCollection& directory) {
 
 std::vector<std::string> Shown(const DirectoryListBox& list) {
   std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(list.count()));
   for (int i = 0; i < list.count(); ++i) lines.push_back(list.item(i)->text().toStdString());
   return lines;
 }

@@ -135,7 +135,7 @@ TEST_F(ModemHostsTest, XmodemBothWaysThroughSer2net) {
   EXPECT_EQ(LinkState() & kBothWaysBinary, kBothWaysBinary);
   TempDirectory files;
 
-  std::vector<uint8_t> up = SampleBytes(100 * 128, 3);
+  std::vector<uint8_t> up = SampleBytes(size_t{100} * 128, 3);
   for (size_t i = 0; i + 3 < up.size(); i += 41) {
     up[i] = 0xFF;
     up[i + 1] = '\r';

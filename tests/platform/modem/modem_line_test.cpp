@@ -30,6 +30,7 @@ namespace korvane {
 namespace {
 
 using namespace testing;  // the fixture, its waits and the option codes
+using namespace std::string_literals;
 
 // A port that is no free port: bound but not listening, so a connect is refused.
 uint16_t RefusingPort(int& holder) {
@@ -66,11 +67,10 @@ TEST_F(ModemLineTest, DialTalkEscapeReturnAndDropDtr) {
   EXPECT_TRUE(Carrier());
 
   // Both ways, with 0xFF and CR NUL in the data.
-  server.Send(std::string("Login:\xFF\r\0x", 11));
-  EXPECT_EQ(ReadFor("x"), std::string("Login:\xFF\r\0x", 11));
-  Write(std::string("gast\xFF\r\0", 8));
-  EXPECT_EQ(server.ReceivedFor(std::string("gast\xFF\r\0", 8), kWaitMs),
-            std::string("gast\xFF\r\0", 8));
+  server.Send("Login:\xFF\r\0x"s);
+  EXPECT_EQ(ReadFor("x"), "Login:\xFF\r\0x"s);
+  Write("gast\xFF\r\0"s);
+  EXPECT_EQ(server.ReceivedFor("gast\xFF\r\0"s, kWaitMs), "gast\xFF\r\0"s);
 
   // The negotiation: BINARY both ways and SGA agreed, ECHO taken, the rest refused.
   const std::vector<uint8_t> said = server.Negotiation();

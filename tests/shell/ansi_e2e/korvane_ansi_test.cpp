@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   if (display == nullptr) return 2;
 
   e2e::ProgramHome place;
-  const std::string home = place.Files();
+  const std::string& home = place.Files();
   korvane::testing::TempDirectory::WriteAll(
       home + "KORVANE.INI",
       "[Korvane]\nTerminal=ANSI\n" + korvane::Utf8ToAnsi("Wähl-Präfix") + "=ATDT\n");

@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   if (display == nullptr) return 2;
 
   e2e::ProgramHome place;
-  const std::string home = place.Files();
+  const std::string& home = place.Files();
   const std::string received = place.Beside("received");
   const std::string events = place.Beside("events");
   const std::string capture = home + "sitzung.log";

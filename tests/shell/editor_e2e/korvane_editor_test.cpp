@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
   if (display == nullptr) return 2;
 
   e2e::ProgramHome place;
-  const std::string home = place.Files();
+  const std::string& home = place.Files();
   PtyLine line;
   if (!line.Ok()) return 2;
   StartedProgram korvane(argv[1], place.Environment(line.Device(), argc == 3 ? argv[2] : nullptr));

@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   if (display == nullptr) return 2;
 
   e2e::ProgramHome place;
-  const std::string home = place.Files();
+  const std::string& home = place.Files();
   const std::vector<std::string> environment = place.Environment("modem", suppressions);
 
   // A save that a killed run left behind, of a process that is gone.

@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
   if (display == nullptr) return 2;
 
   e2e::ProgramHome place;
-  const std::string folder = place.Folder();
-  const std::string home = place.Files();
+  const std::string& folder = place.Folder();
+  const std::string& home = place.Files();
 
   // The far end: the demo system on a free port.
   const std::string portFile = folder + "port";

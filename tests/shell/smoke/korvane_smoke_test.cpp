@@ -95,7 +95,8 @@ int DarkPixels(Display* d, Window w) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const unsigned long p = XGetPixel(image, x, y);
-      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                b = static_cast<int>(p & 0xFF);
       if (r < 80 && g < 80 && b < 80) ++dark;
     }
   }
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
   if (display == nullptr) return 2;
 
   e2e::ProgramHome place;
-  const std::string files = place.Files();
+  const std::string& files = place.Files();
 
   PtyLine modemLine;
   if (!modemLine.Ok()) return 2;

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   if (display == nullptr) return 2;
 
   e2e::ProgramHome place;
-  const std::string folder = place.Folder();
+  const std::string& folder = place.Folder();
 
   PtyLine line;
   if (!line.Ok()) return 2;

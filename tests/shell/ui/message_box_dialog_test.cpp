@@ -29,7 +29,7 @@ TEST_F(MessageBoxDialogTest, ButtonsAndAnswersByFlags) {
   const struct {
     uint16_t flags;
     std::vector<QString> texts;
-    std::vector<int> results;
+    std::vector<int16_t> results;
   } cases[] = {
       {MB_OK | MB_ICONHAND, {"OK"}, {IDOK}},
       {MB_OK | MB_ICONEXCLAMATION, {"OK"}, {IDOK}},

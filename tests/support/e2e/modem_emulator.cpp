@@ -23,6 +23,7 @@ ModemEmulator::ModemEmulator(const std::string& python, const std::string& scrip
     close(out[0]);
     close(out[1]);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     execv(python.c_str(), args.data());

@@ -6,7 +6,7 @@
  * neither the program nor Qt uses; so the program's own handling of the failures is what the
  * test sees. Built without sanitizers, in C, with no state but the
  * flag file's name. */
-#define _GNU_SOURCE
+#define _GNU_SOURCE /* NOLINT(bugprone-reserved-identifier): the C library asks for it */
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -22,7 +22,7 @@ static int Starved(void) {
   return flag != NULL && *flag != '\0' && access(flag, F_OK) == 0;
 }
 
-#define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+#define NEXT(name) ((__typeof__(&(name)))dlsym(RTLD_NEXT, #name))
 #define REFUSE()       \
   do {                 \
     if (Starved()) {   \

@@ -20,7 +20,7 @@ namespace {
 constexpr double kMatchNeeded = 0.8;
 
 bool IsDark(unsigned long pixel) {
-  return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 96;
+  return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3UL * 96;
 }
 
 QImage Render(const QString& text) {
@@ -91,7 +91,7 @@ double StripReader::BestScore(const Candidate& c, const std::vector<bool>& dark,
           extra += dark[(oy + y) * width + ox + x] && !mine[y * c.width + x];
         }
       }
-      best = std::max(best, static_cast<double>(hits - extra) / c.dark.size());
+      best = std::max(best, static_cast<double>(hits - extra) / static_cast<double>(c.dark.size()));
     }
   }
   return best;

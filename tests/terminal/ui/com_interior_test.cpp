@@ -128,12 +128,13 @@ class TerminalWindowTest : public ::testing::Test {
     const int w = CellWidth();
     const int h = CellHeight();
     const QPoint from(fromColumn * w + 1, fromRow * h + h / 2);
-    const QPointF to(toColumn * w, toRow * h + h / 2);
+    const QPoint toCell(toColumn * w, toRow * h + h / 2);
+    const QPointF to(toCell);
     QTest::mousePress(terminal_, Qt::LeftButton, {}, from);
     QMouseEvent move(QEvent::MouseMove, to, terminal_->mapToGlobal(to), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(terminal_, &move);
-    QTest::mouseRelease(terminal_, Qt::LeftButton, {}, QPoint(toColumn * w + 1, to.y()));
+    QTest::mouseRelease(terminal_, Qt::LeftButton, {}, QPoint(toColumn * w + 1, toCell.y()));
   }
 
   void ReceiveLines(int n) {
