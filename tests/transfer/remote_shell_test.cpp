@@ -3,9 +3,8 @@
 // come before the first start request, the shell's prompt after rx has left. The shell must
 // still answer afterwards: nothing the library sent may have reached it (a NAK is its Ctrl-U,
 // an EOT its Ctrl-D, which ends it).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -31,6 +30,8 @@ using testing::LineSession;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPrompt = "remote$ ";
+// How often a command is typed before the shell counts as gone.
+constexpr int kCommandAttempts = 3;
 constexpr int kAnswerMs = 20000;
 // The library's time-outs last a second, rx's own ten.
 constexpr int32_t kWaitDivisor = 10;
@@ -136,10 +137,17 @@ TEST(RemoteShell, RxTypedIntoAShellGetsTheFileAndTheShellStillAnswers) {
     received.resize(size);  // rx keeps the padding
     EXPECT_EQ(received, content);
 
-    // The shell is still there and answers a command (its output, not the echo of it).
-    keyboard.Forget();
-    keyboard.Type("echo alive-$((6*7))\r");
-    EXPECT_TRUE(keyboard.ReadFor("alive-42", kAnswerMs)) << keyboard.Seen();
+    // The shell is still there and answers a command (its output, not the echo of it). rx
+    // flushes its terminal as it exits, and a command typed in that moment is thrown away
+    // (the prompt that would tell when rx has gone may have been read by the transfer while
+    // it waited for the last ACK), so the command is typed again while no answer comes.
+    bool answered = false;
+    for (int attempt = 0; attempt < kCommandAttempts && !answered; ++attempt) {
+      keyboard.Forget();
+      keyboard.Type("echo alive-$((6*7))\r");
+      answered = keyboard.ReadFor("alive-42", kAnswerMs);
+    }
+    EXPECT_TRUE(answered) << keyboard.Seen();
     EXPECT_TRUE(shell.Running());
   }
 }
