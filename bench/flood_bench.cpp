@@ -39,9 +39,6 @@
 //
 // The figures are figures, not a verdict: the exit code is 0 whenever the bench ran, 2 when it
 // could not run (no display, no XTest, a terminal that did not start).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -75,6 +72,10 @@
 
 #include "flood_parameters.h"
 #include "support/e2e/x_desktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #ifndef KORVANE_PROGRAM_PATH
 #define KORVANE_PROGRAM_PATH ""
@@ -409,8 +410,8 @@ std::string FloodText(size_t bytes) {
 // a bar of blocks and shades at its foot and a status line written after a save of the cursor.
 std::string AnsiFloodText(size_t bytes) {
   static const char* const kEntries[] = {
-      "Nachrichten lesen", "Dateien", "Bretter", "Benutzerliste", "Abmelden", "Chat",
-      "Neue Dateien",      "Umfrage", "Einstellungen", "Hilfe",      "Post",    "Spiele"};
+      "Nachrichten lesen", "Dateien", "Bretter",       "Benutzerliste", "Abmelden", "Chat",
+      "Neue Dateien",      "Umfrage", "Einstellungen", "Hilfe",         "Post",     "Spiele"};
   static const char* const kColours[] = {"31", "32", "33", "34", "35", "36", "37"};
   std::string text;
   text.reserve(bytes);
@@ -444,11 +445,11 @@ std::string AnsiFloodText(size_t bytes) {
       full = !put(line);
     }
     if (full) break;
-    const std::string foot = "\x1b[20;4H\x1b[0;31m" + std::string(30, '\xDB') +
-                             std::string(10, '\xB2') + std::string(10, '\xB1') +
-                             std::string(10, '\xB0') + "\x1b[s\x1b[24;1H\x1b[0;30;47m Bildschirm " +
-                             std::to_string(screen) + " \xB3 Zeit online: " +
-                             std::to_string(next(60)) + " min\x1b[K\x1b[u\x1b[0m";
+    const std::string foot =
+        "\x1b[20;4H\x1b[0;31m" + std::string(30, '\xDB') + std::string(10, '\xB2') +
+        std::string(10, '\xB1') + std::string(10, '\xB0') +
+        "\x1b[s\x1b[24;1H\x1b[0;30;47m Bildschirm " + std::to_string(screen) +
+        " \xB3 Zeit online: " + std::to_string(next(60)) + " min\x1b[K\x1b[u\x1b[0m";
     if (!put(foot)) break;
   }
   return text;
@@ -661,8 +662,7 @@ std::string Tail(const std::string& text, size_t lines) {
 
 class Korvane : public Target {
  public:
-  Korvane(std::string program, std::string folder, std::string display, bool flowControl,
-          bool ansi)
+  Korvane(std::string program, std::string folder, std::string display, bool flowControl, bool ansi)
       : program_(std::move(program)),
         folder_(std::move(folder)),
         display_(std::move(display)),
@@ -1147,10 +1147,9 @@ int main(int argc, char** argv) {
 
   const size_t size = static_cast<size_t>(options.megabytes * kMegabyte);
   const std::string text = options.ansi ? AnsiFloodText(size) : FloodText(size);
-  const std::string what = options.ansi
-                               ? "bulletin-board screens in colours, with boxes and blocks"
-                               : std::to_string(text.size() / 80) +
-                                     " lines of 80 columns ended by CR LF";
+  const std::string what =
+      options.ansi ? "bulletin-board screens in colours, with boxes and blocks"
+                   : std::to_string(text.size() / 80) + " lines of 80 columns ended by CR LF";
   std::printf(
       "Flood of %s MB (%s) into a pseudo-terminal\n"
       "line, on display %s%s; idle figures over %.1f s; cut off after %.0f s.\n",

@@ -69,8 +69,7 @@ PingPongResult LinePingPong(korvane::testing::LineLink& link, size_t frames) {
   bool ok = true;
   for (size_t i = 0; i < frames && ok; ++i) {
     uint8_t answer = 0;
-    ok = WriteAll(a, frame.data(), frame.size()) && ReadExactly(a, &answer, 1) &&
-         answer == kAnswer;
+    ok = WriteAll(a, frame.data(), frame.size()) && ReadExactly(a, &answer, 1) && answer == kAnswer;
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.cpu = ThreadCpu() - cpu0;

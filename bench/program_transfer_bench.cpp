@@ -12,12 +12,6 @@
 // per MB of each (this process's thread for the library, the whole program for the program).
 // The figures are figures, not a verdict: the exit code is 0 whenever the bench ran.
 // The comm driver's header before Xlib's, whose macro Status would break it.
-#include "platform/comm.h"
-#include "platform/comm_configuration.h"
-#include "terminal/serial_link.h"
-#include "transfer/paketo.h"
-
-#include <X11/Xlib.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,11 +29,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/comm.h"
+#include "platform/comm_configuration.h"
 #include "support/e2e/lrzsz_on_line.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/transfer_menu.h"
 #include "support/e2e/x_desktop.h"
+#include "terminal/serial_link.h"
 #include "transfer/lrzsz.h"
+#include "transfer/paketo.h"
+
+#include <X11/Xlib.h>
 
 #ifndef KORVANE_PROGRAM_PATH
 #define KORVANE_PROGRAM_PATH ""
@@ -114,9 +114,8 @@ Run LibraryWay(bool send, const std::string& folder, const std::string& content)
   {
     LrzszOnLine peer(line.Master(), Peer(send, "peer.bin"), folder);
     const double cpu0 = ThreadCpu();
-    const int16_t result =
-        TRANSFER((folder + "mine.bin").c_str(), static_cast<uint8_t>(port), send ? 1 : 0, 0,
-                 nullptr);
+    const int16_t result = TRANSFER((folder + "mine.bin").c_str(), static_cast<uint8_t>(port),
+                                    send ? 1 : 0, 0, nullptr);
     run.cpu = ThreadCpu() - cpu0;
     run.ok = peer.EndedWell(kTransferMs) && result == PAKETO_SUCCESS;
     run.seconds = peer.LineSeconds();
@@ -203,8 +202,8 @@ int main(int argc, char** argv) {
 
   std::printf("%zu KB over a pseudo-terminal line to and from lrzsz, %d runs each (median)\n\n",
               content.size() / 1024, runs);
-  std::printf("%-22s %12s %12s %8s %16s %16s\n", "way", "library KB/s", "program KB/s",
-              "ratio", "library CPU s/MB", "program CPU s/MB");
+  std::printf("%-22s %12s %12s %8s %16s %16s\n", "way", "library KB/s", "program KB/s", "ratio",
+              "library CPU s/MB", "program CPU s/MB");
   for (const bool send : {true, false}) {
     std::vector<double> libraryRate, programRate, libraryCpu, programCpu;
     int failures = 0;
@@ -213,9 +212,8 @@ int main(int argc, char** argv) {
       const Run program = ProgramWay(send, folder, content, programLine.Master(), display, xtest,
                                      window, korvane.Pid());
       const double megabytes = static_cast<double>(content.size()) / (1024.0 * 1024.0);
-      for (const auto& [run, rate, cpu] :
-           {std::tuple{&library, &libraryRate, &libraryCpu},
-            std::tuple{&program, &programRate, &programCpu}}) {
+      for (const auto& [run, rate, cpu] : {std::tuple{&library, &libraryRate, &libraryCpu},
+                                           std::tuple{&program, &programRate, &programCpu}}) {
         if (!run->ok || run->seconds <= 0) {
           ++failures;
           continue;

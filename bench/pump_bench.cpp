@@ -11,7 +11,6 @@
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -116,14 +115,15 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%zu KB over a pseudo-terminal line, %d runs of each, taking turns: the library\n"
-              "plain (no pump hook, no callback) and as in the program (the hook runs Qt's\n"
-              "processEvents with a %d ms timer going, the callback posts an event per block).\n"
-              "Median rates in KB/s of all runs and of the steady runs (no pause of %.2f s or\n"
-              "more on the line), each with the ratio pumped / plain; median CPU time per MB of\n"
-              "the engine; the pumps per second and the longest time without a pump during a\n"
-              "transfer (median of the runs)\n\n",
-              kilobytes, runs, kTimerMilliseconds, kStallSeconds);
+  std::printf(
+      "%zu KB over a pseudo-terminal line, %d runs of each, taking turns: the library\n"
+      "plain (no pump hook, no callback) and as in the program (the hook runs Qt's\n"
+      "processEvents with a %d ms timer going, the callback posts an event per block).\n"
+      "Median rates in KB/s of all runs and of the steady runs (no pause of %.2f s or\n"
+      "more on the line), each with the ratio pumped / plain; median CPU time per MB of\n"
+      "the engine; the pumps per second and the longest time without a pump during a\n"
+      "transfer (median of the runs)\n\n",
+      kilobytes, runs, kTimerMilliseconds, kStallSeconds);
   std::printf("%-14s %7s %7s %5s %7s %7s %5s %7s %7s %7s %6s %s\n", "way", "plain", "pumped",
               "ratio", "steady", "pumped", "ratio", "ms/MB", "pumped", "pumps/s", "gap ms", "");
   auto ratio = [](double value, double reference) {
@@ -138,10 +138,9 @@ int main(int argc, char** argv) {
     if (!FailureNote(p).empty()) note += "plain " + FailureNote(p);
     if (!FailureNote(q).empty()) note += (note.empty() ? "" : "; ") + ("pumped " + FailureNote(q));
     std::printf("%-14s %7.1f %7.1f %5.2f %7.1f %7.1f %5.2f %7.1f %7.1f %7.0f %6.1f %s\n",
-                ways[w].name, p.MedianRate(), q.MedianRate(),
-                ratio(q.MedianRate(), p.MedianRate()), p.SteadyRate(), q.SteadyRate(),
-                ratio(q.SteadyRate(), p.SteadyRate()), Median(p.engineMsPerMb),
-                Median(q.engineMsPerMb), Median(pumped[w].pumpsPerSecond),
+                ways[w].name, p.MedianRate(), q.MedianRate(), ratio(q.MedianRate(), p.MedianRate()),
+                p.SteadyRate(), q.SteadyRate(), ratio(q.SteadyRate(), p.SteadyRate()),
+                Median(p.engineMsPerMb), Median(q.engineMsPerMb), Median(pumped[w].pumpsPerSecond),
                 Median(pumped[w].longestGapMs), note.c_str());
   }
   std::printf("\ntimer ticks %d, progress events delivered %d\n", ticks, progressSink.delivered);

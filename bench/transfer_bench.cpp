@@ -49,21 +49,22 @@ int main(int argc, char** argv) {
   for (size_t w = 0; w < all.size(); ++w)
     if (only < 0 || w == 0 || static_cast<int>(w) == only) ways.push_back(all[w]);
 
-  std::printf("%zu KB over a pseudo-terminal line, %d runs each, the ways taking turns. Rates in\n"
-              "KB/s, each with its ratio to sx -> rx: the median of all runs, the median of the\n"
-              "steady runs (those without a stall: a pause of %.2f s or more on the line, a block\n"
-              "or an answer lost and timed out) and the best run. Median CPU time in ms per MB:\n"
-              "of the engine (the threads that ran TRANSFER; for the line ceiling its two ends),\n"
-              "of the library's process (engine and comm driver, less the relay that plays the\n"
-              "line, with the bench's own waiting) and of the lrzsz programs\n\n",
-              kilobytes, runs, kStallSeconds);
+  std::printf(
+      "%zu KB over a pseudo-terminal line, %d runs each, the ways taking turns. Rates in\n"
+      "KB/s, each with its ratio to sx -> rx: the median of all runs, the median of the\n"
+      "steady runs (those without a stall: a pause of %.2f s or more on the line, a block\n"
+      "or an answer lost and timed out) and the best run. Median CPU time in ms per MB:\n"
+      "of the engine (the threads that ran TRANSFER; for the line ceiling its two ends),\n"
+      "of the library's process (engine and comm driver, less the relay that plays the\n"
+      "line, with the bench's own waiting) and of the lrzsz programs\n\n",
+      kilobytes, runs, kStallSeconds);
   std::vector<Figures> figures(ways.size());
   const LibrarySide plain;
   for (int r = 0; r < runs; ++r)
     for (size_t w = 0; w < ways.size(); ++w) figures[w].Add(ways[w].run(content, plain), kilobytes);
 
-  std::printf("%-18s %7s %5s %7s %5s %7s %5s %8s %8s %8s %s\n", "way", "KB/s", "ratio",
-              "steady", "ratio", "best", "ratio", "engine", "process", "lrzsz", "");
+  std::printf("%-18s %7s %5s %7s %5s %7s %5s %8s %8s %8s %s\n", "way", "KB/s", "ratio", "steady",
+              "ratio", "best", "ratio", "engine", "process", "lrzsz", "");
   const Figures& base = figures[0];
   auto ratio = [](double value, double reference) {
     return reference > 0 ? value / reference : 0.0;
@@ -72,9 +73,9 @@ int main(int argc, char** argv) {
   for (size_t w = 0; w < ways.size(); ++w) {
     const Figures& f = figures[w];
     failures += f.failed;
-    std::printf("%-18s %7.1f %5.2f %7.1f %5.2f %7.1f %5.2f %8.1f %8.1f %8.1f %s\n",
-                ways[w].name, f.MedianRate(), ratio(f.MedianRate(), base.MedianRate()),
-                f.SteadyRate(), ratio(f.SteadyRate(), base.SteadyRate()), f.BestRate(),
+    std::printf("%-18s %7.1f %5.2f %7.1f %5.2f %7.1f %5.2f %8.1f %8.1f %8.1f %s\n", ways[w].name,
+                f.MedianRate(), ratio(f.MedianRate(), base.MedianRate()), f.SteadyRate(),
+                ratio(f.SteadyRate(), base.SteadyRate()), f.BestRate(),
                 ratio(f.BestRate(), base.BestRate()), Median(f.engineMsPerMb),
                 Median(f.processMsPerMb), Median(f.peerMsPerMb), FailureNote(f).c_str());
   }

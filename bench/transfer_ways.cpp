@@ -37,8 +37,8 @@ Run Measure(LineLink& link, const std::function<bool(double&)>& body) {
   int64_t relay0 = link.RelayCpuNanos();
   Run run;
   run.ok = body(run.engineCpu);
-  run.libraryCpu = CpuSeconds(RUSAGE_SELF) - self0 -
-                   static_cast<double>(link.RelayCpuNanos() - relay0) / 1e9;
+  run.libraryCpu =
+      CpuSeconds(RUSAGE_SELF) - self0 - static_cast<double>(link.RelayCpuNanos() - relay0) / 1e9;
   run.peerCpu = CpuSeconds(RUSAGE_CHILDREN) - children0;
   run.seconds = static_cast<double>(link.LastByteNanos() - link.FirstByteNanos()) / 1e9;
   run.longestPause = static_cast<double>(link.LongestPauseNanos()) / 1e9;
@@ -148,9 +148,13 @@ void Figures::Add(const Run& run, size_t kilobytes) {
   peerMsPerMb.push_back(run.peerCpu * 1000 / megabytes);
 }
 
-double Figures::MedianRate() const { return Median(rates); }
+double Figures::MedianRate() const {
+  return Median(rates);
+}
 
-double Figures::SteadyRate() const { return Median(steadyRates); }
+double Figures::SteadyRate() const {
+  return Median(steadyRates);
+}
 
 double Figures::BestRate() const {
   return rates.empty() ? 0 : *std::max_element(rates.begin(), rates.end());

@@ -17,10 +17,10 @@ namespace korvane::bench {
 using korvane::testing::Bytes;
 
 struct Run {
-  double seconds = 0;     // on the line: from its first byte to its last
-  double engineCpu = 0;   // seconds, the threads that ran TRANSFER (or the ping-pong's ends)
-  double libraryCpu = 0;  // seconds, the process less the relay
-  double peerCpu = 0;     // seconds, lrzsz processes
+  double seconds = 0;       // on the line: from its first byte to its last
+  double engineCpu = 0;     // seconds, the threads that ran TRANSFER (or the ping-pong's ends)
+  double libraryCpu = 0;    // seconds, the process less the relay
+  double peerCpu = 0;       // seconds, lrzsz processes
   double longestPause = 0;  // seconds, the longest time the line carried nothing
   bool ok = false;
 };

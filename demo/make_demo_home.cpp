@@ -16,8 +16,7 @@ namespace {
 // Tells what the directory's save would have asked the user.
 class PrintedQuestions final : public korvane::UserQuestions {
  public:
-  int16_t MessageBox(const std::string& text, const std::string& caption, uint16_t,
-                     bool) override {
+  int16_t MessageBox(const std::string& text, const std::string& caption, uint16_t, bool) override {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return korvane::IDOK;
   }

@@ -84,10 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           modem.RemoteClosed();
           link.connected = false;
           break;
-        case 3: modem.SetDtr(false); break;
-        case 4: modem.SetDtr(true); break;
-        case 5: modem.SetRate(kRates[value % 4]); break;
-        default: (void)modem.TakeOutput(); break;
+        case 3:
+          modem.SetDtr(false);
+          break;
+        case 4:
+          modem.SetDtr(true);
+          break;
+        case 5:
+          modem.SetRate(kRates[value % 4]);
+          break;
+        default:
+          (void)modem.TakeOutput();
+          break;
       }
     } else {
       if (b == kEventMark) ++i;  // the doubled mark is the byte itself

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvane::MemoryStream in(out.Bytes(), korvane::ParameterFileTypes());
   std::unique_ptr<korvane::StreamableObject> again = in.ReadObject();
   auto* reloaded = dynamic_cast<korvane::PortParameters*>(again.get());
-  if (!out.Ok() || !in.Ok() || reloaded == nullptr || reloaded->PortNumber != parameters.PortNumber ||
+  if (!out.Ok() || !in.Ok() || reloaded == nullptr ||
+      reloaded->PortNumber != parameters.PortNumber ||
       std::memcmp(&reloaded->Block, &parameters.Block, sizeof parameters.Block) != 0) {
     std::abort();
   }

@@ -21,10 +21,15 @@ struct Query {
 
 // The program's own names (ANSI), so lookups also meet the sections it really reads.
 const std::vector<Query>& ProgramNames() {
-  static const std::vector<Query> names = {
-      {"Korvane", "Modem-Init"}, {"Korvane", "W\xE4hl-Pr\xE4" "fix"}, {"Korvane", "Echo"},
-      {"Korvane", "Terminal"},   {"Schnittstellen", "COM1"},          {"Schnittstellen", "Tempo"},
-      {"Rufnummern", "555-0100"}};
+  static const std::vector<Query> names = {{"Korvane", "Modem-Init"},
+                                           {"Korvane",
+                                            "W\xE4hl-Pr\xE4"
+                                            "fix"},
+                                           {"Korvane", "Echo"},
+                                           {"Korvane", "Terminal"},
+                                           {"Schnittstellen", "COM1"},
+                                           {"Schnittstellen", "Tempo"},
+                                           {"Rufnummern", "555-0100"}};
   return names;
 }
 

@@ -83,8 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         i += length;
         break;
       }
-      case 1: codec.BeginSynch(); break;
-      case 2: codec.EndSynch(); break;
+      case 1:
+        codec.BeginSynch();
+        break;
+      case 2:
+        codec.EndSynch();
+        break;
       case 3: {
         const size_t length = std::min(n % (TelnetCodec::kMaxTypeLength + 1), size - i);
         const std::string type(reinterpret_cast<const char*>(data + i), length);

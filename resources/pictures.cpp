@@ -3,11 +3,15 @@
 #include <QPainter>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
-static void InitKorvaneResource() { Q_INIT_RESOURCE(korvane); }
+static void InitKorvaneResource() {
+  Q_INIT_RESOURCE(korvane);
+}
 
 namespace korvane::pictures {
 
-QString Path(const char* name) { return QString::fromLatin1(kPrefix) + QString::fromLatin1(name); }
+QString Path(const char* name) {
+  return QString::fromLatin1(kPrefix) + QString::fromLatin1(name);
+}
 
 QPixmap Load(const char* name, QSize fallbackSize) {
   QPixmap picture(Path(name));
@@ -24,8 +28,12 @@ QPixmap Load(const char* name, QSize fallbackSize) {
   return standIn;
 }
 
-QCursor HandCursor() { return QCursor(QPixmap(Path("HAND")), kHandHotX, kHandHotY); }
+QCursor HandCursor() {
+  return QCursor(QPixmap(Path("HAND")), kHandHotX, kHandHotY);
+}
 
-void Init() { InitKorvaneResource(); }
+void Init() {
+  InitKorvaneResource();
+}
 
 }  // namespace korvane::pictures

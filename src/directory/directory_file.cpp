@@ -49,8 +49,9 @@ std::string DamagedDirectoryText(int entriesRead, const std::optional<std::strin
   if (copy) {
     text += "\rDie beschädigte Datei wurde aufbewahrt als:\r" + *copy;
   } else {
-    text += "\rDie beschädigte Datei konnte nicht aufbewahrt werden. Sie bleibt, wie sie ist; "
-            "Änderungen am Verzeichnis werden in dieser Sitzung nicht gespeichert.";
+    text +=
+        "\rDie beschädigte Datei konnte nicht aufbewahrt werden. Sie bleibt, wie sie ist; "
+        "Änderungen am Verzeichnis werden in dieser Sitzung nicht gespeichert.";
   }
   return text;
 }

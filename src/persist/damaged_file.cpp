@@ -38,9 +38,8 @@ std::optional<std::string> KeepDamagedCopy(const std::string& path) {
       copy += '-';
       copy += std::to_string(n);
     }
-    const int to = RetryOnInterrupt([&] {
-      return ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    });
+    const int to = RetryOnInterrupt(
+        [&] { return ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
     if (to < 0) {
       if (errno == EEXIST) continue;
       break;

@@ -12,11 +12,9 @@ namespace korvane {
 class MemoryStream final : public ObjectStream {
  public:
   // An empty stream to write to.
-  explicit MemoryStream(const TypeRegistry& registry)
-      : ObjectStream(registry) {}
+  explicit MemoryStream(const TypeRegistry& registry) : ObjectStream(registry) {}
   // A stream that reads `bytes` from the first one.
-  explicit MemoryStream(std::vector<uint8_t> bytes,
-                        const TypeRegistry& registry)
+  explicit MemoryStream(std::vector<uint8_t> bytes, const TypeRegistry& registry)
       : ObjectStream(registry), bytes_(std::move(bytes)) {}
 
   // Everything written so far (or the bytes given to read).

@@ -23,8 +23,7 @@ namespace korvane {
 
 class ObjectStream {
  public:
-  explicit ObjectStream(const TypeRegistry& registry)
-      : registry_(&registry) {}
+  explicit ObjectStream(const TypeRegistry& registry) : registry_(&registry) {}
   virtual ~ObjectStream() = default;
   ObjectStream(const ObjectStream&) = delete;
   ObjectStream& operator=(const ObjectStream&) = delete;

@@ -37,7 +37,9 @@ InputSignal::InputSignal(int device, int queued) : epoll_(NewEpoll()), device_(d
   }
 }
 
-InputSignal::~InputSignal() { ::close(epoll_); }
+InputSignal::~InputSignal() {
+  ::close(epoll_);
+}
 
 void InputSignal::ForgetDevice() {
   if (device_ < 0) return;

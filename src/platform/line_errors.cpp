@@ -5,19 +5,20 @@
 namespace korvane {
 namespace {
 
-bool ChecksParity(const DeviceBlock& block) { return (block.Flags1 & DCB_F1_PARITY) != 0; }
+bool ChecksParity(const DeviceBlock& block) {
+  return (block.Flags1 & DCB_F1_PARITY) != 0;
+}
 
 }  // namespace
 
-uint16_t ErrorsFromCounters(const serial_icounter_struct& before,
-                            const serial_icounter_struct& now, const DeviceBlock& block) {
+uint16_t ErrorsFromCounters(const serial_icounter_struct& before, const serial_icounter_struct& now,
+                            const DeviceBlock& block) {
   uint16_t errors = 0;
   if (now.frame != before.frame) errors |= CE_FRAME;
   if (now.parity != before.parity && ChecksParity(block)) errors |= CE_RXPARITY;
   // The line shows a break as a framing error too, and the program knows it as both.
   if (now.brk != before.brk) errors |= CE_BREAK | CE_FRAME;
-  if (now.overrun != before.overrun || now.buf_overrun != before.buf_overrun)
-    errors |= CE_OVERRUN;
+  if (now.overrun != before.overrun || now.buf_overrun != before.buf_overrun) errors |= CE_OVERRUN;
   return errors;
 }
 

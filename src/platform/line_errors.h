@@ -15,8 +15,8 @@
 namespace korvane {
 
 // The errors the change of the driver's counters from `before` to `now` stands for.
-uint16_t ErrorsFromCounters(const serial_icounter_struct& before,
-                            const serial_icounter_struct& now, const DeviceBlock& block);
+uint16_t ErrorsFromCounters(const serial_icounter_struct& before, const serial_icounter_struct& now,
+                            const DeviceBlock& block);
 
 // The errors the marks of one read stand for. A marked 0 is a break (or a framing error on a
 // 0 byte); any other marked byte a parity error when the block checks parity on a line with a

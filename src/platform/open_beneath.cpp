@@ -54,8 +54,8 @@ int KernelResolve(int base, const std::string& path) {
   open_how how{};
   how.flags = static_cast<uint64_t>(kFolderFlags);
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  const long fd =
-      RetryOnInterrupt([&] { return ::syscall(SYS_openat2, base, path.c_str(), &how, sizeof how); });
+  const long fd = RetryOnInterrupt(
+      [&] { return ::syscall(SYS_openat2, base, path.c_str(), &how, sizeof how); });
   if (fd < 0 && errno == EPERM) errno = ENOSYS;
   return static_cast<int>(fd);
 }

@@ -61,9 +61,9 @@ extern "C" int16_t OpenComm(const char* name, uint16_t inQueue, uint16_t outQueu
     return IE_MEMORY;
   }
   int16_t error = 0;
-  auto device =
-      modem ? korvane::OpenModemDevice(label, inQueue, outQueue, configuration.modem, error)
-            : korvane::OpenSerialDevice(label, path, inQueue, outQueue, error);
+  auto device = modem
+                    ? korvane::OpenModemDevice(label, inQueue, outQueue, configuration.modem, error)
+                    : korvane::OpenSerialDevice(label, path, inQueue, outQueue, error);
   if (!device) return error;
   int16_t id = korvane::AttachCommDevice(std::move(device), key);
   if (id < 0)

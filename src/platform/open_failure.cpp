@@ -46,7 +46,7 @@ std::string UserName(uid_t uid) {
 // A device that refused access: whether a group could open it (one that grants reading and
 // writing and is not root's, which nobody should be told to join), else only its owner.
 void DescribeDenied(const std::string& path, OpenFailure& failure) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     failure.kind = OpenFailureKind::GroupOnly;
     failure.name = "dialout";

@@ -50,11 +50,16 @@ uint32_t FoldCase(uint32_t cp) {
   if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
   if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
   switch (cp) {
-    case 0x160: return 0x161;  // S with caron
-    case 0x152: return 0x153;  // OE
-    case 0x17D: return 0x17E;  // Z with caron
-    case 0x178: return 0xFF;   // Y with diaeresis
-    default: return cp;
+    case 0x160:
+      return 0x161;  // S with caron
+    case 0x152:
+      return 0x153;  // OE
+    case 0x17D:
+      return 0x17E;  // Z with caron
+    case 0x178:
+      return 0xFF;  // Y with diaeresis
+    default:
+      return cp;
   }
 }
 
@@ -166,7 +171,9 @@ bool Save(const Document& doc, const std::string& file) {
   return save.Commit();
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 bool ValidSection(std::string_view section) {
   return !Trim(section).empty() && !HasLineBreak(section) &&
@@ -212,8 +219,8 @@ std::string ReadProfileStringUtf8(std::string_view section, std::string_view key
   return std::string(Unquote(Parse(doc->lines[*line]).value));
 }
 
-std::vector<std::pair<std::string, std::string>> ReadProfileSectionUtf8(
-    std::string_view section, const std::string& file) {
+std::vector<std::pair<std::string, std::string>> ReadProfileSectionUtf8(std::string_view section,
+                                                                        const std::string& file) {
   std::vector<std::pair<std::string, std::string>> entries;
   std::optional<Document> doc = Load(file);
   if (!doc) return entries;
@@ -230,8 +237,8 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
                               std::string_view fallback, const std::string& file) {
   std::optional<Document> doc = Load(file);
   if (!doc) return std::string(fallback);
-  std::optional<size_t> line = doc->FindKey(doc->FindSection(AnsiToUtf8(Trim(section))),
-                                             AnsiToUtf8(Trim(key)));
+  std::optional<size_t> line =
+      doc->FindKey(doc->FindSection(AnsiToUtf8(Trim(section))), AnsiToUtf8(Trim(key)));
   if (!line) return std::string(fallback);
   return Utf8ToAnsi(Unquote(Parse(doc->lines[*line]).value));
 }

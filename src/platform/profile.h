@@ -32,8 +32,8 @@ std::string ReadProfileStringUtf8(std::string_view section, std::string_view key
 // Every key of section with its value, in UTF-8 and in the order of the file, each as
 // ReadProfileStringUtf8 gives it (a key that stands twice is there twice; the first counts).
 // Empty when the file or the section is missing.
-std::vector<std::pair<std::string, std::string>> ReadProfileSectionUtf8(
-    std::string_view section, const std::string& file);
+std::vector<std::pair<std::string, std::string>> ReadProfileSectionUtf8(std::string_view section,
+                                                                        const std::string& file);
 
 // Why the file cannot be read: the system's error code (errno), or 0 when it can be read or
 // does not exist (a missing file reads as empty, which is no error).

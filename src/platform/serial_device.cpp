@@ -188,8 +188,7 @@ class SerialDevice final : public QueuedDevice {
     if (tcgetattr(fd_, &old) != 0) return IE_HARDWARE;
     termios wanted = old;
     if (int16_t error = ApplyDeviceBlock(dcb, wanted); error != 0) return error;
-    if (tcsetattr(fd_, TCSANOW, &wanted) != 0)
-      return errno == EINVAL ? IE_DEFAULT : IE_HARDWARE;
+    if (tcsetattr(fd_, TCSANOW, &wanted) != 0) return errno == EINVAL ? IE_DEFAULT : IE_HARDWARE;
     // A driver that cannot run at the rate picks another one without failing; check.
     termios applied{};
     if (tcgetattr(fd_, &applied) == 0 && cfgetospeed(&applied) != cfgetospeed(&wanted)) {
@@ -211,14 +210,26 @@ class SerialDevice final : public QueuedDevice {
     if (closing_) return IE_BADID;
     LineChange change{};
     switch (fn) {
-      case SETDTR: change = {TIOCMBIS, TIOCM_DTR}; break;
-      case CLRDTR: change = {TIOCMBIC, TIOCM_DTR}; break;
-      case SETRTS: change = {TIOCMBIS, TIOCM_RTS}; break;
-      case CLRRTS: change = {TIOCMBIC, TIOCM_RTS}; break;
-      case SETXOFF: return tcflow(fd_, TCOOFF) == 0 ? 0 : -1;
-      case SETXON: return tcflow(fd_, TCOON) == 0 ? 0 : -1;
-      case RESETDEV: return 0;  // a printer function; nothing to do on a serial line
-      default: return -1;
+      case SETDTR:
+        change = {TIOCMBIS, TIOCM_DTR};
+        break;
+      case CLRDTR:
+        change = {TIOCMBIC, TIOCM_DTR};
+        break;
+      case SETRTS:
+        change = {TIOCMBIS, TIOCM_RTS};
+        break;
+      case CLRRTS:
+        change = {TIOCMBIC, TIOCM_RTS};
+        break;
+      case SETXOFF:
+        return tcflow(fd_, TCOOFF) == 0 ? 0 : -1;
+      case SETXON:
+        return tcflow(fd_, TCOON) == 0 ? 0 : -1;
+      case RESETDEV:
+        return 0;  // a printer function; nothing to do on a serial line
+      default:
+        return -1;
     }
     if (ioctl(fd_, change.request, &change.bits) == 0) return 0;
     if (errno != ENOTTY && errno != EINVAL) return -1;
@@ -273,9 +284,7 @@ class SerialDevice final : public QueuedDevice {
       const SteadyClock::duration left = deadline - SteadyClock::now();
       if (left <= SteadyClock::duration::zero()) return false;
       const timespec limit = ToTimespec(left);
-      pollfd p[3] = {{stop_.fd(), POLLIN, 0},
-                     {QueuedHandle(), POLLIN, 0},
-                     {fd_, POLLIN, 0}};
+      pollfd p[3] = {{stop_.fd(), POLLIN, 0}, {QueuedHandle(), POLLIN, 0}, {fd_, POLLIN, 0}};
       ++pollers_;
       lock.unlock();
       const int ready = ::ppoll(p, watch_tty ? 3 : 2, &limit, nullptr);
@@ -315,8 +324,7 @@ class SerialDevice final : public QueuedDevice {
   // With hardware flow control, output waits while the far end holds CTS low.
   uint8_t HoldStatusLocked() const override {
     int lines = 0;
-    if (hardware_flow_ && !tx_.Empty() && ioctl(fd_, TIOCMGET, &lines) == 0 &&
-        !(lines & TIOCM_CTS))
+    if (hardware_flow_ && !tx_.Empty() && ioctl(fd_, TIOCMGET, &lines) == 0 && !(lines & TIOCM_CTS))
       return CSTF_CTSHOLD;
     return 0;
   }
@@ -410,8 +418,10 @@ class SerialDevice final : public QueuedDevice {
     if (limit == 0) return;
     ssize_t n = ::read(fd_, raw_.data(), limit);
     if (n < 0) {
-      if (!IsTransientError(errno)) MarkLost();
-      else found_empty_ = SteadyClock::now();
+      if (!IsTransientError(errno))
+        MarkLost();
+      else
+        found_empty_ = SteadyClock::now();
       return;
     }
     // A read that took less than it could has emptied the tty.
@@ -462,13 +472,13 @@ class SerialDevice final : public QueuedDevice {
   bool hardware_flow_ = false;
   bool icount_ = false;
   serial_icounter_struct last_count_{};
-  bool lost_ = false;  // the tty hung up, vanished or refused a write
+  bool lost_ = false;                         // the tty hung up, vanished or refused a write
   std::optional<speed_t> speed_before_drop_;  // DTR of a pseudo-terminal is low (HoldSpeedAtZero)
   SteadyTime close_deadline_{};
-  SteadyTime reader_seen_{};   // the last Read or WaitForInput
-  SteadyTime aside_until_{};   // until then the driver thread leaves arriving bytes to the reader
-  SteadyTime found_empty_{};   // the last read that emptied the tty (none since it had input)
-  int pollers_ = 0;            // readers inside WaitForInput's poll, using the descriptor
+  SteadyTime reader_seen_{};  // the last Read or WaitForInput
+  SteadyTime aside_until_{};  // until then the driver thread leaves arriving bytes to the reader
+  SteadyTime found_empty_{};  // the last read that emptied the tty (none since it had input)
+  int pollers_ = 0;           // readers inside WaitForInput's poll, using the descriptor
   // The tty's raw bytes and the decoded ones of one read; used under mutex_.
   std::vector<uint8_t> raw_ = std::vector<uint8_t>(kReadChunk);
   std::vector<uint8_t> data_;
@@ -479,8 +489,7 @@ class SerialDevice final : public QueuedDevice {
 }  // namespace
 
 std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& label, const std::string& path,
-                                             uint16_t inQueue, uint16_t outQueue,
-                                             int16_t& error) {
+                                             uint16_t inQueue, uint16_t outQueue, int16_t& error) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;

@@ -16,7 +16,6 @@ namespace korvane {
 // `label` in the reason of a failure. On failure returns null, sets error to a negative IE_
 // code and records the reason for GetCommErrorText.
 std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& label, const std::string& path,
-                                             uint16_t inQueue, uint16_t outQueue,
-                                             int16_t& error);
+                                             uint16_t inQueue, uint16_t outQueue, int16_t& error);
 
 }  // namespace korvane

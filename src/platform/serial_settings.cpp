@@ -14,11 +14,23 @@ struct RateSpeed {
 
 // Every termios speed whose rate fits in 16 bits (134 stands for 134.5), and 115200 by its
 // code.
-constexpr RateSpeed kRates[] = {
-    {50, B50},     {75, B75},     {110, B110},     {134, B134},     {150, B150},
-    {200, B200},   {300, B300},   {600, B600},     {1200, B1200},   {1800, B1800},
-    {2400, B2400}, {4800, B4800}, {9600, B9600},   {19200, B19200}, {38400, B38400},
-    {57600, B57600}, {DCB_RATE_115200, B115200}};
+constexpr RateSpeed kRates[] = {{50, B50},
+                                {75, B75},
+                                {110, B110},
+                                {134, B134},
+                                {150, B150},
+                                {200, B200},
+                                {300, B300},
+                                {600, B600},
+                                {1200, B1200},
+                                {1800, B1800},
+                                {2400, B2400},
+                                {4800, B4800},
+                                {9600, B9600},
+                                {19200, B19200},
+                                {38400, B38400},
+                                {57600, B57600},
+                                {DCB_RATE_115200, B115200}};
 
 constexpr uint8_t kDefaultXon = 0x11;
 constexpr uint8_t kDefaultXoff = 0x13;
@@ -87,10 +99,18 @@ DeviceBlock DeviceBlockFromTermios(const termios& t, uint16_t inQueue) {
   std::memset(&dcb, 0, sizeof dcb);
   dcb.BaudRate = RateForSpeed(cfgetospeed(&t));
   switch (t.c_cflag & CSIZE) {
-    case CS5: dcb.ByteSize = 5; break;
-    case CS6: dcb.ByteSize = 6; break;
-    case CS7: dcb.ByteSize = 7; break;
-    default: dcb.ByteSize = 8; break;
+    case CS5:
+      dcb.ByteSize = 5;
+      break;
+    case CS6:
+      dcb.ByteSize = 6;
+      break;
+    case CS7:
+      dcb.ByteSize = 7;
+      break;
+    default:
+      dcb.ByteSize = 8;
+      break;
   }
   if (t.c_cflag & PARENB) {
     bool odd = t.c_cflag & PARODD;

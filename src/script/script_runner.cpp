@@ -42,7 +42,9 @@ std::optional<std::string> FindScriptFile(const std::string& programDirectory,
 
 ScriptRunner::ScriptRunner(const ScriptRunnerLinks& links) : links_(links) {}
 
-ScriptRunner::~ScriptRunner() { ReleaseScript(); }
+ScriptRunner::~ScriptRunner() {
+  ReleaseScript();
+}
 
 void ScriptRunner::ReleaseScript() {
   delaying_ = false;

@@ -52,7 +52,7 @@ struct ScriptRunnerLinks {
   PortWriter& port;              // the terminal session's port
   MenuState& menu;               // "&Protokollieren"
   ScriptMonitor& monitor;        // the main window's monitor slot
-  CaptureState& capture;             // what STARTLOG and STOPLOG open and close
+  CaptureState& capture;         // what STARTLOG and STOPLOG open and close
   Clock& clock;                  // the tick count DELAY waits on
   std::string programDirectory;  // where the directory's scripts are, ending with a slash
 };

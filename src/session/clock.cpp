@@ -7,9 +7,13 @@
 
 namespace korvane {
 
-uint32_t SystemClock::Ticks() { return GetTickCount(); }
+uint32_t SystemClock::Ticks() {
+  return GetTickCount();
+}
 
-void SystemClock::Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void SystemClock::Pause() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 uint32_t TickDistance(uint32_t a, uint32_t b) {
   // The difference is taken on the 32-bit counter, so a wait that spans the wrap of the

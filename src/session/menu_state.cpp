@@ -5,9 +5,9 @@ namespace korvane {
 namespace {
 
 // The menu items the line's use may grey (off hook has none).
-constexpr Command kLineItems[] = {Command::SendTextFile, Command::XmodemSend,
-                                  Command::XmodemReceive, Command::Dial, Command::Directory,
-                                  Command::HangUp};
+constexpr Command kLineItems[] = {Command::SendTextFile,  Command::XmodemSend,
+                                  Command::XmodemReceive, Command::Dial,
+                                  Command::Directory,     Command::HangUp};
 
 }  // namespace
 

@@ -65,7 +65,8 @@ void OnEndingSignal(int signal) {
 void OnWatchdog(int) {
   const int signal = first_signal.load();
   for (size_t i = 0; i < kEndingSignals.size(); ++i) {
-    if (kEndingSignals[i] == signal && taken_over[i]) sigaction(signal, &previous_actions[i], nullptr);
+    if (kEndingSignals[i] == signal && taken_over[i])
+      sigaction(signal, &previous_actions[i], nullptr);
   }
   sigset_t unblocked;
   sigemptyset(&unblocked);

@@ -11,8 +11,8 @@
 namespace korvane {
 
 std::string UnreadableProfileText(const std::string& path, int error) {
-  return "Die Einstellungen können nicht gelesen werden (" + FileErrorText(error) + "):\r" +
-         path + "\rEs gelten die Voreinstellungen; die Datei bleibt, wie sie ist.";
+  return "Die Einstellungen können nicht gelesen werden (" + FileErrorText(error) + "):\r" + path +
+         "\rEs gelten die Voreinstellungen; die Datei bleibt, wie sie ist.";
 }
 
 void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
@@ -71,7 +71,8 @@ void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQues
 
   if (state.Directory && !state.UnsavableDirectory) {
     SaveDirectory(*state.Directory, questions, DirectoryFilePath(files.programDirectory));
-  } else if (state.Directory && DirectoryStoredForm(*state.Directory) != *state.UnsavableDirectory) {
+  } else if (state.Directory &&
+             DirectoryStoredForm(*state.Directory) != *state.UnsavableDirectory) {
     questions.MessageBox(std::string(kDirectoryNotSaved), "Fehler", MB_OK | MB_ICONHAND,
                          /*owned=*/false);
   }

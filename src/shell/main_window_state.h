@@ -79,9 +79,9 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
 // "Terminal"); the running script ended through endScript when one is active; the phone
 // directory saved ("Fehler beim Erzeugen der Verzeichnisdatei!" when the file cannot be
 // created) and released, or, over a damaged file that is kept, not saved (and when it was
-// changed, the user is told the changes are lost); the capture file closed (deleted when empty). A profile that cannot
-// be written is reported on stderr, since the program has no message for it and the user would
-// lose the settings silently.
+// changed, the user is told the changes are lost); the capture file closed (deleted when empty). A
+// profile that cannot be written is reported on stderr, since the program has no message for it and
+// the user would lose the settings silently.
 void SaveMainWindowState(MainWindowState& state, SessionState& session, UserQuestions& questions,
                          const MainWindowFiles& files, const std::function<void()>& endScript);
 

@@ -26,7 +26,8 @@ struct ModemSettings {
 ModemSettings LoadModemSettings(const std::string& profileFile);
 
 // Writes "Wähl-Präfix", "Modem-Init", "Echo" ("J" or "N") and "Terminal" ("ANSI" or "TTY"),
-// in this order, keeping every other line of the file. Returns false when a key could not be written.
+// in this order, keeping every other line of the file. Returns false when a key could not be
+// written.
 bool SaveModemSettings(const ModemSettings& settings, const std::string& profileFile);
 
 }  // namespace korvane

@@ -11,16 +11,16 @@ namespace korvane {
 
 // The environment variables the program takes, as they were at start ("" for one not set).
 struct StartEnvironment {
-  FolderEnvironment folders;   // KORVANE_HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, HOME
-  CommDevicePaths ports;       // KORVANE_COM1, KORVANE_COM2
+  FolderEnvironment folders;  // KORVANE_HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, HOME
+  CommDevicePaths ports;      // KORVANE_COM1, KORVANE_COM2
 };
 
 // Reads the variables of StartEnvironment; one set empty counts as not set.
 StartEnvironment ReadStartEnvironment();
 
 struct StartConfiguration {
-  MainWindowFiles files;    // the program directory (created when missing) and KORVANE.INI
-  CommConfiguration comm;   // for SetCommConfiguration
+  MainWindowFiles files;   // the program directory (created when missing) and KORVANE.INI
+  CommConfiguration comm;  // for SetCommConfiguration
 };
 
 // The folders from the environment, and the ports from the environment, else from the profile

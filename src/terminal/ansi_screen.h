@@ -123,7 +123,7 @@ class AnsiScreen {
   EscapeSequenceSplitter splitter_;
   // Whether a character has been shown since the start (what ESC [ b repeats).
   bool printed_ = false;
-  std::string utf8_;  // the bytes of one Feed as the library takes them
+  std::string utf8_;    // the bytes of one Feed as the library takes them
   int separators_ = 0;  // CSI separators in a row the library has taken
 };
 

@@ -13,22 +13,37 @@ constexpr uint16_t kRebuiltLimit = 10;
 
 uint16_t FieldOf(const DeviceBlock& block, uint8_t portNumber, PortField field) {
   switch (field) {
-    case PortField::BaudRate: return block.BaudRate;
-    case PortField::PortNumber: return portNumber;
-    case PortField::ByteSize: return block.ByteSize;
-    case PortField::Parity: return block.Parity;
-    case PortField::StopBits: return block.StopBits;
+    case PortField::BaudRate:
+      return block.BaudRate;
+    case PortField::PortNumber:
+      return portNumber;
+    case PortField::ByteSize:
+      return block.ByteSize;
+    case PortField::Parity:
+      return block.Parity;
+    case PortField::StopBits:
+      return block.StopBits;
   }
   return 0;
 }
 
 void SetField(DeviceBlock& block, uint8_t& portNumber, PortField field, uint16_t value) {
   switch (field) {
-    case PortField::BaudRate: block.BaudRate = value; break;
-    case PortField::PortNumber: portNumber = static_cast<uint8_t>(value); break;
-    case PortField::ByteSize: block.ByteSize = static_cast<uint8_t>(value); break;
-    case PortField::Parity: block.Parity = static_cast<uint8_t>(value); break;
-    case PortField::StopBits: block.StopBits = static_cast<uint8_t>(value); break;
+    case PortField::BaudRate:
+      block.BaudRate = value;
+      break;
+    case PortField::PortNumber:
+      portNumber = static_cast<uint8_t>(value);
+      break;
+    case PortField::ByteSize:
+      block.ByteSize = static_cast<uint8_t>(value);
+      break;
+    case PortField::Parity:
+      block.Parity = static_cast<uint8_t>(value);
+      break;
+    case PortField::StopBits:
+      block.StopBits = static_cast<uint8_t>(value);
+      break;
   }
 }
 
@@ -82,7 +97,8 @@ PortChoices OpenPortSettings(SerialLink& link) {
   return ChoicesFor(link.Block(), link.PortNumber());
 }
 
-bool ApplyPortChoices(const PortChoices& choices, SerialLink& link, const PortSettingsLinks& links) {
+bool ApplyPortChoices(const PortChoices& choices, SerialLink& link,
+                      const PortSettingsLinks& links) {
   SessionState& session = links.session;
   DeviceBlock& block = link.Block();
   if (!session.PortFailed) {

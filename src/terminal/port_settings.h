@@ -27,7 +27,7 @@ struct PortChoice {
   uint16_t id;       // the button's control id
   const char* text;  // its text (UTF-8)
   PortField field;
-  uint16_t value;    // the field's value when the button is checked
+  uint16_t value;  // the field's value when the button is checked
 };
 
 inline constexpr int kPortChoiceCount = 18;

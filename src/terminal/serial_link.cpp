@@ -87,12 +87,14 @@ std::string UnreadableParametersText(const std::string& path, int error) {
 }
 
 std::string DamagedParametersText(const std::optional<std::string>& copy) {
-  std::string text = "Die Schnittstellen-Parameter sind beschädigt; es gelten die Voreinstellungen.";
+  std::string text =
+      "Die Schnittstellen-Parameter sind beschädigt; es gelten die Voreinstellungen.";
   if (copy) {
     text += "\rDie beschädigte Datei wurde aufbewahrt als:\r" + *copy;
   } else {
-    text += "\rDie beschädigte Datei konnte nicht aufbewahrt werden. Sie bleibt, wie sie ist; "
-            "Änderungen der Parameter werden in dieser Sitzung nicht gespeichert.";
+    text +=
+        "\rDie beschädigte Datei konnte nicht aufbewahrt werden. Sie bleibt, wie sie ist; "
+        "Änderungen der Parameter werden in dieser Sitzung nicht gespeichert.";
   }
   return text;
 }
@@ -182,8 +184,8 @@ int SerialLink::Poll() {
   // A script's wait for time ends on the tick; the lines it held count as received text, so
   // this tick offers no empty line after them. (Not while a transfer has the port.)
   const SessionState& s = session_;
-  idle_feed_held_ = runner_ != nullptr && s.ScriptInProgress() && !s.TransferActive &&
-                    runner_->ResumeOnTick();
+  idle_feed_held_ =
+      runner_ != nullptr && s.ScriptInProgress() && !s.TransferActive && runner_->ResumeOnTick();
   for (;;) {
     const int16_t n = PollRound();
     if (n > 0) taken += n;
@@ -283,10 +285,11 @@ void SerialLink::SaveParameters() {
     stream.Close();
     if (!stream.Ok()) {
       // The system's reason where the stream has one (the file or its folder), else a write.
-      const bool systemError = stream.Status() == StreamStatus::InitError ||
-                               stream.Status() == StreamStatus::Error;
+      const bool systemError =
+          stream.Status() == StreamStatus::InitError || stream.Status() == StreamStatus::Error;
       std::fprintf(stderr, "korvane: the port parameters could not be written to %s: %s\n",
-                   path.c_str(), std::strerror(systemError ? static_cast<int>(stream.Info()) : EIO));
+                   path.c_str(),
+                   std::strerror(systemError ? static_cast<int>(stream.Info()) : EIO));
     }
   }
 }

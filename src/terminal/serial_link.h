@@ -181,12 +181,12 @@ class SerialLink final : public PortWriter {
   bool port_lost_ = false;
   ComStat port_status_{};
   DeviceBlock block_{};
-  bool opened_ = false;  // Open ran and Store has not
-  int16_t held_errors_ = 0;  // error bits TransmitRoom took from the port, for the poll
+  bool opened_ = false;          // Open ran and Store has not
+  int16_t held_errors_ = 0;      // error bits TransmitRoom took from the port, for the poll
   bool idle_feed_held_ = false;  // this tick offered a script the lines of its wait
-  TerminalIdentity terminal_;  // empty type: none said yet
-  int16_t told_port_ = -1;     // the port that was told terminal_
-  bool keep_file_ = false;  // KORVANE.PRM is not to be written over (see LoadParameters)
+  TerminalIdentity terminal_;    // empty type: none said yet
+  int16_t told_port_ = -1;       // the port that was told terminal_
+  bool keep_file_ = false;       // KORVANE.PRM is not to be written over (see LoadParameters)
 };
 
 }  // namespace korvane

@@ -40,11 +40,11 @@ TerminalSession::TerminalSession(Links links, int16_t charWidth)
     : session_(links.session),
       clock_(links.clock),
       lines_(LineBuffer::kTerminalLines, charWidth),
-      link_(std::make_unique<SerialLink>(SerialLink::Links{
-          links.session, view_, links.questions, links.menu, links.clock,
-          std::move(links.programDirectory), std::move(links.opener)})),
-      pipeline_(std::make_unique<ReceivedCharPipeline>(links.session, lines_, view_,
-                                                       links.notices, *link_)) {
+      link_(std::make_unique<SerialLink>(
+          SerialLink::Links{links.session, view_, links.questions, links.menu, links.clock,
+                            std::move(links.programDirectory), std::move(links.opener)})),
+      pipeline_(std::make_unique<ReceivedCharPipeline>(links.session, lines_, view_, links.notices,
+                                                       *link_)) {
   pipeline_->SetScriptMonitorCloser(&links.monitor);
   pipeline_->SetCaptureFile(&links.capture);
   pipeline_->SetCaptureFailureHandler(std::move(links.captureFailed));

@@ -64,16 +64,16 @@ class TerminalSession {
 
   // What the session works with; every reference must outlive the session.
   struct Links {
-    SessionState& session;         // the session record the pipeline and the link keep
-    MainWindowNotices& notices;    // the main window's notices
-    UserQuestions& questions;      // the port's error messages
-    MenuState& menu;               // items 8 and 6, greyed when the port cannot be opened
-    CaptureFile& capture;          // the main window's capture file
+    SessionState& session;                // the session record the pipeline and the link keep
+    MainWindowNotices& notices;           // the main window's notices
+    UserQuestions& questions;             // the port's error messages
+    MenuState& menu;                      // items 8 and 6, greyed when the port cannot be opened
+    CaptureFile& capture;                 // the main window's capture file
     std::function<void()> captureFailed;  // a line could not be written to it
-    ScriptMonitorCloser& monitor;  // disposes of the script monitor when a dial fails
-    Clock& clock;                  // the poll's time budget and the slices of typed input
-    std::string programDirectory;  // where KORVANE.PRM is kept
-    PortOpener opener = &OpenComm;  // how the port is opened
+    ScriptMonitorCloser& monitor;         // disposes of the script monitor when a dial fails
+    Clock& clock;                         // the poll's time budget and the slices of typed input
+    std::string programDirectory;         // where KORVANE.PRM is kept
+    PortOpener opener = &OpenComm;        // how the port is opened
   };
 
   // The pace after a poll.

@@ -105,8 +105,8 @@ void MarkedButton::paintEvent(QPaintEvent*) {
   const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
   painter.drawPixmap(mark, icon().pixmap(iconSize(), mode));
   painter.setFont(font());
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::ButtonText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, this->text());
 }
 
@@ -128,11 +128,10 @@ void PictureButton::paintEvent(QPaintEvent*) {
   option.icon = QIcon();
   painter.drawControl(QStyle::CE_PushButtonBevel, option);
   const QRect inside = rect().adjusted(3, 3, -3, -3);
-  const QPixmap shown = picture_.size().width() > inside.width() ||
-                                picture_.size().height() > inside.height()
-                            ? picture_.scaled(inside.size(), Qt::KeepAspectRatio,
-                                              Qt::SmoothTransformation)
-                            : picture_;
+  const QPixmap shown =
+      picture_.size().width() > inside.width() || picture_.size().height() > inside.height()
+          ? picture_.scaled(inside.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+          : picture_;
   painter.drawPixmap(inside.center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
 }
 

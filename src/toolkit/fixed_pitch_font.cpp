@@ -21,9 +21,7 @@ bool HasEqualAdvances(const QFont& font) {
   const QRawFont raw = QRawFont::fromFont(font);
   const qreal advance = metrics.horizontalAdvance(QLatin1Char('M'));
   if (advance <= 0) return false;
-  const auto same = [&](char16_t c) {
-    return metrics.horizontalAdvance(QChar(c)) == advance;
-  };
+  const auto same = [&](char16_t c) { return metrics.horizontalAdvance(QChar(c)) == advance; };
   for (char16_t c = kFirstPrintable; c <= kLastAscii; ++c) {
     if (!metrics.inFont(QChar(c)) || !same(c)) return false;
   }

@@ -17,10 +17,9 @@ namespace korvane {
 
 // The window flags of every modal dialog of the program: caption, system menu and close
 // button, no minimise or maximise button.
-inline constexpr Qt::WindowFlags kModalDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
-                                                     Qt::WindowTitleHint |
-                                                     Qt::WindowSystemMenuHint |
-                                                     Qt::WindowCloseButtonHint;
+inline constexpr Qt::WindowFlags kModalDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint;
 
 class KorvaneDialog : public QDialog {
  public:

@@ -23,7 +23,8 @@ constexpr const char* kFaceFiles[] = {
 QString InstallSansSerifFace() {
   const QString family = QString::fromLatin1(kSansSerifFamily);
   if (!QFontDatabase::families().contains(family)) {
-    for (const char* file : kFaceFiles) QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    for (const char* file : kFaceFiles)
+      QFontDatabase::addApplicationFont(QString::fromLatin1(file));
   }
   QString shown = QFontInfo(DialogFont()).family();
   if (shown != family) {

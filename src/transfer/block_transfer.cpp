@@ -65,8 +65,8 @@ std::unique_ptr<BlockTransfer> BlockTransfer::Create(bool send, uint8_t port, co
     }
     return std::make_unique<BlockTransfer>(Key(), send, port, -1, std::move(replacement));
   }
-  const int fd = RetryOnInterrupt(
-      [&] { return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+  const int fd =
+      RetryOnInterrupt([&] { return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
   if (fd < 0) {
     ioResult = Code(CreateErrorResult(errno));
     return nullptr;
@@ -85,15 +85,21 @@ BlockTransfer::BlockTransfer(Key, bool send, uint8_t port, int fd,
   frame_[0] = SOH;
 }
 
-BlockTransfer::~BlockTransfer() { Finish(false); }
+BlockTransfer::~BlockTransfer() {
+  Finish(false);
+}
 
-int16_t BlockTransfer::DataSize() const { return kDataSize; }
+int16_t BlockTransfer::DataSize() const {
+  return kDataSize;
+}
 
 int16_t BlockTransfer::BufferSize() const {
   return static_cast<int16_t>(kDataStart + DataSize() + (crcMode_ ? kCrcBytes : kChecksumBytes));
 }
 
-uint32_t BlockTransfer::BlocksDone() const { return blockNumber_ - 1; }
+uint32_t BlockTransfer::BlocksDone() const {
+  return blockNumber_ - 1;
+}
 
 bool BlockTransfer::BuildBlock() {
   uint8_t* b = Buffer();
@@ -164,7 +170,9 @@ int16_t BlockTransfer::ReceiveBuffer(TransferLine& line) {
   return ReadBytes(line, Buffer(), BufferSize());
 }
 
-int16_t BlockTransfer::SendFrame() { return WriteComm(port_, frame_.get(), FrameSize()); }
+int16_t BlockTransfer::SendFrame() {
+  return WriteComm(port_, frame_.get(), FrameSize());
+}
 
 int16_t BlockTransfer::Finish(bool succeeded) {
   if (!Open()) return 0;

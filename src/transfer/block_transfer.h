@@ -93,10 +93,10 @@ class BlockTransfer {
   bool sending_;
   uint32_t blockNumber_ = 1;
   std::unique_ptr<uint8_t[]> frame_;  // SOH, then the body that Buffer() points at
-  int fd_;                  // the data file, -1 once closed or when it is a replacement
+  int fd_;                            // the data file, -1 once closed or when it is a replacement
   std::unique_ptr<AtomicFile> replacement_;  // a received file that replaces an existing one
   std::unique_ptr<ReadAhead> source_;        // sender: the file's bytes, read in large pieces
-  bool crcMode_ = true;     // the handshake sets the real mode
+  bool crcMode_ = true;                      // the handshake sets the real mode
   uint8_t port_;
   int16_t ioError_ = 0;
   int64_t bytesWritten_ = 0;  // receiver: the file's length so far

@@ -2,6 +2,8 @@
 
 namespace korvane {
 
-bool DefaultCallback(int16_t) { return true; }
+bool DefaultCallback(int16_t) {
+  return true;
+}
 
 }  // namespace korvane

@@ -6,8 +6,8 @@ namespace korvane {
 
 IoResult CreateErrorResult(int error) {
   switch (error) {
-    case ENOENT:        // a directory of the path is missing (or the name is empty)
-    case ENOTDIR:       // a part of the path is not a directory
+    case ENOENT:   // a directory of the path is missing (or the name is empty)
+    case ENOTDIR:  // a part of the path is not a directory
     case ENAMETOOLONG:
     case ELOOP:
       return IoResult::PathNotFound;
@@ -16,7 +16,7 @@ IoResult CreateErrorResult(int error) {
       return IoResult::TooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR:        // the name is that of a directory
+    case EISDIR:  // the name is that of a directory
     case ETXTBSY:
     case EEXIST:
       return IoResult::AccessDenied;

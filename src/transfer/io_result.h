@@ -22,7 +22,9 @@ enum class IoResult : int16_t {
   HardwareFailure = 162,
 };
 
-constexpr int16_t Code(IoResult r) { return static_cast<int16_t>(r); }
+constexpr int16_t Code(IoResult r) {
+  return static_cast<int16_t>(r);
+}
 
 // The I/O result of a failed create of a file, from the errno the host gave.
 IoResult CreateErrorResult(int error);

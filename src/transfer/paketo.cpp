@@ -22,15 +22,18 @@ extern "C" PAKETO_EXPORT int16_t TRANSFER_WITH_STOP(const char* fileName, uint8_
   // Reserved other than 0 has no meaning: refuse before the file or the port is touched.
   if (reserved != 0) return Code(TransferResult::ReservedRejected);
   int16_t ioResult = 0;
-  std::unique_ptr<BlockTransfer> transfer = BlockTransfer::Create(send != 0, port, fileName, ioResult);
+  std::unique_ptr<BlockTransfer> transfer =
+      BlockTransfer::Create(send != 0, port, fileName, ioResult);
   if (!transfer) return ioResult;
   TransferLine line(port, stopQuery);
-  int16_t result = send != 0 ? SendFile(*transfer, line, callback)
-                             : ReceiveFile(*transfer, line, callback);
+  int16_t result =
+      send != 0 ? SendFile(*transfer, line, callback) : ReceiveFile(*transfer, line, callback);
   // A received file that cannot be finished on disk is no success.
   int16_t finished = transfer->Finish(result == Code(TransferResult::Success));
   if (result == Code(TransferResult::Success) && finished != 0) result = finished;
   return result;
 }
 
-extern "C" PAKETO_EXPORT int16_t WEP(int16_t) { return 1; }
+extern "C" PAKETO_EXPORT int16_t WEP(int16_t) {
+  return 1;
+}

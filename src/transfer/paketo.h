@@ -32,8 +32,8 @@ enum {
 
 /* Result codes of TRANSFER. */
 enum {
-  PAKETO_SUCCESS = 0,            /* file transferred and EOT acknowledged */
-  PAKETO_FILE_NOT_OPEN = 103,    /* the file to send could not be opened (an I/O result) */
+  PAKETO_SUCCESS = 0,         /* file transferred and EOT acknowledged */
+  PAKETO_FILE_NOT_OPEN = 103, /* the file to send could not be opened (an I/O result) */
   /* 1..255: I/O result of the data file: 103 a file to send could not be opened, 3 path
      not found, 4 too many open files, 5 access denied, 100 read error of the file being
      sent, 101 the received file could not be finished (cut or close failed), ... */
@@ -55,8 +55,8 @@ typedef bool (*TransferStopQuery)(void);
    callback reports nowhere and never stops. The file is closed and all memory released
    before the call returns, whatever the result. The callback is the only way to stop this
    transfer, so a stop takes effect at its next progress point. */
-PAKETO_EXPORT int16_t TRANSFER(const char* fileName, uint8_t port, uint8_t send,
-                               uint8_t reserved, TransferCallback callback);
+PAKETO_EXPORT int16_t TRANSFER(const char* fileName, uint8_t port, uint8_t send, uint8_t reserved,
+                               TransferCallback callback);
 
 /* TRANSFER with a stop query besides the callback: once stopQuery answers true, the wait in
    progress ends at once and the transfer stops as though the callback had answered false (the

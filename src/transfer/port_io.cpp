@@ -13,9 +13,13 @@ namespace {
 constexpr int kAbortNaks = 4;
 }  // namespace
 
-void PumpMessages() { PumpPendingMessages(); }
+void PumpMessages() {
+  PumpPendingMessages();
+}
 
-int32_t CountDown(int32_t& counter) { return --counter; }
+int32_t CountDown(int32_t& counter) {
+  return --counter;
+}
 
 int16_t ReadBytes(TransferLine& line, uint8_t* buffer, int16_t total, PollBudget& budget) {
   int16_t count = 0;
@@ -48,7 +52,9 @@ int16_t ReadBytes(TransferLine& line, uint8_t* buffer, int16_t total) {
   return ReadBytes(line, buffer, total, budget);
 }
 
-bool WriteByte(uint8_t port, uint8_t byte) { return WriteComm(port, &byte, 1) == 1; }
+bool WriteByte(uint8_t port, uint8_t byte) {
+  return WriteComm(port, &byte, 1) == 1;
+}
 
 bool WaitForByte(int32_t patience, ByteSet awaited, TransferLine& line, uint8_t& received,
                  StrayAnswer answer) {

@@ -15,8 +15,8 @@ namespace {
 enum class EndAnswer {
   Ack,
   Nak,
-  Nothing,      // no byte in time
-  OthersOnly,   // bytes that are no answer, then no byte in time
+  Nothing,     // no byte in time
+  OthersOnly,  // bytes that are no answer, then no byte in time
 };
 
 // Waits for the answer to EOT, letting other bytes pass unanswered.

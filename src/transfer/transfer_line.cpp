@@ -24,8 +24,8 @@ int32_t TransferLine::WaitPolls(int32_t polls) {
   if (WaitCommInput(port_, polls * kIdlePollMicroseconds) == 1) {
     const auto waited =
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-    const auto began = static_cast<int32_t>(
-        std::min<int64_t>(waited / kIdlePollMicroseconds, int64_t{polls} - 1));
+    const auto began =
+        static_cast<int32_t>(std::min<int64_t>(waited / kIdlePollMicroseconds, int64_t{polls} - 1));
     used = began + 1;  // the poll in which the input came counts whole
   }
   sincePump_ += used;

@@ -142,8 +142,7 @@ TEST(DialRequestTest, TheWholeNumberAndTheScriptsFirstEightCharacters) {
       {"no number: an empty dial", {"Box", std::nullopt, "LOGIN"}, true, "", "LOGIN"},
       {"a long script name is cut to 8", {"Box", "1", "LANGERNAME"}, true, "1", "LANGERNA"},
       {"16 digits whole", {"Box", std::string(16, '9'), "S"}, true, std::string(16, '9'), "S"},
-      {"39 characters whole", {"Box", std::string(39, '9'), "S"}, true, std::string(39, '9'),
-       "S"},
+      {"39 characters whole", {"Box", std::string(39, '9'), "S"}, true, std::string(39, '9'), "S"},
       {"40 would be cut: refused", {"Box", std::string(40, '9'), "S"}, false, "old", "OLD"},
   };
   for (const Case& c : cases) {

@@ -155,7 +155,9 @@ class SavingChild {
   pid_t pid_ = -1;
 };
 
-bool IsIni(std::string_view target) { return target.ends_with(".INI"); }
+bool IsIni(std::string_view target) {
+  return target.ends_with(".INI");
+}
 
 TEST(RemoveLeftTemporariesTest, TakesOnlyWhatKilledSavesOfOursLeft) {
   TempDirectory dir;

@@ -44,10 +44,14 @@ TEST(Charset, BufferConversionWorksInPlace) {
 }
 
 TEST(Charset, Utf8RoundTrip) {
-  EXPECT_EQ(AnsiToUtf8("W\xE4hl-Pr\xE4" "fix \x80"), "Wähl-Präfix €");
-  EXPECT_EQ(Utf8ToAnsi("Wähl-Präfix €"), "W\xE4hl-Pr\xE4" "fix \x80");
+  EXPECT_EQ(AnsiToUtf8("W\xE4hl-Pr\xE4"
+                       "fix \x80"),
+            "Wähl-Präfix €");
+  EXPECT_EQ(Utf8ToAnsi("Wähl-Präfix €"),
+            "W\xE4hl-Pr\xE4"
+            "fix \x80");
   EXPECT_EQ(Utf8ToAnsi("\xE2\x82"), "??");  // cut sequence
-  EXPECT_EQ(Utf8ToAnsi("日"), "?");        // outside Windows-1252
+  EXPECT_EQ(Utf8ToAnsi("日"), "?");         // outside Windows-1252
 }
 
 }  // namespace

@@ -43,8 +43,7 @@ TEST(LineErrors, CountersGiveParityErrorsOnlyWhenParityIsChecked) {
       {"overrun", counts(0, 0, 0, 2, 0), false, CE_OVERRUN},
       {"buffer overrun", counts(0, 0, 0, 0, 1), false, CE_OVERRUN},
       {"all, not checked", counts(1, 1, 1, 1, 1), false, CE_FRAME | CE_BREAK | CE_OVERRUN},
-      {"all, checked", counts(1, 1, 1, 1, 1), true,
-       CE_FRAME | CE_BREAK | CE_OVERRUN | CE_RXPARITY},
+      {"all, checked", counts(1, 1, 1, 1, 1), true, CE_FRAME | CE_BREAK | CE_OVERRUN | CE_RXPARITY},
   };
   serial_icounter_struct before = counts(10, 20, 30, 40, 50);
   for (const Case& c : cases) {

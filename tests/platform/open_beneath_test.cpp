@@ -47,10 +47,10 @@ TEST_P(OpenBeneathTest, CreatesInsideAndRefusesEveryWayOut) {
       {"a.txt", 0},
       {"logs/b.txt", 0},
       {"logs//deep/./c.txt", 0},
-      {"linked/x.txt", ELOOP},       // a linked folder
-      {"logs/out/x.txt", ELOOP},     // a linked folder further down
-      {"file.txt", ELOOP},           // a link as the file's own name
-      {"logs/../a.txt", EXDEV},      // ".." is refused even where it stays inside
+      {"linked/x.txt", ELOOP},    // a linked folder
+      {"logs/out/x.txt", ELOOP},  // a linked folder further down
+      {"file.txt", ELOOP},        // a link as the file's own name
+      {"logs/../a.txt", EXDEV},   // ".." is refused even where it stays inside
       {"../x.txt", EXDEV},
       {home_.File("abs.txt"), EXDEV},  // absolute
       {"", EXDEV},
@@ -85,8 +85,8 @@ TEST_P(OpenBeneathTest, TheFolderFoundHoldsTheLastName) {
 TEST_P(OpenBeneathTest, TheProgramFolderItselfMayBeALink) {
   TempDirectory links;
   std::filesystem::create_directory_symlink(home_.Path(), links.File("home"));
-  const int fd = OpenBeneath(links.File("home/"), "logs/e.txt", O_WRONLY | O_CREAT, 0600,
-                             GetParam());
+  const int fd =
+      OpenBeneath(links.File("home/"), "logs/e.txt", O_WRONLY | O_CREAT, 0600, GetParam());
   EXPECT_GE(fd, 0);
   if (fd >= 0) ::close(fd);
   EXPECT_TRUE(std::filesystem::exists(home_.File("logs/e.txt")));

@@ -55,8 +55,8 @@ TEST(ParityMarkDecoder, DecodesMarksAndEscapesAcrossReads) {
 // room data bytes, whatever they are; and it keeps at most one byte spare.
 TEST(ParityMarkDecoder, InputForLeavesRoomForACutMark) {
   const Bytes prefixes[] = {{}, {'a'}, {0xFF}, {0xFF, 0x00}, {'a', 0xFF, 0xFF}};
-  const Bytes continuations[] = {{'z', 'z', 'z'}, {0xFF, 0xFF, 0xFF}, {0x00, 'x', 'y'},
-                                 {0xFF, 'q', 0xFF}};
+  const Bytes continuations[] = {
+      {'z', 'z', 'z'}, {0xFF, 0xFF, 0xFF}, {0x00, 'x', 'y'}, {0xFF, 'q', 0xFF}};
   for (const Bytes& prefix : prefixes) {
     for (size_t room = 0; room <= 3; ++room) {
       for (const Bytes& more : continuations) {

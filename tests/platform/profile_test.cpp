@@ -1,8 +1,7 @@
 #include "platform/profile.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +24,8 @@ constexpr const char* kProfile =
     "; Korvane\n"
     "[Korvane]\n"
     "Modem-Init=ATZ\n"
-    "  W\xC3\xA4hl-Pr\xC3\xA4" "fix = ATDT  \n"
+    "  W\xC3\xA4hl-Pr\xC3\xA4"
+    "fix = ATDT  \n"
     "Echo=\"J\"\n"
     "Empty=\n"
     "\n"
@@ -66,13 +66,19 @@ TEST_F(Profile, ReadsValuesAndFallsBack) {
   };
   const Case cases[] = {
       {"Korvane", "Modem-Init", "ATZ"},
-      {"KORVANE", "modem-init", "ATZ"},           // names without regard to case
-      {"Korvane", "W\xC4hl-Pr\xE4" "fix", "ATDT"},  // ANSI name, blanks around it
-      {"korvane", "w\xE4HL-PR\xC4" "FIX", "ATDT"},  // umlauts fold too
-      {"Korvane", "Echo", "J"},                   // quotes come off
-      {"Korvane", "Empty", ""},                   // an empty value is a value
+      {"KORVANE", "modem-init", "ATZ"},  // names without regard to case
+      {"Korvane",
+       "W\xC4hl-Pr\xE4"
+       "fix",
+       "ATDT"},  // ANSI name, blanks around it
+      {"korvane",
+       "w\xE4HL-PR\xC4"
+       "FIX",
+       "ATDT"},                  // umlauts fold too
+      {"Korvane", "Echo", "J"},  // quotes come off
+      {"Korvane", "Empty", ""},  // an empty value is a value
       {"Korvane", "Missing", "fallback"},
-      {"Korvane", "COM1", "fallback"},            // in another section
+      {"Korvane", "COM1", "fallback"},  // in another section
       {"Schnittstellen", "COM1", "/dev/ttyUSB0"},
       {"Schnittstellen", "Lost", "fallback"},
       {"Nowhere", "Echo", "fallback"},
@@ -88,28 +94,47 @@ TEST_F(Profile, ReadsValuesAndFallsBack) {
 TEST_F(Profile, ReadsAWholeSection) {
   Put(std::string(kProfile) + "[korvane]\nLater=not read\n");
   using Entries = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(ReadProfileSectionUtf8("KORVANE", file_),
-            (Entries{{"Modem-Init", "ATZ"},
-                     {"W\xC3\xA4hl-Pr\xC3\xA4" "fix", "ATDT"},
-                     {"Echo", "J"},
-                     {"Empty", ""}}));
+  EXPECT_EQ(ReadProfileSectionUtf8("KORVANE", file_), (Entries{{"Modem-Init", "ATZ"},
+                                                               {"W\xC3\xA4hl-Pr\xC3\xA4"
+                                                                "fix",
+                                                                "ATDT"},
+                                                               {"Echo", "J"},
+                                                               {"Empty", ""}}));
   EXPECT_EQ(ReadProfileSectionUtf8("Schnittstellen", file_), (Entries{{"COM1", "/dev/ttyUSB0"}}));
   EXPECT_TRUE(ReadProfileSectionUtf8("Nowhere", file_).empty());
   EXPECT_TRUE(ReadProfileSectionUtf8("Korvane", file_ + ".missing").empty());
 }
 
 TEST_F(Profile, ConvertsBetweenUtf8OnDiskAndAnsiInside) {
-  Put("[Korvane]\nText=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\n");
-  EXPECT_EQ(ReadProfileString("Korvane", "Text", "", file_), "Gr\xFC\xDF" "e \x80");
-  EXPECT_EQ(ReadProfileStringUtf8("Korvane", "Text", "", file_), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  Put("[Korvane]\nText=Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC\n");
+  EXPECT_EQ(ReadProfileString("Korvane", "Text", "", file_),
+            "Gr\xFC\xDF"
+            "e \x80");
+  EXPECT_EQ(ReadProfileStringUtf8("Korvane", "Text", "", file_),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC");
 
-  ASSERT_TRUE(WriteProfileString("Korvane", "W\xE4hl-Pr\xE4" "fix", "\xC4" "T", file_));
-  EXPECT_EQ(Get(), "[Korvane]\nText=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\n"
-                   "W\xC3\xA4hl-Pr\xC3\xA4" "fix=\xC3\x84T\n");
+  ASSERT_TRUE(WriteProfileString("Korvane",
+                                 "W\xE4hl-Pr\xE4"
+                                 "fix",
+                                 "\xC4"
+                                 "T",
+                                 file_));
+  EXPECT_EQ(Get(),
+            "[Korvane]\nText=Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC\n"
+            "W\xC3\xA4hl-Pr\xC3\xA4"
+            "fix=\xC3\x84T\n");
 
   // A file an older version wrote in ANSI still reads.
-  Put("[Korvane]\nW\xE4hl-Pr\xE4" "fix=\xC4T\n");
-  EXPECT_EQ(ReadProfileString("Korvane", "W\xE4hl-Pr\xE4" "fix", "", file_), "\xC4T");
+  Put("[Korvane]\nW\xE4hl-Pr\xE4"
+      "fix=\xC4T\n");
+  EXPECT_EQ(ReadProfileString("Korvane",
+                              "W\xE4hl-Pr\xE4"
+                              "fix",
+                              "", file_),
+            "\xC4T");
 }
 
 TEST_F(Profile, WritesChangeOnlyTheirLine) {
@@ -140,8 +165,7 @@ TEST_F(Profile, WritesChangeOnlyTheirLine) {
       {"new section at the end",
        [](const std::string& f) { return WriteProfileString("Neu", "A", "b", f); },
        base + "\n[Neu]\nA=b\n"},
-      {"deleted key",
-       [](const std::string& f) { return DeleteProfileKey("KORVANE", "echo", f); },
+      {"deleted key", [](const std::string& f) { return DeleteProfileKey("KORVANE", "echo", f); },
        replaced("Echo=\"J\"\n", "")},
       {"deleting a missing key changes nothing",
        [](const std::string& f) { return DeleteProfileKey("Korvane", "Nope", f); }, base},
@@ -180,7 +204,7 @@ TEST_F(Profile, CreatesFolderAndFileAndReplacesTheFileWhole) {
   ASSERT_TRUE(WriteProfileString("Korvane", "Echo", "J", file_));
   ASSERT_TRUE(WriteProfileString("Korvane", "Neu", "1", file_));
   EXPECT_EQ(Get(), "[Korvane]\r\nEcho=J\r\nNeu=1\r\n");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(file_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   int entries = 0;

@@ -23,11 +23,17 @@ TEST(ProgramPathsTest, TheFoldersAreTheHomeOrTheXdgFoldersNeverTheProgramsOwn) {
     FolderEnvironment environment;
     std::string programDirectory, profile;
   } cases[] = {
-      {"KORVANE_HOME", {dir.File("home"), dir.File("data"), dir.File("config"), user},
-       dir.File("home/"), dir.File("home/KORVANE.INI")},
-      {"the XDG folders", {"", dir.File("data"), dir.File("config/"), user},
-       dir.File("data/korvane/"), dir.File("config/korvane/KORVANE.INI")},
-      {"the default folders", {"", "", "", user}, dir.File("user/.local/share/korvane/"),
+      {"KORVANE_HOME",
+       {dir.File("home"), dir.File("data"), dir.File("config"), user},
+       dir.File("home/"),
+       dir.File("home/KORVANE.INI")},
+      {"the XDG folders",
+       {"", dir.File("data"), dir.File("config/"), user},
+       dir.File("data/korvane/"),
+       dir.File("config/korvane/KORVANE.INI")},
+      {"the default folders",
+       {"", "", "", user},
+       dir.File("user/.local/share/korvane/"),
        dir.File("user/.config/korvane/KORVANE.INI")},
   };
   for (const auto& c : cases) {

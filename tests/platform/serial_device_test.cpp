@@ -3,22 +3,21 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -586,8 +585,8 @@ TEST_F(SerialPort, ParityIsCheckedOnlyWhenTheBlockAsksForIt) {
     ASSERT_EQ(GetCommState(id_, &dcb), 0);
     dcb.ByteSize = 7;
     dcb.Parity = 2;  // even: a noisy 7E1 line
-    dcb.Flags1 = static_cast<uint8_t>(check ? dcb.Flags1 | DCB_F1_PARITY
-                                            : dcb.Flags1 & ~DCB_F1_PARITY);
+    dcb.Flags1 =
+        static_cast<uint8_t>(check ? dcb.Flags1 | DCB_F1_PARITY : dcb.Flags1 & ~DCB_F1_PARITY);
     ASSERT_EQ(SetCommState(&dcb), 0);
     termios t = PeerTermios();
     EXPECT_EQ((t.c_iflag & INPCK) != 0, check);

@@ -61,9 +61,9 @@ TEST(SerialSettings, FramingAndFlowControlMapOntoTermios) {
     t.c_cflag |= CSTOPB | CRTSCTS | PARENB;  // leftovers a block must clear
     t.c_iflag |= IXON | IXOFF;
     ASSERT_EQ(ApplyDeviceBlock(c.dcb, t), 0);
-    SCOPED_TRACE(testing::Message() << int(c.dcb.ByteSize) << int(c.dcb.Parity)
-                                    << int(c.dcb.StopBits) << " " << int(c.dcb.Flags1) << "/"
-                                    << int(c.dcb.Flags2));
+    SCOPED_TRACE(testing::Message()
+                 << int(c.dcb.ByteSize) << int(c.dcb.Parity) << int(c.dcb.StopBits) << " "
+                 << int(c.dcb.Flags1) << "/" << int(c.dcb.Flags2));
     EXPECT_EQ(t.c_cflag & kFraming, c.cflag);
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF), c.iflag);
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));

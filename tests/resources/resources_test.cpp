@@ -1,7 +1,7 @@
 // The pictures as the program loads them from its resources: every one is there under its
 // stored name, at its size, with at most 16 colours, and the indicator pictures fit together
 // the way the main window draws them over each other.
-#include "pictures.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -9,10 +9,9 @@
 #include <QPixmap>
 #include <QSet>
 #include <QStringList>
-
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include "pictures.h"
 
 namespace korvane {
 namespace {
@@ -24,21 +23,21 @@ struct Picture {
 };
 
 constexpr Picture kPictures[] = {
-    {"ICON_1", 32, 32},   {"ICON_2", 32, 32},    {"ICON_3", 32, 32},
-    {"MODEM_1", 32, 32},  {"MODEM_2", 32, 32},   {"MODEM_3", 32, 32},
-    {"MODEM_4", 32, 32},  {"CONNECT", 32, 32},   {"NOCONNECT", 32, 32},
-    {"CONNECTF", 32, 32}, {"BITMAP_1", 10, 20},  {"BITMAP_2", 64, 20},
-    {"1234", 215, 219},   {"APPLICATION", 32, 32}, {"DELAY", 32, 32},
-    {"WAITFOR", 32, 32},  {"PUTSTR", 32, 32},    {"STARTLOG", 32, 32},
-    {"STOPLOG", 32, 32},  {"EMPTY", 32, 32},     {"POINTTO", 32, 32},
-    {"HAND", 32, 32},     {"CHECK", 16, 16},     {"CROSS", 16, 16},
+    {"ICON_1", 32, 32},    {"ICON_2", 32, 32},      {"ICON_3", 32, 32},   {"MODEM_1", 32, 32},
+    {"MODEM_2", 32, 32},   {"MODEM_3", 32, 32},     {"MODEM_4", 32, 32},  {"CONNECT", 32, 32},
+    {"NOCONNECT", 32, 32}, {"CONNECTF", 32, 32},    {"BITMAP_1", 10, 20}, {"BITMAP_2", 64, 20},
+    {"1234", 215, 219},    {"APPLICATION", 32, 32}, {"DELAY", 32, 32},    {"WAITFOR", 32, 32},
+    {"PUTSTR", 32, 32},    {"STARTLOG", 32, 32},    {"STOPLOG", 32, 32},  {"EMPTY", 32, 32},
+    {"POINTTO", 32, 32},   {"HAND", 32, 32},        {"CHECK", 16, 16},    {"CROSS", 16, 16},
 };
 
 QImage Load(const char* name) {
   return QImage(pictures::Path(name)).convertToFormat(QImage::Format_ARGB32);
 }
 
-bool Drawn(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) != 0; }
+bool Drawn(const QImage& image, int x, int y) {
+  return qAlpha(image.pixel(x, y)) != 0;
+}
 
 TEST(Pictures, EachLoadsByItsNameAtItsSizeWithAtMostSixteenColours) {
   for (const Picture& p : kPictures) {
@@ -87,7 +86,8 @@ TEST(Pictures, IndicatorPicturesLeaveNoStalePixelsBetweenDraws) {
   const QImage lower = Load("MODEM_4");
   for (int x = 0; x < 32; ++x) {
     for (int y = 0; y < 5; ++y) EXPECT_FALSE(Drawn(upper, x, y)) << "MODEM_1 at " << x << ", " << y;
-    for (int y = 5; y < 32; ++y) EXPECT_FALSE(Drawn(lower, x, y)) << "MODEM_4 at " << x << ", " << y;
+    for (int y = 5; y < 32; ++y)
+      EXPECT_FALSE(Drawn(lower, x, y)) << "MODEM_4 at " << x << ", " << y;
   }
 }
 

@@ -15,6 +15,8 @@
 
 #include "script/script.h"
 #include "script/script_file.h"
+#include "session/capture.h"
+#include "session/session_state.h"
 #include "support/manual_clock.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
@@ -22,11 +24,9 @@
 #include "support/scripted_comm_device.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
-#include "session/capture.h"
 #include "terminal/line_buffer.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/serial_link.h"
-#include "session/session_state.h"
 
 namespace korvane {
 namespace {
@@ -130,10 +130,9 @@ class ScriptRunnerTest : public ::testing::Test {
   MenuState menu_state_{menu_};
   FakeMonitor monitor_;
   ManualClock poll_clock_;
-  SerialLink link_{{session_, view_, questions_, menu_state_, poll_clock_, dir_.Path(),
-                    [this](const char*, uint16_t, uint16_t) {
-                      return ScriptedCommDevice::Attach(modem_);
-                    }}};
+  SerialLink link_{
+      {session_, view_, questions_, menu_state_, poll_clock_, dir_.Path(),
+       [this](const char*, uint16_t, uint16_t) { return ScriptedCommDevice::Attach(modem_); }}};
   LineBuffer lines_{LineBuffer::kTerminalLines, 8};
   ReceivedCharPipeline pipeline_{session_, lines_, view_, notices_, link_};
   CaptureState capture_;
@@ -270,8 +269,9 @@ TEST_F(ScriptRunnerTest, StartLogWritesOnlyInsideTheProgramDirectoryAndFollowsNo
   std::filesystem::create_symlink(elsewhere.File(".profile"), dir_.File("link.log"));
   std::filesystem::create_directory_symlink(elsewhere.Path(), dir_.File("linked"));
   std::filesystem::create_directory_symlink(elsewhere.Path(), dir_.File("logs/out"));
-  const std::string outside = "../" + std::filesystem::path(elsewhere.Path()).parent_path()
-                                          .filename().string() + "/.profile";
+  const std::string outside =
+      "../" + std::filesystem::path(elsewhere.Path()).parent_path().filename().string() +
+      "/.profile";
   struct Case {
     std::string name;
     std::optional<std::string> written;  // the file that receives the line, when one does
@@ -281,15 +281,15 @@ TEST_F(ScriptRunnerTest, StartLogWritesOnlyInsideTheProgramDirectoryAndFollowsNo
       {elsewhere.File(".profile"), std::nullopt},  // absolute
       {"logs/../../x.log", std::nullopt},
       {outside, std::nullopt},
-      {"link.log", std::nullopt},  // a link as the file's own name
+      {"link.log", std::nullopt},        // a link as the file's own name
       {"linked/x.log", std::nullopt},    // a linked folder
       {"logs/out/x.log", std::nullopt},  // a linked folder further down
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartAfresh();
-    WriteScript("LOG.SCR", {{StatementKind::STARTLOG, 0, c.name},
-                            {StatementKind::WAITFOR, 0, "never"}});
+    WriteScript("LOG.SCR",
+                {{StatementKind::STARTLOG, 0, c.name}, {StatementKind::WAITFOR, 0, "never"}});
     Dial("LOG");
     Connect();
     IdlePoll();

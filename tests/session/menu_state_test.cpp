@@ -24,30 +24,54 @@ TEST(MenuStateTest, EachRuleShowsItsOwnItems) {
     Items checked;
   };
   const Case cases[] = {
-      {"start", [](MenuState& m) { m.ShowInitial(); },
-       {{Command::Capture, false}, {Command::HangUp, false}}, {}},
-      {"no port", [](MenuState& m) { m.SetPortUsable(false); },
-       {{Command::Directory, false}, {Command::Dial, false}}, {}},
-      {"port", [](MenuState& m) { m.SetPortUsable(true); },
-       {{Command::Directory, true}, {Command::Dial, true}}, {}},
-      {"off hook", [](MenuState& m) { m.SetLineTakenOffHook(true); },
-       {{Command::HangUp, true}}, {}},
-      {"hung up", [](MenuState& m) { m.SetLineTakenOffHook(false); },
-       {{Command::HangUp, false}}, {}},
-      {"editor open", [](MenuState& m) { m.SetEditorOpen(true); },
-       {{Command::ScriptEditor, false}}, {}},
-      {"editor gone", [](MenuState& m) { m.SetEditorOpen(false); },
-       {{Command::ScriptEditor, true}}, {}},
-      {"capture file named", [](MenuState& m) { m.SetCaptureFileNamed(true); },
-       {{Command::Capture, true}}, {}},
+      {"start",
+       [](MenuState& m) { m.ShowInitial(); },
+       {{Command::Capture, false}, {Command::HangUp, false}},
+       {}},
+      {"no port",
+       [](MenuState& m) { m.SetPortUsable(false); },
+       {{Command::Directory, false}, {Command::Dial, false}},
+       {}},
+      {"port",
+       [](MenuState& m) { m.SetPortUsable(true); },
+       {{Command::Directory, true}, {Command::Dial, true}},
+       {}},
+      {"off hook",
+       [](MenuState& m) { m.SetLineTakenOffHook(true); },
+       {{Command::HangUp, true}},
+       {}},
+      {"hung up",
+       [](MenuState& m) { m.SetLineTakenOffHook(false); },
+       {{Command::HangUp, false}},
+       {}},
+      {"editor open",
+       [](MenuState& m) { m.SetEditorOpen(true); },
+       {{Command::ScriptEditor, false}},
+       {}},
+      {"editor gone",
+       [](MenuState& m) { m.SetEditorOpen(false); },
+       {{Command::ScriptEditor, true}},
+       {}},
+      {"capture file named",
+       [](MenuState& m) { m.SetCaptureFileNamed(true); },
+       {{Command::Capture, true}},
+       {}},
       {"capturing", [](MenuState& m) { m.SetCapturing(true); }, {}, {{Command::Capture, true}}},
-      {"STARTLOG", [](MenuState& m) { m.SetScriptCapture(true); },
-       {{Command::Capture, true}}, {{Command::Capture, true}}},
-      {"STOPLOG", [](MenuState& m) { m.SetScriptCapture(false); },
-       {{Command::Capture, false}}, {{Command::Capture, false}}},
-      {"local echo", [](MenuState& m) { m.SetLocalEcho(false); }, {},
+      {"STARTLOG",
+       [](MenuState& m) { m.SetScriptCapture(true); },
+       {{Command::Capture, true}},
+       {{Command::Capture, true}}},
+      {"STOPLOG",
+       [](MenuState& m) { m.SetScriptCapture(false); },
+       {{Command::Capture, false}},
+       {{Command::Capture, false}}},
+      {"local echo",
+       [](MenuState& m) { m.SetLocalEcho(false); },
+       {},
        {{Command::LocalEcho, false}}},
-      {"ANSI display", [](MenuState& m) { m.SetAnsiDisplay(true); }, {},
+      {"ANSI display",
+       [](MenuState& m) { m.SetAnsiDisplay(true); },
+       {},
        {{Command::AnsiDisplay, true}}},
   };
   for (const Case& c : cases) {
@@ -79,12 +103,11 @@ TEST(MenuStateTest, ShowAgainGivesBackTheCheckMarkTheRuleSet) {
 TEST(MenuStateTest, TheLinesUseGreysWhatWouldWriteToItAndGivesBackWhatTheItemsWant) {
   RecordingMenuItems items;
   MenuState menu(items);
-  menu.ShowInitial();               // "&Verbindung abbrechen" greyed
-  menu.SetLineTakenOffHook(true);   // off hook: it may end the call
+  menu.ShowInitial();              // "&Verbindung abbrechen" greyed
+  menu.SetLineTakenOffHook(true);  // off hook: it may end the call
 
-  const Command lineItems[] = {Command::SendTextFile, Command::XmodemSend,
-                               Command::XmodemReceive, Command::Dial, Command::Directory,
-                               Command::HangUp};
+  const Command lineItems[] = {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive,
+                               Command::Dial,         Command::Directory,  Command::HangUp};
   struct Case {
     LineUse use;
     std::vector<bool> enabled;  // of lineItems, in order

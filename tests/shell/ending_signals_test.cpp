@@ -89,8 +89,7 @@ TEST(EndingSignalsTest, WithoutAnOrderlyEndTheWatchdogEndsTheProgramInTime) {
       for (;;) ::pause();  // an event loop that never comes back
     });
     if (c.returningHandler) {
-      EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 128 + c.signal)
-          << end.status;
+      EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 128 + c.signal) << end.status;
     } else {
       EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == c.signal) << end.status;
     }

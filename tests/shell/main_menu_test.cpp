@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 namespace korvane {
 namespace {
 
@@ -15,9 +14,9 @@ TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
   for (const MenuPopup& popup : MainMenuLayout()) {
     seen.push_back(std::string("[") + popup.title + "]");
     for (const MenuLine& line : popup.lines) {
-      seen.push_back(
-          line.IsSeparator() ? "-"
-                             : std::string(line.text) + "=" + std::to_string(CommandId(line.command)));
+      seen.push_back(line.IsSeparator()
+                         ? "-"
+                         : std::string(line.text) + "=" + std::to_string(CommandId(line.command)));
     }
   }
   const std::vector<std::string> expected = {"[&Datei]",

@@ -75,9 +75,9 @@ TEST_F(MainWindowStateTest, TheEndEndsTheScriptBeforeTheDirectoryAndClosesTheCap
 
 TEST_F(MainWindowStateTest, ADamagedDirectoryIsCopiedAsideAndTheUserIsToldOnce) {
   // Two entries; the second one's type id is bad.
-  const std::vector<uint8_t> damaged = {
-      0xE9, 0x03, 0x02, 0x00, 0x14, 0x00, 0x0A, 0x00, 0xE8, 0x03, 0x03, 0x00, 'B', 'o', 'x',
-      0x00, 0x00, 0x00, 0x00, 0x77, 0x77, 0x01, 0x00, 'Q', 0x00, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> damaged = {0xE9, 0x03, 0x02, 0x00, 0x14, 0x00, 0x0A, 0x00, 0xE8, 0x03,
+                                        0x03, 0x00, 'B',  'o',  'x',  0x00, 0x00, 0x00, 0x00, 0x77,
+                                        0x77, 0x01, 0x00, 'Q',  0x00, 0x00, 0x00, 0x00};
   home.WriteFile("KORVANE.STM", damaged);
   MainWindowState state;
   LoadMainWindowState(Files(), session, questions, state);
@@ -85,8 +85,8 @@ TEST_F(MainWindowStateTest, ADamagedDirectoryIsCopiedAsideAndTheUserIsToldOnce) 
   EXPECT_EQ(home.ReadFile("KORVANE.STM.defekt"), damaged);
   using Message = ScriptedQuestions::Message;
   EXPECT_EQ(questions.Messages(),
-            (std::vector<Message>{{DamagedDirectoryText(1, home.File("KORVANE.STM.defekt")),
-                                   "Achtung", 48, false}}));
+            (std::vector<Message>{
+                {DamagedDirectoryText(1, home.File("KORVANE.STM.defekt")), "Achtung", 48, false}}));
 
   // The end writes the one entry; the copy keeps what the damaged file held.
   SaveMainWindowState(state, session, questions, Files(), {});
@@ -95,9 +95,9 @@ TEST_F(MainWindowStateTest, ADamagedDirectoryIsCopiedAsideAndTheUserIsToldOnce) 
 }
 
 TEST_F(MainWindowStateTest, ADirectoryThatCannotBeReadWholeNorCopiedIsKeptAndLostChangesAreTold) {
-  const std::vector<uint8_t> damaged = {0xE9, 0x03, 0x02, 0x00, 0x14, 0x00, 0x0A, 0x00, 0xE8,
-                                        0x03, 0x03, 0x00, 'B',  'o',  'x',  0x00, 0x00, 0x00,
-                                        0x00, 0x77, 0x77};
+  const std::vector<uint8_t> damaged = {0xE9, 0x03, 0x02, 0x00, 0x14, 0x00, 0x0A,
+                                        0x00, 0xE8, 0x03, 0x03, 0x00, 'B',  'o',
+                                        'x',  0x00, 0x00, 0x00, 0x00, 0x77, 0x77};
   const std::string path = home.File("KORVANE.STM");
   // Every name a copy could take is taken, whoever runs the test (root writes anywhere).
   home.WriteFile("KORVANE.STM.defekt", {});
@@ -144,8 +144,8 @@ TEST_F(MainWindowStateTest, AProfileThatIsThereButCannotBeReadIsToldAndKept) {
   EXPECT_EQ(state.InitString, "ATE");  // the defaults
   using Message = ScriptedQuestions::Message;
   EXPECT_EQ(questions.Messages(),
-            (std::vector<Message>{{UnreadableProfileText(home.File("KORVANE.INI"), EISDIR),
-                                   "Achtung", 48, false}}));
+            (std::vector<Message>{
+                {UnreadableProfileText(home.File("KORVANE.INI"), EISDIR), "Achtung", 48, false}}));
   ::testing::internal::CaptureStderr();
   SaveMainWindowState(state, session, questions, Files(), {});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing is tried on it";

@@ -18,7 +18,8 @@ TEST(ModemSettingsTest, MissingFileGivesDefaultsAndSaveWritesThemInOrder) {
   EXPECT_TRUE(loaded.LocalEcho);
 
   ASSERT_TRUE(SaveModemSettings(loaded, file));
-  EXPECT_EQ(TempDirectory::ReadAll(file), "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n");
+  EXPECT_EQ(TempDirectory::ReadAll(file),
+            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n");
 }
 
 TEST(ModemSettingsTest, EchoCountsOnlyAnUpperCaseJ) {
@@ -62,8 +63,11 @@ TEST(ModemSettingsTest, TheTerminalKeyChoosesTheDisplayAndIsWrittenBack) {
   const struct {
     const char* line;
     bool ansi;
-  } cases[] = {{"Terminal=ANSI", true}, {"Terminal=ansi", true}, {"Terminal=TTY", false},
-               {"Terminal=ANSI-BBS", false}, {"", false}};
+  } cases[] = {{"Terminal=ANSI", true},
+               {"Terminal=ansi", true},
+               {"Terminal=TTY", false},
+               {"Terminal=ANSI-BBS", false},
+               {"", false}};
   for (const auto& c : cases) {
     TempDirectory::WriteAll(file, std::string("[Korvane]\n") + c.line + "\n");
     EXPECT_EQ(LoadModemSettings(file).AnsiDisplay, c.ansi) << c.line;

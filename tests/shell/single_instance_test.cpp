@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include "support/temp_directory.h"
 
 namespace korvane {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/charset.h"
-#include "shell/main_layout.h"
 #include "session/session_state.h"
+#include "shell/main_layout.h"
 
 namespace korvane {
 namespace {
@@ -69,8 +69,7 @@ TEST(FieldTextTest, StatusFieldRules) {
   const char result[] =
       "Erfolgreich \xFC"
       "bertragen";
-  EXPECT_EQ(StatusFieldText(session, ShowResult{result}),
-            std::string("Status: ") + result);
+  EXPECT_EQ(StatusFieldText(session, ShowResult{result}), std::string("Status: ") + result);
   EXPECT_EQ(StatusFieldText(session, ShowResult{}), "Status: ");
 }
 

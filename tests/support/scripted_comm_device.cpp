@@ -34,7 +34,8 @@ int16_t ScriptedCommDevice::TakeError(ComStat* stat) {
     *stat = ComStat{};
     stat->cbInQue =
         script_->reads.empty() ? 0 : static_cast<uint16_t>(script_->reads.front().bytes.size());
-    stat->cbOutQue = static_cast<uint16_t>(kTransmitQueue - std::min(kTransmitQueue, +script_->transmitRoom));
+    stat->cbOutQue =
+        static_cast<uint16_t>(kTransmitQueue - std::min(kTransmitQueue, +script_->transmitRoom));
   }
   if (script_->errors.empty()) return 0;
   const int16_t error = script_->errors.front();

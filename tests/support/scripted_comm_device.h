@@ -1,8 +1,8 @@
 // A comm device that plays a script: each Read hands out the next scripted chunk (a chunk
 // may carry a count of its own, such as a negative one for a failed read), each TakeError
 // the next scripted error bits (0 once they run out). Writes, applied device blocks and
-// escape functions are recorded, and so is every terminal the device is told of. The record lives in a shared Script object, so the test
-// still sees it after CloseComm has destroyed the device.
+// escape functions are recorded, and so is every terminal the device is told of. The record lives
+// in a shared Script object, so the test still sees it after CloseComm has destroyed the device.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,8 @@ class ScriptedCommDevice final : public CommDevice {
   struct Script {
     std::deque<Chunk> reads;
     std::deque<int16_t> errors;
-    DeviceBlock state{};  // what GetState reports; SetState replaces it
-    int16_t setStateResult = 0;  // what SetState answers; anything but 0 leaves the state
+    DeviceBlock state{};           // what GetState reports; SetState replaces it
+    int16_t setStateResult = 0;    // what SetState answers; anything but 0 leaves the state
     uint16_t transmitRoom = 5000;  // what a write takes; TakeError reports the rest of
                                    // the 5000-byte transmit queue as full
 
@@ -44,8 +44,8 @@ class ScriptedCommDevice final : public CommDevice {
     std::vector<DeviceBlock> applied;
     std::vector<int16_t> escapes;
     std::function<void(int16_t)> onEscape;  // runs at each escape function, when set
-    uint16_t linkState = 0;  // what GetCommLinkState reports
-    std::vector<Terminal> terminals;       // what SetCommTerminal was told, in order
+    uint16_t linkState = 0;                 // what GetCommLinkState reports
+    std::vector<Terminal> terminals;        // what SetCommTerminal was told, in order
     int readCalls = 0;
     int errorCalls = 0;
     bool closed = false;

@@ -48,7 +48,9 @@ std::set<unsigned long> SocketInodes(pid_t pid) {
 
 }  // namespace
 
-bool Ser2netLine::Installed() { return ::access(kSer2net, X_OK) == 0; }
+bool Ser2netLine::Installed() {
+  return ::access(kSer2net, X_OK) == 0;
+}
 
 Ser2netLine::Ser2netLine() {
   if (!Installed()) return;
@@ -63,8 +65,7 @@ Ser2netLine::Ser2netLine() {
     cfmakeraw(&raw);
     tcsetattr(master_, TCSANOW, &raw);
   }
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, far_) != 0 ||
-      pipe2(stop_, O_CLOEXEC) != 0)
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, far_) != 0 || pipe2(stop_, O_CLOEXEC) != 0)
     return;
   relay_ = std::thread([this] { Relay(); });
 
@@ -77,8 +78,8 @@ Ser2netLine::Ser2netLine() {
   config.close();
   if (!config) return;
 
-  std::vector<std::string> args = {kSer2net, "-n", "-u", "-P", own_.File("ser2net.pid"),
-                                   "-c", own_.File("ser2net.yaml")};
+  std::vector<std::string> args = {
+      kSer2net, "-n", "-u", "-P", own_.File("ser2net.pid"), "-c", own_.File("ser2net.yaml")};
   const std::string log = own_.File("ser2net.log");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -130,9 +131,13 @@ void Ser2netLine::Relay() {
   }
 }
 
-std::string Ser2netLine::Address() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string Ser2netLine::Address() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
 
-std::string Ser2netLine::Log() const { return TempDirectory::ReadAll(own_.File("ser2net.log")); }
+std::string Ser2netLine::Log() const {
+  return TempDirectory::ReadAll(own_.File("ser2net.log"));
+}
 
 uint16_t Ser2netLine::ListeningPort() const {
   const std::set<unsigned long> inodes = SocketInodes(pid_);

@@ -47,7 +47,7 @@ class Ser2netLine {
 
   TempDirectory own_;  // the configuration, the pid file and the log
   int master_ = -1;
-  int slave_ = -1;  // kept open so the line stays up between connections
+  int slave_ = -1;         // kept open so the line stays up between connections
   int far_[2] = {-1, -1};  // [0] is the relay's, [1] the test's
   int stop_[2] = {-1, -1};
   std::thread relay_;

@@ -35,7 +35,9 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
-bool Executable(const char* path) { return ::access(path, X_OK) == 0; }
+bool Executable(const char* path) {
+  return ::access(path, X_OK) == 0;
+}
 
 }  // namespace
 
@@ -87,7 +89,9 @@ TelnetHost::~TelnetHost() {
   for (pid_t pid : servers_) StopPeer(pid, true, kStopWaitMs);
 }
 
-std::string TelnetHost::Address() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string TelnetHost::Address() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
 
 void TelnetHost::Accept() {
   for (;;) {
@@ -142,6 +146,8 @@ bool TelnetHost::WaitForServersGone(int ms) {
   return true;
 }
 
-std::string TelnetHost::ServerLog() const { return TempDirectory::ReadAll(own_.File("server.log")); }
+std::string TelnetHost::ServerLog() const {
+  return TempDirectory::ReadAll(own_.File("server.log"));
+}
 
 }  // namespace korvane::testing

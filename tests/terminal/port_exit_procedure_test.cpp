@@ -1,7 +1,7 @@
 #include "terminal/port_exit_procedure.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "platform/comm_device.h"
-#include "support/scripted_comm_device.h"
 #include "session/session_state.h"
 #include "support/idle_comm_device.h"
+#include "support/scripted_comm_device.h"
 
 namespace korvane {
 namespace {

@@ -91,7 +91,8 @@ class PortSettingsTest : public ::testing::Test {
   testing::ManualClock clock_;
   bool com1_works_ = true;
   std::vector<std::string> opened_;
-  std::shared_ptr<ScriptedCommDevice::Script> device_ = std::make_shared<ScriptedCommDevice::Script>();
+  std::shared_ptr<ScriptedCommDevice::Script> device_ =
+      std::make_shared<ScriptedCommDevice::Script>();
   SerialLink link_{{session_, view_, questions_, menu_state_, clock_, dir_.Path(),
                     [this](const char* name, uint16_t, uint16_t) -> int16_t {
                       opened_.push_back(name);

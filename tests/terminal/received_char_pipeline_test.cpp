@@ -6,12 +6,12 @@
 #include <variant>
 #include <vector>
 
+#include "session/session_state.h"
 #include "support/recording_notices.h"
 #include "support/recording_port_writer.h"
 #include "support/recording_script_runner.h"
 #include "support/recording_terminal_view.h"
 #include "support/temp_directory.h"
-#include "session/session_state.h"
 
 namespace korvane {
 namespace {
@@ -177,8 +177,7 @@ TEST_P(ConnectionEnd, ByLineContent) {
     EXPECT_FALSE(s.OffHook);
     EXPECT_FALSE(s.Connected);
     EXPECT_TRUE(s.ResultText.empty());
-    EXPECT_EQ(notices.Sent(),
-              (std::vector<Notice>{ShowHook{}, ShowStatus{}, ShowHint{}}));
+    EXPECT_EQ(notices.Sent(), (std::vector<Notice>{ShowHook{}, ShowStatus{}, ShowHint{}}));
   } else {
     EXPECT_TRUE(s.OffHook);
     EXPECT_EQ(s.Connected, GetParam().connected);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "session/session_state.h"
 #include "support/comm_configuration_scope.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
@@ -23,7 +24,6 @@
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
 #include "terminal/serial_link.h"
-#include "session/session_state.h"
 
 namespace korvane {
 namespace {

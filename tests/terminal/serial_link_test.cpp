@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/open_failure.h"
+#include "session/session_state.h"
 #include "support/comm_configuration_scope.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
@@ -19,7 +20,6 @@
 #include "support/scripted_comm_device.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
-#include "session/session_state.h"
 
 namespace korvane {
 namespace {
@@ -184,8 +184,8 @@ TEST_F(SerialLinkTest, UnusableParameterFileGivesTheDefaultsAndIsKeptAside) {
     EXPECT_EQ(int{script->applied[0].ByteSize}, 8);
     using Message = testing::ScriptedQuestions::Message;
     EXPECT_EQ(questions.Messages(),
-              (std::vector<Message>{{DamagedParametersText(dir.File("KORVANE.PRM.defekt")),
-                                     "Achtung", 48, false}}));
+              (std::vector<Message>{
+                  {DamagedParametersText(dir.File("KORVANE.PRM.defekt")), "Achtung", 48, false}}));
     EXPECT_EQ(TempDirectory::ReadAll(dir.File("KORVANE.PRM.defekt")), bytes);
     link.Store();
   }
@@ -260,8 +260,9 @@ TEST_F(SerialLinkTest, FailedOpenNamesTheDeviceAndWhyInASecondParagraph) {
       {OpenFailureKind::OwnerOnly, "root",
        "COM1 (/dev/ttyS0): Zugriff verweigert: Nur sein Eigentümer (root) darf das Gerät "
        "öffnen."},
-      {OpenFailureKind::InUse, "", "COM1 (/dev/ttyS0): Das Gerät wird von einem anderen "
-                                    "Programm benutzt."},
+      {OpenFailureKind::InUse, "",
+       "COM1 (/dev/ttyS0): Das Gerät wird von einem anderen "
+       "Programm benutzt."},
   };
   testing::CommConfigurationScope ports({{missing, ""}, {}});
   for (const auto& c : cases) {

@@ -45,8 +45,8 @@ class TerminalSessionTest : public ::testing::Test {
       return portWorks ? ScriptedCommDevice::Attach(device) : int16_t{-1};
     };
     terminal = std::make_unique<TerminalSession>(
-        TerminalSession::Links{session, notices, questions, menu, capture, {}, monitor, clock,
-                               dir.Path(), opener},
+        TerminalSession::Links{
+            session, notices, questions, menu, capture, {}, monitor, clock, dir.Path(), opener},
         /*charWidth=*/8);
     terminal->SetScriptStepRunner(&runner);
     terminal->Open();
@@ -211,7 +211,9 @@ TEST_F(TerminalSessionTest, APasteWaitsForRoomAndKeysTypedMeanwhileFollowIt) {
 
   device->transmitRoom = 5000;
   EXPECT_EQ(terminal->SendPendingKeys(), -1) << "everything went out";
-  EXPECT_EQ(device->written, "dir\rGr\x81\xE1" "e!\x1b[A");
+  EXPECT_EQ(device->written,
+            "dir\rGr\x81\xE1"
+            "e!\x1b[A");
   EXPECT_EQ(terminal->PendingKeyCount(), 0u);
   EXPECT_TRUE(terminal->ReadyForTyping());
   EXPECT_EQ(terminal->TypeKey('x'), TerminalSession::Typed::Sent);

@@ -16,8 +16,9 @@ namespace {
 void ExpectColumnsLineUp(const QFont& font) {
   const QFontMetrics metrics(font);
   const int width = metrics.horizontalAdvance(QString(10, QLatin1Char('M')));
-  for (const char* text : {"iiiiiiiiii", "WWWWWWWWWW", "..........", "0123456789",
-                           "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\x84\xC3\x96\xC3\x9C\xC2\xB0\xC2\xA7\xC3\xA9"}) {
+  for (const char* text :
+       {"iiiiiiiiii", "WWWWWWWWWW", "..........", "0123456789",
+        "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\x84\xC3\x96\xC3\x9C\xC2\xB0\xC2\xA7\xC3\xA9"}) {
     EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8(text)), width)
         << text << " in " << QFontInfo(font).family().toStdString();
   }

@@ -44,6 +44,8 @@ AttachedFakePort::AttachedFakePort() {
   id_ = static_cast<uint8_t>(id);
 }
 
-AttachedFakePort::~AttachedFakePort() { CloseComm(id_); }
+AttachedFakePort::~AttachedFakePort() {
+  CloseComm(id_);
+}
 
 }  // namespace korvane::testing

@@ -72,8 +72,10 @@ void LineLink::Relay() {
           int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
-          if (first_.load() == 0) first_ = now;
-          else if (now - last_.load() > longestPause_.load()) longestPause_ = now - last_.load();
+          if (first_.load() == 0)
+            first_ = now;
+          else if (now - last_.load() > longestPause_.load())
+            longestPause_ = now - last_.load();
           last_ = now;
         }
         for (ssize_t i = 0; i < n; ++i) {

@@ -49,20 +49,20 @@ LineOutcome LineSession::Send(const std::string& file, const std::vector<std::st
   // The library runs on the calling thread, as in the program, where its pump hook has the
   // caller's event loop to run; a watcher thread follows the peer meanwhile.
   std::promise<void> returnedSignal;
-  auto watcher = std::async(std::launch::async,
-                            [this, &process, returned = returnedSignal.get_future()] {
-    // rx ends on its own after the EOT, or after its own time-outs.
-    bool peerEnded = false;
-    while (returned.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
-           !(peerEnded = process.Wait(5))) {
-    }
-    if (peerEnded &&
-        returned.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready) {
-      end_->HangUp();
-      return true;
-    }
-    return false;
-  });
+  auto watcher =
+      std::async(std::launch::async, [this, &process, returned = returnedSignal.get_future()] {
+        // rx ends on its own after the EOT, or after its own time-outs.
+        bool peerEnded = false;
+        while (returned.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+               !(peerEnded = process.Wait(5))) {
+        }
+        if (peerEnded &&
+            returned.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready) {
+          end_->HangUp();
+          return true;
+        }
+        return false;
+      });
   double cpu = ThreadCpuSeconds();
   out.result = TRANSFER(file.c_str(), static_cast<uint8_t>(port_), 1, 0, callback);
   out.engineCpu = ThreadCpuSeconds() - cpu;

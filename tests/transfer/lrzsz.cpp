@@ -30,7 +30,9 @@ bool OnPath(const std::string& program) {
 
 }  // namespace
 
-bool LrzszInstalled() { return OnPath("sx") && OnPath("rx"); }
+bool LrzszInstalled() {
+  return OnPath("sx") && OnPath("rx");
+}
 
 LrzszProcess::LrzszProcess(const std::vector<std::string>& argv, int terminal,
                            const std::string& folder)

@@ -1,4 +1,6 @@
 // The library against lrzsz (sx, rx) over a pseudo-terminal line, and against itself.
+#include "transfer/lrzsz.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -6,11 +8,10 @@
 #include <string>
 
 #include "platform/comm.h"
-#include "transfer/line_session.h"
 #include "support/e2e/lrzsz_on_line.h"
-#include "transfer/lrzsz.h"
-#include "transfer/paketo.h"
 #include "support/temp_directory.h"
+#include "transfer/line_session.h"
+#include "transfer/paketo.h"
 #include "transfer/sample_files.h"
 
 namespace korvane {
@@ -44,7 +45,9 @@ class LrzszTest : public ::testing::TestWithParam<LineCase> {
   LineSession session;
 };
 
-std::string Tail(const std::string& log) { return log.size() > 300 ? log.substr(log.size() - 300) : log; }
+std::string Tail(const std::string& log) {
+  return log.size() > 300 ? log.substr(log.size() - 300) : log;
+}
 
 // rx keeps the padding: what arrives is the file followed by 0x1A up to a whole block.
 void ExpectPadded(const Bytes& received, const Bytes& content) {

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "support/temp_directory.h"
 #include "transfer/line_session.h"
 #include "transfer/lrzsz.h"
 #include "transfer/paketo.h"
-#include "support/temp_directory.h"
 #include "transfer/sample_files.h"
 
 namespace korvane {
@@ -24,7 +24,9 @@ constexpr size_t kFileSize = 4000;
 // like those of rx -t 10.
 constexpr int32_t kWaitDivisor = 10;
 
-bool IsFailureCode(int16_t r) { return r >= PAKETO_ABORT_NOT_SENT && r <= PAKETO_STOPPED; }
+bool IsFailureCode(int16_t r) {
+  return r >= PAKETO_ABORT_NOT_SENT && r <= PAKETO_STOPPED;
+}
 
 class NoisyLine : public ::testing::TestWithParam<bool> {};  // true: the library sends
 
@@ -35,7 +37,9 @@ TEST_P(NoisyLine, EndsWithTheExactFileOrAFailure) {
   for (int seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     testing::TempDirectory folder;
-    LineNoise noise{.flip = 1.0 / 2500, .drop = 1.0 / 4000, .repeat = 1.0 / 4000,
+    LineNoise noise{.flip = 1.0 / 2500,
+                    .drop = 1.0 / 4000,
+                    .repeat = 1.0 / 4000,
                     .seed = static_cast<uint32_t>(seed)};
     LineSession session(noise, kWaitDivisor);
     ASSERT_TRUE(session.Ready());
@@ -56,8 +60,8 @@ TEST_P(NoisyLine, EndsWithTheExactFileOrAFailure) {
     }
     EXPECT_GT(session.link().Damage(), 0u);
     // A lost final ACK of rx (the hang-up after rx left) is no wrong file either.
-    bool lostFinalAck = librarySends && out.hungUp && out.result == PAKETO_TIMED_OUT &&
-                        out.peerExit == 0;
+    bool lostFinalAck =
+        librarySends && out.hungUp && out.result == PAKETO_TIMED_OUT && out.peerExit == 0;
     if (out.result == 0 || lostFinalAck) {
       EXPECT_EQ(received, content) << "result " << out.result;
       ++successes;

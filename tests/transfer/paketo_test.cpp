@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
+#include "support/temp_directory.h"
 #include "transfer/fake_port.h"
 #include "transfer/progress_log.h"
-#include "support/temp_directory.h"
 #include "transfer/sample_files.h"
 #include "transfer/xmodem_peers.h"
 
@@ -30,10 +30,10 @@ TEST(Transfer, FileErrorsReturnBeforeAnyByteMoves) {
     uint8_t send;
     int16_t result;
   };
-  for (const Case& c : {Case{folder.File("missing.bin"), 1, 103}, Case{folder.File("sub"), 1, 103},
-                        Case{folder.File("fifo"), 1, 103}, Case{"/dev/zero", 1, 103},
-                        Case{folder.File("nodir/in.bin"), 0, 3}, Case{folder.File("sub"), 0, 5},
-                        Case{"", 0, 3}}) {
+  for (const Case& c :
+       {Case{folder.File("missing.bin"), 1, 103}, Case{folder.File("sub"), 1, 103},
+        Case{folder.File("fifo"), 1, 103}, Case{"/dev/zero", 1, 103},
+        Case{folder.File("nodir/in.bin"), 0, 3}, Case{folder.File("sub"), 0, 5}, Case{"", 0, 3}}) {
     AttachedFakePort fake;
     fake.port().Queue(0x43);  // a peer ready to go
     ProgressLog::Reset();
@@ -47,8 +47,8 @@ TEST(Transfer, FileErrorsReturnBeforeAnyByteMoves) {
 TEST(Transfer, AccessDeniedOnCreate) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   testing::TempDirectory folder;
-  std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   AttachedFakePort fake;
   EXPECT_EQ(TRANSFER(folder.File("in.bin").c_str(), fake.id(), 0, 0, nullptr), 5);
   std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
@@ -92,7 +92,9 @@ TEST(Transfer, EveryCallClosesItsFile) {
   EXPECT_EQ(openDescriptors(), before);
 }
 
-TEST(Wep, ReturnsOne) { EXPECT_EQ(WEP(0), 1); }
+TEST(Wep, ReturnsOne) {
+  EXPECT_EQ(WEP(0), 1);
+}
 
 }  // namespace
 }  // namespace korvane

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "platform/message_pump.h"
-#include "transfer/fake_port.h"
 #include "support/idle_comm_device.h"
+#include "transfer/fake_port.h"
 
 namespace korvane {
 namespace {
@@ -17,7 +17,9 @@ using testing::AttachedFakePort;
 using testing::Bytes;
 
 int pumped = 0;
-void CountPump() { ++pumped; }
+void CountPump() {
+  ++pumped;
+}
 
 // A port that records how long each empty poll asked to wait.
 class PacedPort final : public testing::IdleCommDevice {
@@ -243,8 +245,7 @@ TEST(ReadBytes, ATrickleOfBytesEndsTheReadOfABlockInTime) {
   uint8_t body[132];
   TransferLine line(static_cast<uint8_t>(id));
   EXPECT_LT(ReadBytes(line, body, 132), 132);
-  EXPECT_LE(port->waited,
-            int64_t{kBlockReadAllowance} * kReadPatience * kIdlePollMicroseconds);
+  EXPECT_LE(port->waited, int64_t{kBlockReadAllowance} * kReadPatience * kIdlePollMicroseconds);
   CloseComm(id);
 }
 

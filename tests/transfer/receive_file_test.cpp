@@ -1,16 +1,15 @@
 // The receiving engine against a scripted sender, through the library's entry point.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
 
+#include "support/temp_directory.h"
 #include "transfer/fake_port.h"
 #include "transfer/paketo.h"
 #include "transfer/progress_log.h"
-#include "support/temp_directory.h"
 #include "transfer/sample_files.h"
 #include "transfer/xmodem_peers.h"
 
@@ -27,9 +26,7 @@ constexpr uint8_t kEot = 0x04, kAck = 0x06, kNak = 0x15, kC = 0x43;
 class ReceiveFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ProgressLog::Reset(); }
-  int16_t Receive() {
-    return TRANSFER(target.c_str(), fake.id(), 0, 0, ProgressLog::Callback);
-  }
+  int16_t Receive() { return TRANSFER(target.c_str(), fake.id(), 0, 0, ProgressLog::Callback); }
   Bytes Received() { return testing::ReadWholeFile(target); }
   testing::TempDirectory folder;
   std::string target = folder.File("in.bin");
@@ -41,8 +38,8 @@ TEST_F(ReceiveFileTest, ReceivesInBothModes) {
     size_t size;
     int ignoredStarts;  // 4: the engine falls back to the checksum
   };
-  for (Case c : {Case{1, 0}, Case{128, 0}, Case{129, 0}, Case{300, 0}, Case{129, 4},
-                 Case{300, 2}}) {
+  for (Case c :
+       {Case{1, 0}, Case{128, 0}, Case{129, 0}, Case{300, 0}, Case{129, 4}, Case{300, 2}}) {
     AttachedFakePort port;
     Bytes content = testing::SampleBytes(c.size, static_cast<unsigned>(c.size) + 7);
     SenderPeer peer(port.port(), content);
@@ -274,8 +271,8 @@ TEST_F(ReceiveFileTest, AFailedReceiveLeavesAnExistingFileAsItWas) {
 TEST_F(ReceiveFileTest, OnlyRegularFilesAreReceivedInto) {
   ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(folder.File("folder"));
-  for (const std::string& name : {folder.File("fifo"), folder.File("folder"),
-                                  std::string("/dev/null")}) {
+  for (const std::string& name :
+       {folder.File("fifo"), folder.File("folder"), std::string("/dev/null")}) {
     EXPECT_EQ(TRANSFER(name.c_str(), fake.id(), 0, 0, nullptr), 5) << name;
   }
   EXPECT_TRUE(fake.port().Written().empty()) << "nothing went out";

@@ -1,11 +1,12 @@
 // The sending engine against a scripted receiver, through the library's entry point.
+#include "transfer/send_file.h"
+
 #include <gtest/gtest.h>
 
+#include "support/temp_directory.h"
 #include "transfer/fake_port.h"
 #include "transfer/paketo.h"
 #include "transfer/progress_log.h"
-#include "transfer/send_file.h"
-#include "support/temp_directory.h"
 #include "transfer/sample_files.h"
 #include "transfer/xmodem_peers.h"
 
@@ -197,9 +198,10 @@ TEST_F(SendFileTest, EotAnswers) {
   };
   // No answer in time, and a NAK, cost an attempt each; five failures are a time-out. Other
   // bytes cost nothing, but when no answer follows them the receiver has left: no more EOT.
-  for (const Case& c : {Case{{{}, {}}, 0, 3}, Case{{{kNak}, {kNak}, {kNak}, {kNak}, {kNak}}, 258, 5},
-                        Case{{{kCan, 0x55, kAck}}, 0, 1}, Case{{{kCan}}, 258, 1},
-                        Case{{{}, {kNak}, {0x55}}, 258, 3}}) {
+  for (const Case& c :
+       {Case{{{}, {}}, 0, 3}, Case{{{kNak}, {kNak}, {kNak}, {kNak}, {kNak}}, 258, 5},
+        Case{{{kCan, 0x55, kAck}}, 0, 1}, Case{{{kCan}}, 258, 1},
+        Case{{{}, {kNak}, {0x55}}, 258, 3}}) {
     AttachedFakePort port;
     ReceiverPeer peer(port.port(), true);
     peer.eotAnswers = c.answers;
@@ -228,8 +230,8 @@ TEST_F(SendFileTest, CallbackFalseSendsFourNakAnd261) {
     bool startRequest;
     bool crc;
   };
-  for (Case c : {Case{-1, false, true}, Case{-2, true, true}, Case{-3, true, false},
-                 Case{1, true, true}}) {
+  for (Case c :
+       {Case{-1, false, true}, Case{-2, true, true}, Case{-3, true, false}, Case{1, true, true}}) {
     AttachedFakePort port;
     ReceiverPeer peer(port.port(), c.crc);
     if (c.startRequest) peer.Start();

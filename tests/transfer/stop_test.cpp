@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/message_pump.h"
+#include "support/temp_directory.h"
 #include "transfer/fake_port.h"
 #include "transfer/paketo.h"
 #include "transfer/progress_log.h"
-#include "support/temp_directory.h"
 #include "transfer/sample_files.h"
 #include "transfer/xmodem_peers.h"
 
@@ -55,8 +55,8 @@ TEST(TransferWithStop, AStopEndsTheWaitInProgressAtOnce) {
     size_t blocksBefore;  // blocks written (sent or received) before the silence
   };
   const Case cases[] = {
-      {Wait::SendHandshake, true, 0},   {Wait::SendBlockAnswer, true, 1},
-      {Wait::SendEotAnswer, true, 3},   {Wait::ReceiveHandshake, false, 0},
+      {Wait::SendHandshake, true, 0}, {Wait::SendBlockAnswer, true, 1},
+      {Wait::SendEotAnswer, true, 3}, {Wait::ReceiveHandshake, false, 0},
       {Wait::ReceiveBlock, false, 1},
   };
   testing::TempDirectory folder;
@@ -87,8 +87,8 @@ TEST(TransferWithStop, AStopEndsTheWaitInProgressAtOnce) {
     ProgressLog::Reset();
     const std::string name = folder.File("stop.bin");
     if (c.send) testing::WriteWholeFile(name, content);
-    EXPECT_EQ(TRANSFER_WITH_STOP(name.c_str(), port.id(), c.send ? 1 : 0, 0,
-                                 ProgressLog::Callback, Escape::StopQuery),
+    EXPECT_EQ(TRANSFER_WITH_STOP(name.c_str(), port.id(), c.send ? 1 : 0, 0, ProgressLog::Callback,
+                                 Escape::StopQuery),
               PAKETO_STOPPED);
     ASSERT_TRUE(Escape::pressed);
     // No poll after the press: the wait ended at once, and no wait timed out before it.

@@ -42,7 +42,9 @@ ReceiverPeer::ReceiverPeer(FakePort& port, bool crc) : port_(port), crc_(crc) {
   port_.onWrite = [this](const Bytes& chunk) { OnChunk(chunk); };
 }
 
-void ReceiverPeer::Start() { port_.Queue(crc_ ? kC : kNak); }
+void ReceiverPeer::Start() {
+  port_.Queue(crc_ ? kC : kNak);
+}
 
 void ReceiverPeer::OnChunk(const Bytes& written) {
   // A block comes in one write, SOH first; the body is what follows the SOH.
@@ -74,7 +76,8 @@ void ReceiverPeer::OnChunk(const Bytes& written) {
     return;
   }
   const auto bodyEnd = chunk.begin() + std::min<std::ptrdiff_t>(std::ssize(chunk), 130);
-  Bytes expected = Frame(static_cast<uint32_t>(accepted_ + 1), Bytes(chunk.begin() + 2, bodyEnd), crc_);
+  Bytes expected =
+      Frame(static_cast<uint32_t>(accepted_ + 1), Bytes(chunk.begin() + 2, bodyEnd), crc_);
   bool good = chunk.size() == expected.size() - 1 &&
               std::equal(chunk.begin(), chunk.end(), expected.begin() + 1);
   if (good) {

@@ -34,22 +34,23 @@ DirectoryDialog::DirectoryDialog(DirectoryCollection& directory, SessionState& s
       lines_(directory) {
   setObjectName(QStringLiteral("DIRECTORY"));
   Place(new QLabel(QString::fromUtf8(kHeader), this), 8, 5, 264, 10);
-  list_ = Place(new DirectoryListBox(this, {[this] { EditEntry(true); },
-                                            [this] { DeleteSelected(); }}),
-                8, 17, 264, 120, kListId);
+  list_ =
+      Place(new DirectoryListBox(this, {[this] { EditEntry(true); }, [this] { DeleteSelected(); }}),
+            8, 17, 264, 120, kListId);
   Place(new ShadeLine(this, ShadeLine::Direction::Horizontal), 0, 141, kWidth, 2, kLineId);
 
   OkButton* ok = AddOkButton(12, kButtonY, 44, kButtonHeight);
   disconnect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(ok, &QPushButton::clicked, this, [this] { RebuildDirectory(); });
-  edit_ = Place(new QPushButton(QStringLiteral("Editieren"), this), 80, kButtonY, 56,
-                kButtonHeight, kEditId);
+  edit_ = Place(new QPushButton(QStringLiteral("Editieren"), this), 80, kButtonY, 56, kButtonHeight,
+                kEditId);
   connect(edit_, &QPushButton::clicked, this, [this] { EditEntry(false); });
   dial_ = Place(new QPushButton(QString::fromUtf8("Wählen"), this), 148, kButtonY, 56,
                 kButtonHeight, kDialId);
   connect(dial_, &QPushButton::clicked, this, [this] { DialEntry(); });
   AddCancelButton(224, kButtonY, 44, kButtonHeight);
-  for (QPushButton* button : {edit_, dial_}) button->setFont(SansSerifFontOfHeight(kButtonFontHeight));
+  for (QPushButton* button : {edit_, dial_})
+    button->setFont(SansSerifFontOfHeight(kButtonFontHeight));
   ok->setDefault(false);
   dial_->setDefault(true);
 

@@ -27,8 +27,7 @@ class DirectoryDialog final : public KorvaneDialog {
   static constexpr int kEditId = 200;
   static constexpr int kDialId = 201;
   // The header over the list.
-  static constexpr const char* kHeader =
-      "  Name                Telefonnummer         Skript";
+  static constexpr const char* kHeader = "  Name                Telefonnummer         Skript";
   // The message for a number longer than a dial takes (caption "Fehler", stop icon).
   static constexpr const char* kNumberTooLong = "Die Telefonnummer ist zu lang!";
   // Where "Eintrag" opens, in dialog units from this dialog's top-left corner.

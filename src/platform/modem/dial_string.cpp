@@ -99,8 +99,7 @@ std::optional<DialTarget> ParseAddress(std::string_view text) {
       port = text.substr(colon + 1);
       if (port.empty()) return std::nullopt;
     }
-    if (host.empty() || !std::all_of(host.begin(), host.end(), IsHostNameChar))
-      return std::nullopt;
+    if (host.empty() || !std::all_of(host.begin(), host.end(), IsHostNameChar)) return std::nullopt;
   }
   target.host = std::string(host);
   target.port = kTelnetPort;

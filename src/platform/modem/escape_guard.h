@@ -29,9 +29,9 @@ class EscapeGuard {
   std::optional<Millis> Deadline() const;
 
  private:
-  Millis last_ = 0;       // when the last byte was sent
-  int count_ = 0;         // escape characters in a row that still count
-  uint32_t guard_ = 0;    // the guard time of the sequence under way
+  Millis last_ = 0;     // when the last byte was sent
+  int count_ = 0;       // escape characters in a row that still count
+  uint32_t guard_ = 0;  // the guard time of the sequence under way
 };
 
 }  // namespace korvane

@@ -13,7 +13,9 @@ constexpr HayesModem::Millis kMillisPerSecond = 1000;
 constexpr int kMaxRegisterValue = 255;
 constexpr int kRegisterDigits = 3;
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
 // Reads the decimal number at line[i], moving i past it; 0 when there is none. Values are
 // capped far above anything a command takes, so a long run of digits cannot overflow.
@@ -36,15 +38,33 @@ std::string ThreeDigits(int value) {
 // Commands a real modem takes that mean nothing here (speaker, result set, flow control, ...).
 bool IsIgnoredCommand(char c) {
   switch (c) {
-    case 'B': case 'C': case 'L': case 'M': case 'N': case 'W': case 'X': case 'Y': return true;
-    default: return false;
+    case 'B':
+    case 'C':
+    case 'L':
+    case 'M':
+    case 'N':
+    case 'W':
+    case 'X':
+    case 'Y':
+      return true;
+    default:
+      return false;
   }
 }
 
 bool IsIgnoredAmpersandCommand(char c) {
   switch (c) {
-    case 'C': case 'D': case 'K': case 'Q': case 'S': case 'V': case 'W': case 'Y': return true;
-    default: return false;
+    case 'C':
+    case 'D':
+    case 'K':
+    case 'Q':
+    case 'S':
+    case 'V':
+    case 'W':
+    case 'Y':
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -58,13 +78,17 @@ ResultStyle HayesModem::Style() const {
                      registers_[SRegisters::kLineFeedChar]};
 }
 
-void HayesModem::Answer(ModemResult result) { output_ += FrameResult(result, rate_, Style()); }
+void HayesModem::Answer(ModemResult result) {
+  output_ += FrameResult(result, rate_, Style());
+}
 
 void HayesModem::Information(const std::string& text) {
   output_ += FrameInformation(text, Style());
 }
 
-std::string HayesModem::TakeOutput() { return std::exchange(output_, std::string()); }
+std::string HayesModem::TakeOutput() {
+  return std::exchange(output_, std::string());
+}
 
 void HayesModem::ResetSettings() {
   registers_.Reset();
@@ -86,8 +110,7 @@ void HayesModem::FromTerminal(const uint8_t* bytes, size_t n, Millis now) {
     switch (mode_) {
       case Mode::Online: {
         link_.SendRemote(&b, 1);
-        guard_.Sent(b, registers_[SRegisters::kEscapeChar], registers_.GuardMilliseconds(),
-                    now);
+        guard_.Sent(b, registers_[SRegisters::kEscapeChar], registers_.GuardMilliseconds(), now);
         break;
       }
       case Mode::Dialling:
@@ -232,8 +255,7 @@ std::optional<ModemResult> HayesModem::Run(const std::string& line, Millis now) 
   return ModemResult::Ok;
 }
 
-void HayesModem::Dial(const std::string& afterD, Millis now,
-                      std::optional<ModemResult>& result) {
+void HayesModem::Dial(const std::string& afterD, Millis now, std::optional<ModemResult>& result) {
   const std::string text = DialText(afterD);
   if (mode_ != Mode::Command || text.empty()) {
     result = ModemResult::Error;
@@ -276,10 +298,18 @@ void HayesModem::DialEnded(DialOutcome outcome, Millis now) {
       guard_.Restart(now);
       Answer(ModemResult::Connect);
       break;
-    case DialOutcome::Refused: Answer(ModemResult::Busy); break;
-    case DialOutcome::NotFound: Answer(ModemResult::NoDialtone); break;
-    case DialOutcome::TimedOut: Answer(ModemResult::NoAnswer); break;
-    case DialOutcome::Failed: Answer(ModemResult::NoCarrier); break;
+    case DialOutcome::Refused:
+      Answer(ModemResult::Busy);
+      break;
+    case DialOutcome::NotFound:
+      Answer(ModemResult::NoDialtone);
+      break;
+    case DialOutcome::TimedOut:
+      Answer(ModemResult::NoAnswer);
+      break;
+    case DialOutcome::Failed:
+      Answer(ModemResult::NoCarrier);
+      break;
   }
 }
 

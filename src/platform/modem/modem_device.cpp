@@ -168,10 +168,20 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
     if (closing_) return IE_BADID;
     const Watch before = Watched();
     switch (fn) {
-      case CLRDTR: modem_.SetDtr(false); break;
-      case SETDTR: modem_.SetDtr(true); break;
-      case SETRTS: case CLRRTS: case SETXOFF: case SETXON: case RESETDEV: break;
-      default: return -1;
+      case CLRDTR:
+        modem_.SetDtr(false);
+        break;
+      case SETDTR:
+        modem_.SetDtr(true);
+        break;
+      case SETRTS:
+      case CLRRTS:
+      case SETXOFF:
+      case SETXON:
+      case RESETDEV:
+        break;
+      default:
+        return -1;
     }
     WakeOnChange(before);
     Deliver();
@@ -425,8 +435,8 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
     const DialTarget target = *dialRequest_;
     dialRequest_.reset();
     const uint64_t generation = dialGeneration_;
-    const std::chrono::milliseconds limit(
-        modem_.Registers()[SRegisters::kCarrierWait] * int64_t{1000});
+    const std::chrono::milliseconds limit(modem_.Registers()[SRegisters::kCarrierWait] *
+                                          int64_t{1000});
     lock.unlock();
     auto stillWanted = [this, generation] {
       std::lock_guard guard(mutex_);
@@ -522,8 +532,8 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
   HayesModem modem_;
   ByteQueue inbound_;  // from the remote side, waiting for room or for its paced time
   const size_t txLimit_;
-  ByteQueue tx_;       // for the socket, already escaped
-  ByteQueue upload_;   // from the program while paced, waiting for its time on the line
+  ByteQueue tx_;      // for the socket, already escaped
+  ByteQueue upload_;  // from the program while paced, waiting for its time on the line
   const bool pace_;
   EventFd wake_;
   std::optional<DialTarget> dialRequest_;

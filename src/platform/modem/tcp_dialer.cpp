@@ -52,8 +52,8 @@ Attempt ConnectOne(const addrinfo& address, SteadyClock::time_point until, int w
       if (!stillWanted()) return fail(Attempt::GivenUp);
       const auto now = SteadyClock::now();
       if (now >= until) return fail(Attempt::Unreachable);
-      const auto step = std::min<milliseconds>(
-          kAskEvery, std::chrono::ceil<milliseconds>(until - now));
+      const auto step =
+          std::min<milliseconds>(kAskEvery, std::chrono::ceil<milliseconds>(until - now));
       pollfd p[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
       const int ready = ::poll(p, 2, static_cast<int>(step.count()));
       if (ready < 0 && errno != EINTR) return fail(Attempt::Unreachable);
@@ -102,11 +102,17 @@ DialResult DialTcp(const DialTarget& target, milliseconds limit, int wake,
     const auto share = (deadline - now) / static_cast<int>(addresses.size() - i);
     int fd = -1;
     switch (ConnectOne(*addresses[i], now + share, wake, stillWanted, fd)) {
-      case Attempt::Connected: return {DialOutcome::Connected, fd};
-      case Attempt::Refused: refused = true; break;
-      case Attempt::Unreachable: break;
-      case Attempt::GivenUp: return {};
-      case Attempt::NoSocket: return {DialOutcome::NotFound};
+      case Attempt::Connected:
+        return {DialOutcome::Connected, fd};
+      case Attempt::Refused:
+        refused = true;
+        break;
+      case Attempt::Unreachable:
+        break;
+      case Attempt::GivenUp:
+        return {};
+      case Attempt::NoSocket:
+        return {DialOutcome::NotFound};
     }
   }
   if (refused) return {DialOutcome::Refused};

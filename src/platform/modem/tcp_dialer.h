@@ -22,10 +22,10 @@ struct DialResult {
 
 // Connects to `target` within `limit`. NotFound when the dial cannot start here: the name is
 // unknown or cannot be looked up, or no socket can be made (no descriptor, no memory left), so
-// the modem answers NO DIALTONE at once instead of a misleading NO CARRIER. `wake` is a descriptor that becomes readable when
-// `stillWanted` should be asked again (it is asked at least every 100 ms as well); once it
-// answers false the attempt ends with Failed and no socket. The name resolution itself cannot
-// be interrupted: it ends within the resolver's own time-outs.
+// the modem answers NO DIALTONE at once instead of a misleading NO CARRIER. `wake` is a descriptor
+// that becomes readable when `stillWanted` should be asked again (it is asked at least every 100 ms
+// as well); once it answers false the attempt ends with Failed and no socket. The name resolution
+// itself cannot be interrupted: it ends within the resolver's own time-outs.
 DialResult DialTcp(const DialTarget& target, std::chrono::milliseconds limit, int wake,
                    const std::function<bool()>& stillWanted);
 

@@ -126,9 +126,14 @@ void TelnetCodec::Enable(State& state, bool accept, uint8_t yes, uint8_t no, uin
         Refuse(no, option, reply);
       }
       break;
-    case State::WantYes: state = State::Yes; break;
-    case State::WantNo: state = State::No; break;
-    case State::Yes: break;
+    case State::WantYes:
+      state = State::Yes;
+      break;
+    case State::WantNo:
+      state = State::No;
+      break;
+    case State::Yes:
+      break;
   }
 }
 
@@ -147,10 +152,17 @@ void TelnetCodec::Request(uint8_t verb, uint8_t option, std::vector<uint8_t>& re
       if (option == kWindowSize && !wasOn && SendsWindowSize()) SendWindowSize(reply);
       break;
     }
-    case kDont: Disable(us_[option], kWont, option, reply); break;
-    case kWill: Enable(him_[option], WeAcceptFromServer(option), kDo, kDont, option, reply); break;
-    case kWont: Disable(him_[option], kDont, option, reply); break;
-    default: break;
+    case kDont:
+      Disable(us_[option], kWont, option, reply);
+      break;
+    case kWill:
+      Enable(him_[option], WeAcceptFromServer(option), kDo, kDont, option, reply);
+      break;
+    case kWont:
+      Disable(him_[option], kDont, option, reply);
+      break;
+    default:
+      break;
   }
 }
 
@@ -160,8 +172,8 @@ void TelnetCodec::TakeSubByte(uint8_t b) {
 }
 
 void TelnetCodec::EndSub(std::vector<uint8_t>& reply) {
-  if (subLength_ == subHead_.size() && subHead_[0] == kTerminalType &&
-      subHead_[1] == kTypeSend && us_[kTerminalType] == State::Yes)
+  if (subLength_ == subHead_.size() && subHead_[0] == kTerminalType && subHead_[1] == kTypeSend &&
+      us_[kTerminalType] == State::Yes)
     SendTerminalType(reply);
   subLength_ = 0;
 }

@@ -33,7 +33,10 @@ void BoxedRect(QPainter& painter, const QRect& outer, int border) {
 }  // namespace
 
 WorkSpaceWindow::WorkSpaceWindow(QWidget* parent, Role role)
-    : QWidget(parent), role_(role), pointer_(pictures::Load("POINTTO")), value_font_(SansSerifFont(kValueFontPixels)) {
+    : QWidget(parent),
+      role_(role),
+      pointer_(pictures::Load("POINTTO")),
+      value_font_(SansSerifFont(kValueFontPixels)) {
   setObjectName(QStringLiteral("WorkSpaceWindow"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);

@@ -59,8 +59,8 @@ struct TransferCommandLinks {
   SessionState& session;   // TransferActive, the port id
   MainWindowState& state;  // CancelRequested; a running upload keeps a transfer away
   MenuState& menu;
-  MainWindowNotices& notices;          // XferInfo and ShowResult, sent at once
-  UserQuestions& questions;            // the file dialog and the overwrite question
+  MainWindowNotices& notices;           // XferInfo and ShowResult, sent at once
+  UserQuestions& questions;             // the file dialog and the overwrite question
   std::function<void()> focusTerminal;  // gives the keyboard focus to the terminal window
   TransferCall transfer = CallTransferLibrary;
   std::function<bool(int16_t port)> carriesBinary = LineCarriesBinary;

@@ -19,8 +19,7 @@ TransferProgressRoute::~TransferProgressRoute() {
 }
 
 bool TransferProgressRoute::Report(int16_t progress) {
-  return current_route != nullptr && current_route->receiver_ &&
-         current_route->receiver_(progress);
+  return current_route != nullptr && current_route->receiver_ && current_route->receiver_(progress);
 }
 
 bool TransferProgressRoute::StopRequested() {

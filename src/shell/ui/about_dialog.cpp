@@ -18,8 +18,8 @@ AboutDialog::AboutDialog(QWidget* parent)
     : KorvaneDialog(QString::fromUtf8("Info über Korvane"), 138, 216, parent) {
   setObjectName(QStringLiteral("ABOUTDLG"));
   Place(new ShadeFrame(this), 5, 2, 129, 142, 102);
-  auto* picture = Place(new PictureButton(this, pictures::Load("1234", kPictureSize)), 8, 5, 124,
-                        138, 234);
+  auto* picture =
+      Place(new PictureButton(this, pictures::Load("1234", kPictureSize)), 8, 5, 124, 138, 234);
   picture->setFocusPolicy(Qt::NoFocus);
   Place(new ShadeFrame(this), 5, 147, 129, 31);
   credits_ = Place(new QLabel(AboutCredits(), this), 20, 150, 112, 26, 101);

@@ -29,7 +29,8 @@ IndicatorColumn::IndicatorColumn(SessionState& session, Clock& clock,
   setObjectName(QStringLiteral("IndicatorColumn"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
-  for (const char* name : kPictureNames) pictures_[QString::fromLatin1(name)] = pictures::Load(name);
+  for (const char* name : kPictureNames)
+    pictures_[QString::fromLatin1(name)] = pictures::Load(name);
 }
 
 void IndicatorColumn::Place(const MainLayout& layout) {

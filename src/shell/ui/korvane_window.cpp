@@ -93,7 +93,8 @@ KorvaneWindow::KorvaneWindow(Links links)
   scroll_bar_ = new TerminalScrollBar(client_);
   scroll_bar_->setGeometry(ToQRect(kInitialScrollBarRect));
   strip_ = new StatusStrip(session_, state_.Capture, client_);
-  indicators_ = new IndicatorColumn(session_, clock_, [this] { OnHookClicked(); }, client_);
+  indicators_ = new IndicatorColumn(
+      session_, clock_, [this] { OnHookClicked(); }, client_);
 
   menu_state_.ShowInitial();
   LoadMainWindowState(files_, session_, *questions_, state_);

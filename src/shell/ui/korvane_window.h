@@ -7,8 +7,8 @@
 // Life: construction reads the profile and the phone directory (MainWindowState); SetUp()
 // (once the window exists) creates the terminal window, which opens the port, the script
 // runner and the commands, and sends the modem init string; the close query refuses while a
-// connection, an upload or a transfer runs; the destructor writes the profile and the phone directory and
-// closes the capture file before the child windows go.
+// connection, an upload or a transfer runs; the destructor writes the profile and the phone
+// directory and closes the capture file before the child windows go.
 #pragma once
 
 #include <QMainWindow>
@@ -59,9 +59,9 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   // What the window works with. The session and the clock must outlive the window.
   struct Links {
     SessionState& session;
-    Clock& clock;                         // what the hang-up and the connection flash wait on
-    MainWindowFiles files;                // the program directory and the profile
-    UserQuestions* questions = nullptr;   // null: the program's own dialogs, owned by the window
+    Clock& clock;                        // what the hang-up and the connection flash wait on
+    MainWindowFiles files;               // the program directory and the profile
+    UserQuestions* questions = nullptr;  // null: the program's own dialogs, owned by the window
     SerialLink::PortOpener opener = &OpenComm;  // how the terminal window opens its port
     // Command 1's window and the running script's window (shell/ui/script_windows.h makes
     // the real ones); empty: none.

@@ -54,7 +54,11 @@ bool SignalEnding::eventFilter(QObject* watched, QEvent* event) {
       // After the show, inside the dialog's own loop, so that loop ends with the answer.
       QPointer<QDialog> guarded(dialog);
       QMetaObject::invokeMethod(
-          this, [guarded] { if (guarded) CloseForEnding(*guarded); }, Qt::QueuedConnection);
+          this,
+          [guarded] {
+            if (guarded) CloseForEnding(*guarded);
+          },
+          Qt::QueuedConnection);
     }
   }
   return QObject::eventFilter(watched, event);

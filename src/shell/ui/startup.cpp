@@ -1,14 +1,14 @@
 #include "shell/ui/startup.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QLabel>
+#include <QScreen>
 #include <QWindow>
 #include <cstdio>
 
 #include "pictures.h"
-#include "platform/message_pump.h"
 #include "platform/comm_configuration.h"
+#include "platform/message_pump.h"
 #include "session/session_state.h"
 #include "shell/ending_signals.h"
 #include "shell/single_instance.h"
@@ -115,8 +115,9 @@ int RunKorvane(int argc, char** argv) {
     // The main window has had its questions answered when it closes: the loop ends without
     // QApplication::quit, which would close every window once more and let the script editor
     // ask again, after the main window had gone.
-    QObject::connect(main, &KorvaneWindow::Closed, &app, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        main, &KorvaneWindow::Closed, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
 
     // An end asked for while the start still runs leaves the set-up or the event loop
     // unstarted; the window is then destroyed in order as at every end.

@@ -83,8 +83,8 @@ StatusStrip::Fields StatusStrip::CurrentFields() const {
   }
   if (layout.scriptFieldShown) fields.script = FromAnsi(ScriptFieldText(session_, measure));
   if (layout.statusFieldShown) {
-    fields.status = FromAnsi(transfer_status_ ? *transfer_status_
-                                              : StatusFieldText(session_, ShowHint{}));
+    fields.status =
+        FromAnsi(transfer_status_ ? *transfer_status_ : StatusFieldText(session_, ShowHint{}));
   }
   return fields;
 }

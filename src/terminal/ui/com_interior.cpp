@@ -110,8 +110,7 @@ void ComInterior::PaceTicks(const TerminalSession::PollPace& pace) {
     watched_port_ = pace.port;
     if (pace.wakeHandle >= 0) {
       input_watch_ = std::make_unique<QSocketNotifier>(pace.wakeHandle, QSocketNotifier::Read);
-      connect(input_watch_.get(), &QSocketNotifier::activated, this,
-              &ComInterior::OnInputArrived);
+      connect(input_watch_.get(), &QSocketNotifier::activated, this, &ComInterior::OnInputArrived);
     }
   }
   if (input_watch_) input_watch_->setEnabled(!pace.busy);
@@ -185,8 +184,8 @@ void ComInterior::paintEvent(QPaintEvent* event) {
     std::vector<QRect> selected;
     int from = -1;
     for (int column = 0; column <= static_cast<int>(line.size()); ++column) {
-      const bool inside = column < static_cast<int>(line.size()) &&
-                          selection_.Contains(textRow, column);
+      const bool inside =
+          column < static_cast<int>(line.size()) && selection_.Contains(textRow, column);
       if (inside && from < 0) from = column;
       if (!inside && from >= 0) {
         selected.emplace_back(from * advance_, row.y, (column - from) * advance_, rowHeight);
@@ -273,8 +272,7 @@ std::string ComInterior::SelectedText() const {
 void ComInterior::CopySelection() {
   selection_.ForgetRowsBefore(OldestTextRow());
   if (selection_.Empty()) return;
-  QApplication::clipboard()->setText(QString::fromStdString(SelectedText()),
-                                     QClipboard::Clipboard);
+  QApplication::clipboard()->setText(QString::fromStdString(SelectedText()), QClipboard::Clipboard);
 }
 
 void ComInterior::Paste(QClipboard::Mode mode) {

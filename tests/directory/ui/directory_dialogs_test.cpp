@@ -133,8 +133,8 @@ TEST_F(DirectoryDialogTest, InsertKeyAddsInFrontOfTheSelectedLineOrAtTheTop) {
   EXPECT_EQ(dialog.List()->count(), 5);
 
   dialog.RebuildDirectory();
-  EXPECT_EQ(Names(directory_), (std::vector<std::string>{"Oben", "Box", "Neu", "Zweite",
-                                                          "Mailbox Hamburg-Nord"}));
+  EXPECT_EQ(Names(directory_),
+            (std::vector<std::string>{"Oben", "Box", "Neu", "Zweite", "Mailbox Hamburg-Nord"}));
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
@@ -176,8 +176,8 @@ TEST_F(DirectoryDialogTest, EditReplacesTheSelectedLineAndKeepsAnUntouchedLongEn
 
   QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(Names(directory_), (std::vector<std::string>{"Box Neu", "Zweite",
-                                                          "Mailbox Hamburg-Nord"}));
+  EXPECT_EQ(Names(directory_),
+            (std::vector<std::string>{"Box Neu", "Zweite", "Mailbox Hamburg-Nord"}));
   EXPECT_EQ(directory_.At(0).Phone(), OwnedText("0309999"));
   EXPECT_FALSE(dialog.DialRequested());
 }

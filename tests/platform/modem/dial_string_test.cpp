@@ -1,11 +1,11 @@
 // Dial texts: modifiers, number keys, addresses and the number book.
 
+#include "platform/modem/dial_string.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "platform/modem/dial_string.h"
 
 namespace korvane {
 namespace {

@@ -1,14 +1,14 @@
 // The built-in modem's command side with a recording link and a clock moved by hand: what a
 // command line answers, the modes, the dial's outcomes and the escape's guard times.
 
+#include "platform/modem/hayes_modem.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/modem/hayes_modem.h"
 
 namespace korvane {
 namespace {
@@ -31,13 +31,14 @@ class RecordingLink final : public ModemLink {
 class HayesModemTest : public ::testing::Test {
  protected:
   HayesModemTest()
-      : modem_(link_,
-               [this](const std::string& key) -> std::optional<std::string> {
-                 auto it = book_.find(key);
-                 if (it == book_.end()) return std::nullopt;
-                 return it->second;
-               },
-               "Test modem") {}
+      : modem_(
+            link_,
+            [this](const std::string& key) -> std::optional<std::string> {
+              auto it = book_.find(key);
+              if (it == book_.end()) return std::nullopt;
+              return it->second;
+            },
+            "Test modem") {}
 
   // Types `text` at the current time and returns what the modem answered.
   std::string Type(const std::string& text) {
@@ -208,8 +209,8 @@ TEST_F(HayesModemTest, NumericConnectCodesFollowTheRate) {
     uint32_t rate;
     const char* answer;
   };
-  for (const Case& c : {Case{300, "1\r"}, Case{1200, "5\r"}, Case{2400, "10\r"},
-                        Case{9600, "12\r"}, Case{115200, "19\r"}, Case{600, "1\r"}}) {
+  for (const Case& c : {Case{300, "1\r"}, Case{1200, "5\r"}, Case{2400, "10\r"}, Case{9600, "12\r"},
+                        Case{115200, "19\r"}, Case{600, "1\r"}}) {
     RecordingLink link;
     HayesModem modem(link, {}, "");
     modem.SetRate(c.rate);
@@ -283,7 +284,7 @@ TEST_F(HayesModemTest, EscapeNeedsTheGuardTimeBeforeAndAfter) {
 TEST_F(HayesModemTest, EscapeOnlyWithItsGuardTimes) {
   struct Case {
     const char* what;
-    const char* setup;  // typed before the dial
+    const char* setup;                                              // typed before the dial
     std::vector<std::pair<HayesModem::Millis, std::string>> steps;  // wait, then type
     bool escapes;
   };

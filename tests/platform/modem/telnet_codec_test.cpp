@@ -1,20 +1,20 @@
 // The telnet codec: escaping both ways, the answers to the server's option requests, CR NUL,
 // the terminal's options, the Synch, and what a hostile server can and cannot make it do.
 
+#include "platform/modem/telnet_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/modem/telnet_codec.h"
-
 namespace korvane {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr uint8_t IAC = TelnetCodec::kIac, WILL = TelnetCodec::kWill,
-                  WONT = TelnetCodec::kWont, DO = TelnetCodec::kDo, DONT = TelnetCodec::kDont,
-                  SB = TelnetCodec::kSb, SE = TelnetCodec::kSe, DM = TelnetCodec::kDataMark;
+constexpr uint8_t IAC = TelnetCodec::kIac, WILL = TelnetCodec::kWill, WONT = TelnetCodec::kWont,
+                  DO = TelnetCodec::kDo, DONT = TelnetCodec::kDont, SB = TelnetCodec::kSb,
+                  SE = TelnetCodec::kSe, DM = TelnetCodec::kDataMark;
 constexpr uint8_t BINARY = 0, ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 
 struct Received {
@@ -48,7 +48,8 @@ TEST(TelnetCodecTest, AnswersToTheServer) {
   };
   const Case cases[] = {
       // Acknowledgements of what we asked for are not answered again (no loop).
-      {"our requests agreed", {IAC, DO, BINARY, IAC, WILL, BINARY, IAC, DO, SGA, IAC, WILL, SGA},
+      {"our requests agreed",
+       {IAC, DO, BINARY, IAC, WILL, BINARY, IAC, DO, SGA, IAC, WILL, SGA},
        {}},
       {"ECHO accepted", {IAC, WILL, ECHO}, {IAC, DO, ECHO}},
       {"ECHO asked of us", {IAC, DO, ECHO}, {IAC, WONT, ECHO}},
@@ -94,7 +95,8 @@ TEST(TelnetCodecTest, EscapingBothWays) {
   TelnetCodec codec;
   codec.Start();
   Receive(codec, {IAC, DO, BINARY, IAC, WILL, BINARY});
-  EXPECT_EQ(Send(codec, {1, IAC, 2, IAC, IAC, '\r', 0}), (Bytes{1, IAC, IAC, 2, IAC, IAC, IAC, IAC, '\r', 0}));
+  EXPECT_EQ(Send(codec, {1, IAC, 2, IAC, IAC, '\r', 0}),
+            (Bytes{1, IAC, IAC, 2, IAC, IAC, IAC, IAC, '\r', 0}));
   EXPECT_EQ(Receive(codec, {1, IAC, IAC, 2, '\r', 0, 3}).data, (Bytes{1, IAC, 2, '\r', 0, 3}))
       << "in binary mode CR NUL is data";
   // An escape cut between two reads is still one byte.
@@ -128,8 +130,8 @@ TEST(TelnetCodecTest, AnOptionStormGetsABoundedAnswer) {
   Bytes storm;
   for (int i = 0; i < 10000; ++i) {
     const uint8_t option = static_cast<uint8_t>(i % 256);
-    storm.insert(storm.end(), {IAC, DO, option, IAC, WILL, option, IAC, DONT, option,
-                               IAC, WONT, option});
+    storm.insert(storm.end(),
+                 {IAC, DO, option, IAC, WILL, option, IAC, DONT, option, IAC, WONT, option});
   }
   Received r = Receive(codec, storm);
   // A refused option is refused at most kRefusalLimit times each way; the accepted ones are
@@ -165,7 +167,9 @@ TEST(TelnetCodecTest, AKnownTerminalAnswersTypeAndWindowSize) {
        Joined({{IAC, DO, TTYPE}, kSend, kSend}),
        Joined({{IAC, WILL, TTYPE}, TypeIs("ANSI"), TypeIs("ANSI")})},
       {"type asked for before it was agreed", kSend, {}},
-      {"a sub-negotiation cut short is no request", {IAC, DO, TTYPE, IAC, SB, TTYPE, IAC, SE}, {IAC, WILL, TTYPE}},
+      {"a sub-negotiation cut short is no request",
+       {IAC, DO, TTYPE, IAC, SB, TTYPE, IAC, SE},
+       {IAC, WILL, TTYPE}},
       // We offered NAWS at the start: the server's DO agrees, and the size follows at once.
       {"window size agreed", {IAC, DO, NAWS}, kSize80x25},
       {"window size taken back and asked again",

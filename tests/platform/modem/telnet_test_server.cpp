@@ -17,7 +17,9 @@ constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 
                   SE = 240;
 constexpr uint8_t BINARY = 0, ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 
-void NonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void NonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 }  // namespace
 
@@ -86,8 +88,8 @@ void TelnetTestServer::Serve() {
         state_ = 0;
         ++connections_;
         if (kind_ == Kind::Telnet) {
-          const uint8_t offers[] = {IAC, DO, BINARY, IAC, WILL, BINARY, IAC, WILL, SGA,
-                                    IAC, WILL, ECHO, IAC, DO, TTYPE, IAC, DO, NAWS};
+          const uint8_t offers[] = {IAC, DO,   BINARY, IAC, WILL, BINARY, IAC, WILL, SGA,
+                                    IAC, WILL, ECHO,   IAC, DO,   TTYPE,  IAC, DO,   NAWS};
           SendRaw(offers, sizeof offers, false);
         }
         NonBlocking(client_);
@@ -178,8 +180,7 @@ void TelnetTestServer::SendRaw(const uint8_t* bytes, size_t n, bool escape) {
   std::vector<uint8_t> out;
   for (size_t i = 0; i < n; ++i) {
     out.push_back(bytes[i]);
-    if (escape && kind_ == Kind::Telnet && bytes[i] == IAC)
-      out.push_back(IAC);
+    if (escape && kind_ == Kind::Telnet && bytes[i] == IAC) out.push_back(IAC);
   }
   size_t done = 0;
   while (done < out.size() && client_ >= 0) {
@@ -261,8 +262,7 @@ size_t TelnetTestServer::Flood(size_t total, int ms) {
   return sent;
 }
 
-void TelnetTestServer::RunBehind(const std::vector<std::string>& argv,
-                                 const std::string& folder) {
+void TelnetTestServer::RunBehind(const std::vector<std::string>& argv, const std::string& folder) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
   program_ = std::make_unique<LrzszProcess>(argv, pair[1], folder);

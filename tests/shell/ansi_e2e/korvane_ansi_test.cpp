@@ -12,9 +12,6 @@
 //
 // Usage: korvane_ansi_test <path of korvane> [leak suppressions]
 // (with DISPLAY set, for example by xvfb-run).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +30,10 @@
 #include "support/e2e/started_program.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 

@@ -104,9 +104,9 @@ TEST_F(CaptureCommandsTest, AFileThatCannotBeCreatedIsToldAndCaptureStaysOff) {
   EXPECT_EQ(menu.Checked(Command::Capture), false);
   using Message = testing::ScriptedQuestions::Message;
   EXPECT_EQ(questions.Messages(),
-            (std::vector<Message>{{"Protokoll-Datei kann nicht angelegt werden: " +
-                                       dir.File("missing/a.log"),
-                                   "Fehler", 16, true}}));
+            (std::vector<Message>{
+                {"Protokoll-Datei kann nicht angelegt werden: " + dir.File("missing/a.log"),
+                 "Fehler", 16, true}}));
 }
 
 TEST_F(CaptureCommandsTest, LocalEchoSwitchesWithItsCheckMark) {

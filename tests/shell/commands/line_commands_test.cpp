@@ -128,8 +128,7 @@ TEST_F(LineCommandsTest, HangUpWithoutConnectionUsesTheGuardTime) {
   EXPECT_TRUE(session.Dialling);  // left as it was
   EXPECT_TRUE(session.ScriptDone);
   EXPECT_TRUE(session.StepDone);
-  EXPECT_EQ(notices.Sent(),
-            (std::vector<Notice>{ShowHook{}, ShowStatus{}, ShowHint{}}));
+  EXPECT_EQ(notices.Sent(), (std::vector<Notice>{ShowHook{}, ShowStatus{}, ShowHint{}}));
   EXPECT_EQ(menu.Enabled(Command::HangUp), false);
 }
 
@@ -205,4 +204,3 @@ TEST_F(LineCommandsTest, HangUpEndsTheScriptThroughTheRunner) {
 
 }  // namespace
 }  // namespace korvane
-

@@ -111,8 +111,8 @@ TEST_F(TextUploadTest, LineFeedsBecomePausesBetweenTheTextAndItsCarriageReturn) 
   EXPECT_EQ(questions.FileMasks(), std::vector<std::string>{"*.*"});
   EXPECT_EQ(port.Bytes(), "ab\rcd\r");
   // Each pause is more than 100 ms and comes after the line's letters, before its CR.
-  const std::vector<QueuedTyping::Typed> expected = {
-      {'a', 0}, {'b', 0}, {'\r', 101}, {'c', 101}, {'d', 101}, {'\r', 202}};
+  const std::vector<QueuedTyping::Typed> expected = {{'a', 0},   {'b', 0},   {'\r', 101},
+                                                     {'c', 101}, {'d', 101}, {'\r', 202}};
   EXPECT_EQ(typing.typed, expected);
   EXPECT_EQ(state.UploadFileName, dir.File("text.txt"));
   EXPECT_FALSE(state.UploadRunning);
@@ -126,7 +126,11 @@ TEST_F(TextUploadTest, WhatIsSent) {
     std::string sent;
   } cases[] = {
       {"line feeds only: no line ends, only pauses", "ab\ncd\n", "abcd"},
-      {"^Z ends the text", std::string("ab\x1A" "cd", 5), "ab"},
+      {"^Z ends the text",
+       std::string("ab\x1A"
+                   "cd",
+                   5),
+       "ab"},
       {"an empty file", "", ""},
       {"ANSI letters go out in the OEM set", "\xE4\xFC", "\x84\x81"},
   };
@@ -249,9 +253,8 @@ TEST_F(TextUploadTest, AReadErrorEndsTheUploadAndTellsTheUser) {
   upload.SendTextFile();
   EXPECT_TRUE(typing.typed.empty());
   EXPECT_FALSE(state.UploadRunning);
-  EXPECT_EQ(questions.Messages(),
-            (std::vector<Message>{{UploadReadFailedText("/proc/self/mem"), "Fehler",
-                                   MB_OK | MB_ICONHAND}}));
+  EXPECT_EQ(questions.Messages(), (std::vector<Message>{{UploadReadFailedText("/proc/self/mem"),
+                                                         "Fehler", MB_OK | MB_ICONHAND}}));
   EXPECT_EQ(menu.Enabled(Command::SendTextFile), true);
 }
 

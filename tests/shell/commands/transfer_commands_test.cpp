@@ -24,9 +24,9 @@ using testing::TempDirectory;
 using Message = testing::ScriptedQuestions::Message;
 
 // The items a sending job greys: the other sending jobs, the dials and the hang-up.
-constexpr Command kLineItems[] = {Command::SendTextFile, Command::XmodemSend,
-                                  Command::XmodemReceive, Command::Dial, Command::Directory,
-                                  Command::HangUp};
+constexpr Command kLineItems[] = {Command::SendTextFile,  Command::XmodemSend,
+                                  Command::XmodemReceive, Command::Dial,
+                                  Command::Directory,     Command::HangUp};
 
 // Commands 14 and 15 with a stand-in for the library: it records each call, reports the
 // progress values it is given through the callback (as the library would, stopping when the
@@ -95,11 +95,13 @@ class TransferCommandsTest : public ::testing::Test {
   int16_t result = PAKETO_SUCCESS;
   std::optional<bool> activeAtResult;
   std::vector<std::string> results;
-  TransferCommands commands{TransferCommandLinks{
-      session, state, menuState, notices, questions, [this] { ++focused; },
-      [this](const std::string& path, uint8_t port, bool send, TransferCallback callback,
-             TransferStopQuery stopQuery) { return Library(path, port, send, callback, stopQuery); },
-      [this](int16_t port) { return carriesBinary(port); }}};
+  TransferCommands commands{
+      TransferCommandLinks{session, state, menuState, notices, questions, [this] { ++focused; },
+                           [this](const std::string& path, uint8_t port, bool send,
+                                  TransferCallback callback, TransferStopQuery stopQuery) {
+                             return Library(path, port, send, callback, stopQuery);
+                           },
+                           [this](int16_t port) { return carriesBinary(port); }}};
   // What the line says of binary mode; a serial line carries every byte.
   std::function<bool(int16_t)> carriesBinary = [](int16_t) { return true; };
 };
@@ -134,8 +136,8 @@ TEST_F(TransferCommandsTest, ALineWithoutBinaryModeSaysSoUntilTheFirstBlock) {
   questions.QueueFile(dir.File("in.bin"));
   commands.RunTransfer(false);
   EXPECT_EQ(resultsAtCall, 1u) << "said before the transfer's first step";
-  EXPECT_EQ(Results(), (std::vector<std::string>{"Übertragung ohne Binärmodus",
-                                                 "Erfolgreich übertragen"}));
+  EXPECT_EQ(Results(),
+            (std::vector<std::string>{"Übertragung ohne Binärmodus", "Erfolgreich übertragen"}));
   EXPECT_EQ(ProgressShown(), (std::vector<uint16_t>{1, 2})) << "the handshake leaves it standing";
 
   // Once each transfer: the next one says it again.

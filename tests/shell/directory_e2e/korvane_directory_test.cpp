@@ -9,37 +9,36 @@
 // the dial command and the two answers byte for byte; the strip shows "CONNECT 2400", the
 // connection indicator flashes, the monitor "Skript" opens and closes, and the capture file
 // holds exactly the remote lines with CR LF. "Verbindung abbrechen" (Alt+h) then drops DTR,
-// which the emulator sees and hangs up on. The second entry's number is busy: the monitor closes, the
-// strip shows "BUSY" and nothing is captured. At the end KORVANE.STM holds both entries.
+// which the emulator sees and hangs up on. The second entry's number is busy: the monitor closes,
+// the strip shows "BUSY" and nothing is captured. At the end KORVANE.STM holds both entries.
 //
 // Usage: korvane_directory_test <korvane> <python> <hayes_modem.py> [leak suppressions]
 // (with DISPLAY set, for example by xvfb-run).
 // Qt and the program's headers before Xlib, whose macros (Bool, Status, None) would break them.
-#include <QGuiApplication>
-
-#include "directory/directory_file.h"
-#include "support/e2e/home_files.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <QGuiApplication>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "directory/directory_file.h"
 #include "support/e2e/checklist.h"
+#include "support/e2e/home_files.h"
 #include "support/e2e/modem_emulator.h"
 #include "support/e2e/phone_directory.h"
-#include "support/e2e/started_program.h"
-#include "support/e2e/strip_reader.h"
 #include "support/e2e/program_home.h"
 #include "support/e2e/program_menu.h"
+#include "support/e2e/started_program.h"
+#include "support/e2e/strip_reader.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -48,8 +47,8 @@ using e2e::FindWindow;
 using e2e::Focus;
 using e2e::OpenDirectory;
 using e2e::Sleep;
-using e2e::TapAndSettle;
 using e2e::StartedProgram;
+using e2e::TapAndSettle;
 using e2e::WaitFor;
 using e2e::XTest;
 using korvane::testing::TempDirectory;
@@ -99,10 +98,17 @@ Light ConnectionLight(Display* d, Window w) {
   for (int y = 0; y < 32 && light == Light::Unknown; ++y) {
     for (int x = 0; x < 32 && light == Light::Unknown; ++x) {
       switch (XGetPixel(image, x, y) & 0xFFFFFF) {
-        case 0xFFFF00: light = Light::Flash; break;
-        case 0x008000: light = Light::Connected; break;
-        case 0xFF0000: light = Light::NotConnected; break;
-        default: break;
+        case 0xFFFF00:
+          light = Light::Flash;
+          break;
+        case 0x008000:
+          light = Light::Connected;
+          break;
+        case 0xFF0000:
+          light = Light::NotConnected;
+          break;
+        default:
+          break;
       }
     }
   }
@@ -178,8 +184,7 @@ int main(int argc, char** argv) {
   Check(modem.Ok(), "the modem emulator runs");
   if (!modem.Ok()) return g_checks.Finish();
 
-  StartedProgram korvane(argv[1],
-                         place.Environment(modem.Device(), argc == 5 ? argv[4] : nullptr));
+  StartedProgram korvane(argv[1], place.Environment(modem.Device(), argc == 5 ? argv[4] : nullptr));
 
   Window main = 0;
   WaitFor([&] { return (main = FindWindow(display, "Korvane")) != 0; }, 15000);
@@ -202,9 +207,10 @@ int main(int argc, char** argv) {
   // The first entry (the second line) dialled with "Wählen", the default button.
   Check(e2e::DialEntry(display, xtest, directory, 1), "\"Wählen\" closes the directory");
   DialWatch call;
-  call.Until(display, main, [&] { return Exists(capture) && call.monitorClosed; }, 20000);
-  call.Until(display, main, [&] { return Events(events).find("login gast") != std::string::npos; },
-             5000);
+  call.Until(
+      display, main, [&] { return Exists(capture) && call.monitorClosed; }, 20000);
+  call.Until(
+      display, main, [&] { return Events(events).find("login gast") != std::string::npos; }, 5000);
   Check(call.monitorShown && call.monitorClosed, "the monitor \"Skript\" showed and closed");
   Check(call.flashed, "the connection indicator flashed");
   Check(call.last == Light::Connected, "the connection indicator shows the connection");
@@ -214,8 +220,8 @@ int main(int argc, char** argv) {
   const std::string lines = std::string(kGreeting) + "\r\n" + kNews + "\r\n";
   std::string captured;
   WaitFor([&] { return (captured = TempDirectory::ReadAll(capture)) == lines; }, 5000);
-  Check(captured == lines, "the capture file holds the remote lines (" +
-                               std::to_string(captured.size()) + " bytes)");
+  Check(captured == lines,
+        "the capture file holds the remote lines (" + std::to_string(captured.size()) + " bytes)");
   const std::string sent = std::string("ATE\rATDP") + kKnownNumber + "\rgast\rgeheim\r";
   Check(TempDirectory::ReadAll(received) == sent,
         "the modem received the dial and the login, byte for byte");
@@ -240,9 +246,10 @@ int main(int argc, char** argv) {
   if (directory == 0) return g_checks.Finish();
   Check(e2e::DialEntry(display, xtest, directory, 0), "\"Wählen\" dials the first line");
   DialWatch busy;
-  busy.Until(display, main,
-             [&] { return Events(events).find("busy ") != std::string::npos && busy.monitorClosed; },
-             10000);
+  busy.Until(
+      display, main,
+      [&] { return Events(events).find("busy ") != std::string::npos && busy.monitorClosed; },
+      10000);
   Check(busy.monitorShown && busy.monitorClosed, "the monitor showed and closed on BUSY");
   WaitFor([&] { return (seen = strip.Read(display, main)) == "Status: BUSY"; }, 5000);
   Check(seen == "Status: BUSY", "the strip shows BUSY (read: \"" + seen + "\")");
@@ -255,8 +262,7 @@ int main(int argc, char** argv) {
   const bool ended = e2e::QuitFromMenu(display, xtest, main, korvane);
   Check(ended && korvane.ExitedWithZero(),
         "\"&Beenden\" ends the program (" + korvane.Describe() + ")");
-  const korvane::LoadedDirectory saved =
-      korvane::LoadDirectory(korvane::DirectoryFilePath(home));
+  const korvane::LoadedDirectory saved = korvane::LoadDirectory(korvane::DirectoryFilePath(home));
   bool both = saved.directory->Count() == 2;
   const char* names[] = {"Besetzt", "Testbox"};
   const char* numbers[] = {kBusyNumber, kKnownNumber};

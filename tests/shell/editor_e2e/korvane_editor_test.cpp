@@ -7,9 +7,6 @@
 //
 // Usage: korvane_editor_test <path of korvane> [leak suppressions]
 // (with DISPLAY set, for example by xvfb-run).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -18,11 +15,15 @@
 #include <vector>
 
 #include "support/e2e/checklist.h"
-#include "support/e2e/started_program.h"
 #include "support/e2e/program_home.h"
 #include "support/e2e/program_menu.h"
+#include "support/e2e/started_program.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 

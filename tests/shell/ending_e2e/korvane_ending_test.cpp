@@ -15,14 +15,6 @@
 // Usage: korvane_ending_test <korvane> <no-descriptors preload> [leak suppressions]
 // (with DISPLAY set)
 // Qt and the program's headers before Xlib, whose macros (Bool, Status, None) would break them.
-#include <QGuiApplication>
-
-#include "directory/directory_file.h"
-#include "script/script_file.h"
-#include "support/e2e/home_files.h"
-
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -31,13 +23,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "directory/directory_file.h"
+#include "script/script_file.h"
 #include "support/e2e/checklist.h"
+#include "support/e2e/home_files.h"
 #include "support/e2e/phone_directory.h"
 #include "support/e2e/program_home.h"
 #include "support/e2e/started_program.h"
@@ -45,6 +41,9 @@
 #include "support/e2e/transfer_menu.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -65,7 +64,9 @@ constexpr int kStartMs = 15000;
 
 e2e::Checklist g_checks;
 
-void Check(bool ok, const std::string& what) { g_checks.Check(ok, what); }
+void Check(bool ok, const std::string& what) {
+  g_checks.Check(ok, what);
+}
 
 // A listening socket on a free local port; its connections are taken with Accept.
 class LocalServer {
@@ -220,12 +221,11 @@ int main(int argc, char** argv) {
   {
     LocalServer server;
     korvane::Script script;
-    script.Append(std::make_unique<korvane::ScriptStatement>(korvane::StatementKind::PUTSTR, 0,
-                                                             "gast"));
     script.Append(
-        std::make_unique<korvane::ScriptStatement>(korvane::StatementKind::DELAY, 60000));
-    script.Append(std::make_unique<korvane::ScriptStatement>(korvane::StatementKind::PUTSTR, 0,
-                                                             "weiter"));
+        std::make_unique<korvane::ScriptStatement>(korvane::StatementKind::PUTSTR, 0, "gast"));
+    script.Append(std::make_unique<korvane::ScriptStatement>(korvane::StatementKind::DELAY, 60000));
+    script.Append(
+        std::make_unique<korvane::ScriptStatement>(korvane::StatementKind::PUTSTR, 0, "weiter"));
     Check(server.Ok() && korvane::SaveScript(script, home + "WARTE.SCR") &&
               e2e::SaveDirectoryFile(home, {{"Warte", server.Address(), "WARTE"}}),
           "a directory entry with a script that waits a minute");
@@ -273,14 +273,13 @@ int main(int argc, char** argv) {
     const Window main = MainWindow(display);
     Check(main != 0, "the program starts again");
     Sleep(500);
-    const e2e::StripReader strip({"Status: NO DIALTONE", "Status: NO CARRIER", "Status: BUSY",
-                                  "Status: CONNECT 2400"});
+    const e2e::StripReader strip(
+        {"Status: NO DIALTONE", "Status: NO CARRIER", "Status: BUSY", "Status: CONNECT 2400"});
     const std::string directoryBefore = TempDirectory::ReadAll(home + "KORVANE.STM");
     Check(TempDirectory::WriteAll(flag, ""), "no descriptor is left to the program");
     Check(main != 0 && Dial(display, xtest, main, server.Address()), "a number is dialled");
     std::string seen;
-    WaitFor([&] { return (seen = strip.Read(display, main)) == "Status: NO DIALTONE"; }, 5000,
-            200);
+    WaitFor([&] { return (seen = strip.Read(display, main)) == "Status: NO DIALTONE"; }, 5000, 200);
     Check(seen == "Status: NO DIALTONE",
           "the failed dial shows NO DIALTONE (read: \"" + seen + "\")");
     const SigtermEnd end = EndOnSigterm(korvane);

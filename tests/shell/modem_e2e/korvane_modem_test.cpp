@@ -8,10 +8,6 @@
 // Usage: korvane_modem_test <korvane> <korvane_demo_home> <demo_system.py> <offered file>
 //                           [leak suppressions]                          (with DISPLAY set)
 // The demo's texts before Xlib, whose macros (Status, Bool, None) would break their headers.
-#include "demo/demo_login.h"
-
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_login.h"
 #include "support/e2e/checklist.h"
 #include "support/e2e/phone_directory.h"
 #include "support/e2e/program_home.h"
@@ -30,6 +27,9 @@
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
 namespace {
 
 namespace e2e = korvane::testing::e2e;
@@ -37,8 +37,8 @@ namespace demo = korvane::demo;
 using e2e::FindWindow;
 using e2e::Focus;
 using e2e::Sleep;
-using e2e::TapAndSettle;
 using e2e::StartedProgram;
+using e2e::TapAndSettle;
 using e2e::WaitFor;
 using e2e::XTest;
 
@@ -46,7 +46,9 @@ constexpr int kSessionMs = 30000;
 
 e2e::Checklist g_checks;
 
-void Check(bool ok, const std::string& what) { g_checks.Check(ok, what); }
+void Check(bool ok, const std::string& what) {
+  g_checks.Check(ok, what);
+}
 
 std::string ReadFile(const std::string& path) {
   return korvane::testing::TempDirectory::ReadAll(path);
@@ -105,8 +107,7 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  const std::string program = argv[1], makeHome = argv[2], demoSystem = argv[3],
-                    offered = argv[4];
+  const std::string program = argv[1], makeHome = argv[2], demoSystem = argv[3], offered = argv[4];
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   XTest xtest;
   Display* display = e2e::OpenTestDisplay(xtest);
@@ -120,8 +121,8 @@ int main(int argc, char** argv) {
   const std::string portFile = folder + "port";
   const DemoLog log(folder + "demo.log");
   StartedProgram server("/usr/bin/env",
-                        {"python3", demoSystem, "--file", offered, "--port-file", portFile,
-                         "--log", folder + "demo.log"},
+                        {"python3", demoSystem, "--file", offered, "--port-file", portFile, "--log",
+                         folder + "demo.log"},
                         {});
   std::string port;
   WaitFor([&] { return !(port = ReadFile(portFile)).empty(); }, 15000);
@@ -170,8 +171,8 @@ int main(int argc, char** argv) {
   Check(log.Saw("closed", 10000), "the hang-up ends the connection");
 
   const bool ended = e2e::QuitFromMenu(display, xtest, window, korvane);
-  Check(ended && korvane.ExitedWithZero(), "\"&Beenden\" ends the program (" +
-                                               korvane.Describe() + ")");
+  Check(ended && korvane.ExitedWithZero(),
+        "\"&Beenden\" ends the program (" + korvane.Describe() + ")");
   std::printf("demo system's log:\n%s", log.Text().c_str());
   XCloseDisplay(display);
   server.Kill();

@@ -6,8 +6,6 @@
 //
 // Usage: korvane_port_test <path of korvane> [leak suppressions]
 // (with DISPLAY set, for example by xvfb-run).
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +19,9 @@
 #include "support/e2e/program_menu.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/x_desktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -109,8 +110,8 @@ int main(int argc, char** argv) {
   Check(FindWindow(d, "Fehler") == 0, "with the device back, OK opens it without a message");
 
   const bool ended = e2e::QuitFromMenu(d, xtest, main, korvane);
-  Check(ended && korvane.ExitedWithZero(), "\"&Beenden\" ends the program (" + korvane.Describe() +
-                                               ")");
+  Check(ended && korvane.ExitedWithZero(),
+        "\"&Beenden\" ends the program (" + korvane.Describe() + ")");
   if (!ended) korvane.Kill();
   XCloseDisplay(d);
   return g_checks.Finish();

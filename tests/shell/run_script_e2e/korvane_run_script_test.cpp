@@ -5,9 +5,6 @@
 // and the demo home is kept: what the user put in it is still there after the demo started.
 //
 // Usage: korvane_run_script_test <scripts/run.sh> <build folder> [leak suppressions]
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -22,6 +19,10 @@
 #include "support/e2e/started_program.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -43,9 +44,8 @@ std::vector<Window> Windows(Display* d, const std::string& title) {
   if (!XQueryTree(d, root, &root, &parent, &children, &count)) return found;
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(d, children[i], &attributes) &&
-        attributes.map_state == IsViewable && e2e::WindowName(d, children[i]) == title &&
-        !e2e::IsSplash(d, children[i])) {
+    if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
+        e2e::WindowName(d, children[i]) == title && !e2e::IsSplash(d, children[i])) {
       found.push_back(children[i]);
     }
   }

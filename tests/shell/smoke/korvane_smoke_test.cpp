@@ -9,10 +9,6 @@
 // Usage: korvane_smoke_test <path of korvane> [leak suppressions]
 // (with DISPLAY set, for example by xvfb-run). The suppressions are handed to a program built
 // with the sanitizers, for the memory that system libraries keep to the end on purpose.
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -34,11 +30,16 @@
 #include <vector>
 
 #include "support/e2e/checklist.h"
-#include "support/e2e/started_program.h"
 #include "support/e2e/program_home.h"
 #include "support/e2e/program_menu.h"
+#include "support/e2e/started_program.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -49,8 +50,8 @@ using e2e::IgnoreXError;
 using e2e::IsSplash;
 using e2e::PtyLine;
 using e2e::Sleep;
-using e2e::TapAndSettle;
 using e2e::StartedProgram;
+using e2e::TapAndSettle;
 using e2e::WaitFor;
 using e2e::WindowName;
 using e2e::XTest;
@@ -265,14 +266,13 @@ int main(int argc, char** argv) {
     Sleep(300);
     TapAndSettle(display, xtest, XK_s);  // "&Schnittstelle"
     Window dialog = 0;
-    WaitFor([&] { return (dialog = FindWindow(display, "Schnittstellen-Parameter")) != 0; },
-            10000);
+    WaitFor([&] { return (dialog = FindWindow(display, "Schnittstellen-Parameter")) != 0; }, 10000);
     Check(dialog != 0, "\"&Schnittstelle\" opens \"Schnittstellen-Parameter\"");
     if (dialog != 0) {
       Focus(display, xtest, dialog);
       TapAndSettle(display, xtest, XK_s, XK_Alt_L);  // "&Schnittstelle": to "COM 1"
-      TapAndSettle(display, xtest, XK_Down);          // "COM 2"
-      TapAndSettle(display, xtest, XK_Return);        // OK
+      TapAndSettle(display, xtest, XK_Down);         // "COM 2"
+      TapAndSettle(display, xtest, XK_Return);       // OK
       Check(WaitFor([&] { return FindWindow(display, "Schnittstellen-Parameter") == 0; }, 5000),
             "OK closes the port settings");
     }

@@ -17,13 +17,10 @@
 //
 // Usage: korvane_telnet_transfer_test <korvane> [leak suppressions]   (with DISPLAY set)
 // Qt before Xlib, whose macros (Bool, Status, None) would break Qt's headers.
-#include <QGuiApplication>
-
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <QGuiApplication>
 #include <cstdio>
 #include <string>
 
@@ -37,6 +34,9 @@
 #include "support/telnet_host.h"
 #include "support/temp_directory.h"
 #include "transfer/lrzsz.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -324,8 +324,8 @@ int main(int argc, char** argv) {
         "\"&ANSI-Darstellung\" is switched on");
   const std::string answer = terminal.Run("sh corner grid", "grid");
   int rows = 0, columns = 0;
-  const bool reported = std::sscanf(answer.c_str(), "%d %d", &rows, &columns) == 2 &&
-                        rows > 0 && columns > 0 &&
+  const bool reported = std::sscanf(answer.c_str(), "%d %d", &rows, &columns) == 2 && rows > 0 &&
+                        columns > 0 &&
                         answer == std::to_string(rows) + " " + std::to_string(columns) + "\n";
   const std::string grid = std::to_string(rows) + " " + std::to_string(columns);
   Check(reported, "the ANSI screen reports its grid: " + grid);

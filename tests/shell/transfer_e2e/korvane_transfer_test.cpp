@@ -1,23 +1,19 @@
 // Starts the real korvane program on an X display (Xvfb) with one end of a pseudo-terminal
 // line as COM1 and lrzsz on the other end, and works the "&Übertragung" menu from the
 // outside: "XModem/CRC &senden" to rx -c, "XModem/CRC &empfangen" from sx, Escape during the
-// handshake of a receive and of a send, and "&Textdatei senden". The files must arrive exactly, the upload's
-// bytes in order with the pause of each line feed before its carriage return, and the status
-// strip must show the result of each transfer: the test reads the strip by
-// drawing each status text it may show with the same font and finding the best match.
+// handshake of a receive and of a send, and "&Textdatei senden". The files must arrive exactly, the
+// upload's bytes in order with the pause of each line feed before its carriage return, and the
+// status strip must show the result of each transfer: the test reads the strip by drawing each
+// status text it may show with the same font and finding the best match.
 //
 // Usage: korvane_transfer_test <path of korvane> [leak suppressions]   (with DISPLAY set)
 // Qt before Xlib, whose macros (Bool, Status, None) would break Qt's headers.
-#include <QGuiApplication>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,22 +29,26 @@
 
 #include "support/e2e/checklist.h"
 #include "support/e2e/lrzsz_on_line.h"
+#include "support/e2e/program_home.h"
+#include "support/e2e/program_menu.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/strip_reader.h"
 #include "support/e2e/transfer_menu.h"
-#include "support/e2e/program_home.h"
-#include "support/e2e/program_menu.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
 #include "transfer/lrzsz.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
 namespace e2e = korvane::testing::e2e;
 using e2e::FindWindow;
+using e2e::Focus;
 using e2e::LrzszOnLine;
 using e2e::PtyLine;
-using e2e::Focus;
 using e2e::Sleep;
 using e2e::StartedProgram;
 using e2e::StripReader;
@@ -127,10 +127,12 @@ int main(int argc, char** argv) {
   StartedProgram korvane(program, place.Environment(line.Device(), argc == 3 ? argv[2] : nullptr));
 
   std::string init;
-  WaitFor([&] {
-    for (const Arrival& a : Drain(far, 100)) init += a.byte;
-    return init.find("ATE\r") != std::string::npos;
-  }, 15000);
+  WaitFor(
+      [&] {
+        for (const Arrival& a : Drain(far, 100)) init += a.byte;
+        return init.find("ATE\r") != std::string::npos;
+      },
+      15000);
   Window window = 0;
   WaitFor([&] { return (window = FindWindow(display, "Korvane")) != 0; }, 15000);
   Check(window != 0 && init == "ATE\r", "the program runs on the line");
@@ -173,7 +175,8 @@ int main(int argc, char** argv) {
     const std::string content = SampleFile(33, 2);
     WriteFile(folder + "source.bin", content);
     LrzszOnLine sx(far, {"sx", "source.bin"}, folder);
-    Check(runCommand(e2e::kXmodemReceiveItem, folder + "in.bin"), "\"XModem/CRC empfangen\" takes the name");
+    Check(runCommand(e2e::kXmodemReceiveItem, folder + "in.bin"),
+          "\"XModem/CRC empfangen\" takes the name");
     Check(sx.EndedWell(kTransferMs), "sx ends well");
     const std::string seen = stripSays("Status: Erfolgreich übertragen", 5000);
     Check(seen == "Status: Erfolgreich übertragen", "the strip says so (read: \"" + seen + "\")");
@@ -187,8 +190,7 @@ int main(int argc, char** argv) {
     const std::string what = send ? "a send" : "a receive";
     Drain(far, 100);
     if (send) WriteFile(folder + "nobody.bin", SampleFile(2, 3));
-    Check(runCommand(send ? e2e::kXmodemSendItem : e2e::kXmodemReceiveItem,
-                     folder + "nobody.bin"),
+    Check(runCommand(send ? e2e::kXmodemSendItem : e2e::kXmodemReceiveItem, folder + "nobody.bin"),
           what + " waits for the other side");
     Sleep(1500);
     Focus(display, xtest, window);
@@ -196,16 +198,22 @@ int main(int argc, char** argv) {
     const auto pressed = Clock::now();
     e2e::Tap(display, xtest, XK_Escape);
     std::vector<Arrival> after;
-    WaitFor([&] {
-      for (const Arrival& a : Drain(far, 10)) after.push_back(a);
-      return std::count_if(after.begin(), after.end(), [](const Arrival& a) { return a.byte == 0x15; }) >= 4;
-    }, 20000, 1);
-    const auto nak = std::find_if(after.begin(), after.end(), [](const Arrival& a) { return a.byte == 0x15; });
+    WaitFor(
+        [&] {
+          for (const Arrival& a : Drain(far, 10)) after.push_back(a);
+          return std::count_if(after.begin(), after.end(),
+                               [](const Arrival& a) { return a.byte == 0x15; }) >= 4;
+        },
+        20000, 1);
+    const auto nak =
+        std::find_if(after.begin(), after.end(), [](const Arrival& a) { return a.byte == 0x15; });
     Check(nak != after.end(), "Escape during " + what + " sends the abort sequence");
     if (nak != after.end()) {
-      std::printf("Escape during the handshake of %s: the abort sequence began %lld ms after the key\n",
-                  what.c_str(),
-                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(nak->at - pressed).count()));
+      std::printf(
+          "Escape during the handshake of %s: the abort sequence began %lld ms after the key\n",
+          what.c_str(),
+          static_cast<long long>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(nak->at - pressed).count()));
     }
     const std::string seen = stripSays("Status: Unterbrochen durch Benutzer", 20000);
     Check(seen == "Status: Unterbrochen durch Benutzer",
@@ -225,15 +233,16 @@ int main(int argc, char** argv) {
         for (const Arrival& a : Drain(far, 20)) got.push_back(a);
       }
     });
-    Check(runCommand(e2e::kSendTextFileItem, folder + "text.txt"), "\"Textdatei senden\" takes the file");
+    Check(runCommand(e2e::kSendTextFileItem, folder + "text.txt"),
+          "\"Textdatei senden\" takes the file");
     reader.join();
     std::string bytes;
     for (const Arrival& a : got) bytes += a.byte;
-    Check(bytes == "ab\rcd\r", "the upload sends \"ab CR cd CR\" (got " +
-                                   std::to_string(bytes.size()) + " bytes)");
+    Check(bytes == "ab\rcd\r",
+          "the upload sends \"ab CR cd CR\" (got " + std::to_string(bytes.size()) + " bytes)");
     if (got.size() >= 6) {
-      const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(got[2].at -
-                                                                                got[1].at);
+      const auto pause =
+          std::chrono::duration_cast<std::chrono::milliseconds>(got[2].at - got[1].at);
       Check(pause.count() >= 90, "a line's carriage return comes after the pause (" +
                                      std::to_string(pause.count()) + " ms)");
     }
@@ -241,8 +250,8 @@ int main(int argc, char** argv) {
 
   // The end.
   const bool ended = e2e::QuitFromMenu(display, xtest, window, korvane);
-  Check(ended && korvane.ExitedWithZero(), "\"&Beenden\" ends the program (" +
-                                               korvane.Describe() + ")");
+  Check(ended && korvane.ExitedWithZero(),
+        "\"&Beenden\" ends the program (" + korvane.Describe() + ")");
 
   XCloseDisplay(display);
   return g_checks.Finish();

@@ -112,8 +112,8 @@ void ExpectFits(const QWidget& dialog, const QWidget* control, std::vector<Drawn
   auto fits = [&](const QString& text, const QRect& area, const QRect& needed) {
     EXPECT_TRUE(area.contains(needed))
         << Describe(control, text).toStdString() << ": needs " << needed.width() << "x"
-        << needed.height() << " at " << needed.x() << "," << needed.y() << ", has "
-        << area.width() << "x" << area.height() << " at " << area.x() << "," << area.y();
+        << needed.height() << " at " << needed.x() << "," << needed.y() << ", has " << area.width()
+        << "x" << area.height() << " at " << area.x() << "," << area.y();
     drawn.push_back({control, text, InDialog(dialog, control, needed)});
   };
   // The text at `area`'s left edge, centred from top to bottom.
@@ -127,8 +127,7 @@ void ExpectFits(const QWidget& dialog, const QWidget* control, std::vector<Drawn
     const QRect area = label->contentsRect();
     const QString shown = Displayed(label->text(), label->buddy() != nullptr);
     const QSize size = TextSize(font, shown, label->wordWrap() ? area.width() : -1);
-    fits(label->text(), area,
-         QStyle::alignedRect(Qt::LeftToRight, label->alignment(), size, area));
+    fits(label->text(), area, QStyle::alignedRect(Qt::LeftToRight, label->alignment(), size, area));
     return;
   }
   if (const auto* frame = dynamic_cast<const ShadeFrame*>(control)) {
@@ -238,11 +237,10 @@ TEST_F(DialogTextFitTest, EveryDialogShowsItsTextsWhole) {
   Check("DIAL", std::make_unique<DialDialog>(nullptr));
   Check("ABOUTDLG", std::make_unique<AboutDialog>(nullptr));
   Check("Dateiwahl", std::make_unique<FileChoiceDialog>("*.SCR", nullptr, folder));
-  Check("DIRECTORY",
-        std::make_unique<DirectoryDialog>(directory, session, questions, nullptr));
-  Check("ENTRY", std::make_unique<EntryDialog>(
-                     EntryFields{"Mailbox Hamburg-Nord", "0401234567", "NORD"}, questions,
-                     nullptr));
+  Check("DIRECTORY", std::make_unique<DirectoryDialog>(directory, session, questions, nullptr));
+  Check("ENTRY",
+        std::make_unique<EntryDialog>(EntryFields{"Mailbox Hamburg-Nord", "0401234567", "NORD"},
+                                      questions, nullptr));
   Check("VALUE text", std::make_unique<ValueDialog>(ValueEntry::Text, "login:", nullptr));
   Check("VALUE duration", std::make_unique<ValueDialog>(ValueEntry::Duration, "1000", nullptr));
 

@@ -63,8 +63,9 @@ TEST(ModemDialogTest, TableTextsAndLimits) {
   EXPECT_EQ(dialog.PrefixEdit()->maxLength(), 9);
   EXPECT_EQ(dialog.InitString(), std::string(79, 'I'));
   dialog.PrefixEdit()->setText(QString::fromUtf8("ATDTä1234567"));
-  EXPECT_EQ(dialog.DialPrefix(), "ATDT\xE4"
-                                 "1234");  // ANSI, nine characters
+  EXPECT_EQ(dialog.DialPrefix(),
+            "ATDT\xE4"
+            "1234");  // ANSI, nine characters
 }
 
 TEST(ModemDialogTest, ReturnIsOkAndEscapeIsCancel) {

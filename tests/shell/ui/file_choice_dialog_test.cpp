@@ -52,8 +52,8 @@ TEST_F(FileChoiceDialogTest, ListsTheMaskAndChoosesATypedName) {
   EXPECT_EQ(dialog.windowTitle(), "Dateiwahl");
   EXPECT_EQ(dialog.NameEdit()->text(), "*.LOG");
   EXPECT_EQ(dialog.FolderText()->toolTip().toStdString(), dir.Path());
-  EXPECT_TRUE(dir.Path().ends_with(
-      dialog.FolderText()->text().remove(QChar(0x2026)).toStdString()));
+  EXPECT_TRUE(
+      dir.Path().ends_with(dialog.FolderText()->text().remove(QChar(0x2026)).toStdString()));
   EXPECT_EQ(Texts(dialog.FileList()), QStringList{"a.log"});
   EXPECT_EQ(Texts(dialog.FolderList()), (QStringList{"[..]", "[sub]"}));
 

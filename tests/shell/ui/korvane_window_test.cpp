@@ -4,10 +4,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -16,16 +16,16 @@
 #include <cstdlib>
 
 #include "platform/charset.h"
-#include "support/comm_configuration_scope.h"
-#include "support/pseudo_terminal.h"
-#include "support/qt_app.h"
 #include "script/script.h"
 #include "script/script_file.h"
 #include "session/session_state.h"
 #include "shell/main_layout.h"
 #include "shell/ui/indicator_column.h"
 #include "shell/ui/status_strip.h"
+#include "support/comm_configuration_scope.h"
 #include "support/manual_clock.h"
+#include "support/pseudo_terminal.h"
+#include "support/qt_app.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
 #include "terminal/ui/com_interior.h"
@@ -57,9 +57,7 @@ void AnswerNextDialog(std::function<void(QDialog&)> answer) {
 
 class KorvaneWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::TestApp();
-  }
+  void SetUp() override { testing::TestApp(); }
 
   KorvaneWindow::Links Links() {
     return {session, clock, {home.Path(), home.File("KORVANE.INI")}, &questions};
@@ -371,7 +369,8 @@ TEST_F(KorvaneWindowTest, HookIndicatorClicksWorkTheLine) {
   ASSERT_FALSE(window->Action(Command::HangUp)->isEnabled());
 
   IndicatorColumn* column = window->Indicators();
-  const QPoint hook = column->mapFrom(window->ClientArea(), QPoint(600, 340));  // in 590..624, 315..364
+  const QPoint hook =
+      column->mapFrom(window->ClientArea(), QPoint(600, 340));  // in 590..624, 315..364
   QTest::mouseClick(column, Qt::LeftButton, {}, hook);
   EXPECT_TRUE(session.OffHook);
   EXPECT_TRUE(window->Action(Command::HangUp)->isEnabled());
@@ -660,8 +659,9 @@ TEST_F(KorvaneWindowTest, ADialledScriptWaitsForAWordInsideAColouredAnsiMenu) {
 
   // The remote system: a menu in colours whose title changes colour inside the word, and
   // the question for the cursor's place.
-  modem.Write("CONNECT 2400\r\n\x1b[2J\x1b[H\x1b[1;37;44m\xC9\xCD\xCD\xCD\xBB\x1b[2;3H"
-              "\x1b[33mHaupt\x1b[31mmen\x81\x1b[0m\x1b[6n\r\n");
+  modem.Write(
+      "CONNECT 2400\r\n\x1b[2J\x1b[H\x1b[1;37;44m\xC9\xCD\xCD\xCD\xBB\x1b[2;3H"
+      "\x1b[33mHaupt\x1b[31mmen\x81\x1b[0m\x1b[6n\r\n");
   const std::string wanted = "ATE\rATDP0123\r\x1b[2;12R1\r";
   EXPECT_EQ(modem.ReadFor(wanted, 5000, Pump), wanted)
       << "the cursor report, then the script's answer";
@@ -676,8 +676,8 @@ TEST_F(KorvaneWindowTest, DuringAScriptsDelayTheProgramGoesOnAndTheHangUpEndsThe
   PseudoTerminal modem;
   ASSERT_TRUE(modem.Ok());
   SystemClock realClock;
-  auto window = MakeWindow(modem.Device(), {session, realClock,
-                                            {home.Path(), home.File("KORVANE.INI")}, &questions});
+  auto window = MakeWindow(
+      modem.Device(), {session, realClock, {home.Path(), home.File("KORVANE.INI")}, &questions});
   ShowWithClientSize(*window, 640, 400);
   ASSERT_EQ(modem.ReadFor("ATE\r", 2000, Pump), "ATE\r");
   Script script;
@@ -699,8 +699,10 @@ TEST_F(KorvaneWindowTest, DuringAScriptsDelayTheProgramGoesOnAndTheHangUpEndsThe
   ComInterior& terminal = *window->Terminal();
   modem.Write("Hallo\r\n");
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return terminal.Lines().Count() > 1 &&
-                   terminal.Lines().Line(terminal.Lines().Count() - 2) == "Hallo"; },
+      [&] {
+        return terminal.Lines().Count() > 1 &&
+               terminal.Lines().Line(terminal.Lines().Count() - 2) == "Hallo";
+      },
       5000))
       << "received text is shown during the DELAY";
   int paints = 0;
@@ -790,8 +792,8 @@ TEST_F(KorvaneWindowTest, AnEchoedUploadSendsEveryByteWhileTheUserScrollsBack) {
   });
   wheel.start(0);
   window->Action(Command::SendTextFile)->trigger();
-  EXPECT_EQ(modem.ReadUntil([&](const std::string& r) { return r.size() >= 4 + sent.size(); },
-                            5000, Pump),
+  EXPECT_EQ(modem.ReadUntil([&](const std::string& r) { return r.size() >= 4 + sent.size(); }, 5000,
+                            Pump),
             "ATE\r" + sent);
   wheel.stop();
   EXPECT_GT(scrolledBack, 100) << "the view was scrolled back during the upload";

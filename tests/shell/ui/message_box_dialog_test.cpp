@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "session/user_questions.h"
 #include "shell/ui/signal_ending.h"
 #include "support/qt_app.h"
-#include "session/user_questions.h"
 
 namespace korvane {
 namespace {
@@ -90,8 +90,8 @@ TEST_F(MessageBoxDialogTest, AnEndOnASignalClosesEveryBoxWithAnAnswerThatLetsItG
     int answer;
   } cases[] = {
       {MB_OK | MB_ICONHAND, IDOK},
-      {0x01, IDCANCEL},             // OK, Cancel
-      {MB_YESNO, IDNO},             // nothing done on the user's behalf
+      {0x01, IDCANCEL},                          // OK, Cancel
+      {MB_YESNO, IDNO},                          // nothing done on the user's behalf
       {MB_YESNOCANCEL | MB_ICONQUESTION, IDNO},  // "Skript verändert!": not saved, not refused
   };
   for (const auto& c : cases) {

@@ -246,8 +246,7 @@ TEST_F(ScriptWindowsTest, TheScriptWindowsAreOwnedByTheMainWindowAndTheEditorOpe
   ASSERT_FALSE(editor.isNull());
   ASSERT_NE(editor->windowHandle(), nullptr);
   EXPECT_EQ(editor->windowHandle()->transientParent(), window->windowHandle());
-  const QRect client(window->ClientArea()->mapToGlobal(QPoint(0, 0)),
-                     window->ClientArea()->size());
+  const QRect client(window->ClientArea()->mapToGlobal(QPoint(0, 0)), window->ClientArea()->size());
   EXPECT_TRUE(client.contains(editor->frameGeometry().topLeft()))
       << editor->frameGeometry().x() << "," << editor->frameGeometry().y();
 

@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "platform/message_pump.h"
-#include "support/qt_app.h"
 #include "shell/ui/transfer_library.h"
 #include "support/manual_clock.h"
+#include "support/qt_app.h"
 
 namespace korvane {
 namespace {

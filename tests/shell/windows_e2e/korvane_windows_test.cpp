@@ -10,12 +10,10 @@
 // Usage: korvane_windows_test <path of korvane> [leak suppressions]
 // (with DISPLAY set, for example by xvfb-run, and no window manager running on it).
 // Qt before Xlib, whose macros (Bool, Status, None) would break Qt's headers.
+// clang-format off
 #include "toolkit/workspace_colour.h"
+// clang-format on
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +28,11 @@
 #include "support/e2e/started_program.h"
 #include "support/e2e/x_desktop.h"
 #include "support/temp_directory.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -51,8 +54,8 @@ std::vector<unsigned long> Property(Display* d, Window w, const char* name, Atom
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual,
-                         &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual, &format,
+                         &count, &after, &data) == Success &&
       data != nullptr && format == 32) {
     const auto* values = reinterpret_cast<const unsigned long*>(data);
     items.assign(values, values + count);
@@ -169,12 +172,12 @@ bool AsksForNoMinimiseOrMaximise(Display* d, Window w) {
   const std::vector<unsigned long> hints = Property(d, w, "_MOTIF_WM_HINTS", motif);
   if (hints.size() < 3) return false;
   const unsigned long flags = hints[0], functions = hints[1], decorations = hints[2];
-  const bool functionsOk = (flags & kMwmFlagFunctions) != 0 &&
-                           (functions & (kMwmFunctionAll | kMwmFunctionMinimise |
-                                         kMwmFunctionMaximise)) == 0;
-  const bool decorationsOk = (flags & kMwmFlagDecorations) == 0 ||
-                             (decorations & (kMwmDecorationAll | kMwmDecorationMinimise |
-                                             kMwmDecorationMaximise)) == 0;
+  const bool functionsOk =
+      (flags & kMwmFlagFunctions) != 0 &&
+      (functions & (kMwmFunctionAll | kMwmFunctionMinimise | kMwmFunctionMaximise)) == 0;
+  const bool decorationsOk =
+      (flags & kMwmFlagDecorations) == 0 ||
+      (decorations & (kMwmDecorationAll | kMwmDecorationMinimise | kMwmDecorationMaximise)) == 0;
   const Atom maximise = XInternAtom(d, "_NET_WM_ACTION_MAXIMIZE_VERT", False);
   for (unsigned long action : Property(d, w, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM)) {
     if (action == maximise) return false;

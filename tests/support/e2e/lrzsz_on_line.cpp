@@ -14,8 +14,7 @@ int64_t Now() {
 }
 }  // namespace
 
-LrzszOnLine::LrzszOnLine(int line, const std::vector<std::string>& argv,
-                         const std::string& folder)
+LrzszOnLine::LrzszOnLine(int line, const std::vector<std::string>& argv, const std::string& folder)
     : line_(line) {
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets_) != 0) return;
   bridge_ = std::thread([this] { Bridge(); });

@@ -23,22 +23,22 @@ static int Starved(void) {
 }
 
 #define NEXT(name) ((__typeof__(&(name)))dlsym(RTLD_NEXT, #name))
-#define REFUSE()       \
-  do {                 \
-    if (Starved()) {   \
-      errno = EMFILE;  \
-      return -1;       \
-    }                  \
+#define REFUSE()      \
+  do {                \
+    if (Starved()) {  \
+      errno = EMFILE; \
+      return -1;      \
+    }                 \
   } while (0)
 
 /* The mode of a call that may create a file. */
-#define MODE_OF(flags, last)                                    \
-  mode_t mode = 0;                                              \
-  if ((flags) & (O_CREAT | O_TMPFILE)) {                        \
-    va_list args;                                               \
-    va_start(args, last);                                       \
-    mode = va_arg(args, mode_t);                                \
-    va_end(args);                                               \
+#define MODE_OF(flags, last)             \
+  mode_t mode = 0;                       \
+  if ((flags) & (O_CREAT | O_TMPFILE)) { \
+    va_list args;                        \
+    va_start(args, last);                \
+    mode = va_arg(args, mode_t);         \
+    va_end(args);                        \
   }
 
 int open(const char* path, int flags, ...) {

@@ -1,8 +1,8 @@
 #include "phone_directory.h"
 
-#include <X11/keysym.h>
-
 #include "program_menu.h"
+
+#include <X11/keysym.h>
 
 namespace korvane::testing::e2e {
 

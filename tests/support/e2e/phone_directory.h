@@ -2,9 +2,9 @@
 // opened from the main window, and an entry dialled with "Wählen", the dialog's default button.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include "x_desktop.h"
+
+#include <X11/Xlib.h>
 
 namespace korvane::testing::e2e {
 

@@ -5,13 +5,13 @@
 // going, the dialog showing, closing), not for a time.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <functional>
 #include <string>
 
 #include "started_program.h"
 #include "x_desktop.h"
+
+#include <X11/Xlib.h>
 
 namespace korvane::testing::e2e {
 

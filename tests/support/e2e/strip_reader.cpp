@@ -1,4 +1,6 @@
-// Qt before Xlib, whose macros (Bool, Status, None) would break Qt's headers.
+// Qt before Xlib, whose macros (Bool, Status, None) would break Qt's headers; the order is
+// kept by hand, since this file's own header, which includes Xlib, would otherwise come first.
+// clang-format off
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+// clang-format on
 
 namespace korvane::testing::e2e {
 
@@ -54,8 +57,7 @@ std::string StripReader::Read(Display* d, Window w) const {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(d, w, &attributes)) return {};
   const int width = attributes.width, height = korvane::kStripHeight;
-  XImage* image =
-      XGetImage(d, w, 0, attributes.height - height, width, height, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(d, w, 0, attributes.height - height, width, height, AllPlanes, ZPixmap);
   if (image == nullptr) return {};
   std::vector<bool> dark(static_cast<size_t>(width * height));
   for (int y = 0; y < height; ++y) {

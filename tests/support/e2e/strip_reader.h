@@ -4,10 +4,10 @@
 // QGuiApplication on the same display, for the fonts the program draws with.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <string>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 namespace korvane::testing::e2e {
 
@@ -29,8 +29,7 @@ class StripReader {
     int width = 0;
   };
 
-  static double BestScore(const Candidate& c, const std::vector<bool>& dark, int width,
-                          int height);
+  static double BestScore(const Candidate& c, const std::vector<bool>& dark, int width, int height);
 
   std::vector<Candidate> candidates_;
 };

@@ -2,13 +2,13 @@
 // its file in the dialog "Dateiwahl" that follows.
 #pragma once
 
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-
 #include <functional>
 #include <string>
 
 #include "x_desktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace korvane::testing::e2e {
 
@@ -22,7 +22,6 @@ inline constexpr KeySym kXmodemReceiveItem = XK_e;
 // transfer command already keeps the terminal off the line (a peer started then is not
 // answered by the terminal). True once the dialog has closed again.
 bool RunTransferMenuCommand(Display* d, const XTest& xtest, Window window, KeySym item,
-                            const std::string& path,
-                            const std::function<void()>& whileAsked = {});
+                            const std::string& path, const std::function<void()>& whileAsked = {});
 
 }  // namespace korvane::testing::e2e

@@ -1,13 +1,14 @@
 #include "x_desktop.h"
 
-#include <X11/Xatom.h>
-#include <X11/keysym.h>
 #include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
 #include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 namespace korvane::testing::e2e {
 

@@ -3,10 +3,10 @@
 // the focus, and small waits. Plain Xlib, no GoogleTest, so a benchmark can use it too.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <functional>
 #include <string>
+
+#include <X11/Xlib.h>
 
 namespace korvane::testing::e2e {
 

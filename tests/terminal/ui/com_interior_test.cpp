@@ -16,15 +16,15 @@
 #include <memory>
 #include <string>
 
+#include "session/session_state.h"
 #include "support/comm_configuration_scope.h"
+#include "support/pseudo_terminal.h"
+#include "support/qt_app.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
 #include "support/scripted_comm_device.h"
-#include "support/pseudo_terminal.h"
-#include "support/qt_app.h"
 #include "support/scripted_questions.h"
 #include "support/temp_directory.h"
-#include "session/session_state.h"
 #include "toolkit/workspace_colour.h"
 
 namespace korvane {
@@ -67,8 +67,16 @@ class TerminalWindowTest : public ::testing::Test {
       };
     }
     terminal_ = new ComInterior(top_.get(), bar_,
-                                {session_, notices_, questions_, menu_state_, capture_, {},
-                                 monitor_, clock_, home_.Path(), opener});
+                                {session_,
+                                 notices_,
+                                 questions_,
+                                 menu_state_,
+                                 capture_,
+                                 {},
+                                 monitor_,
+                                 clock_,
+                                 home_.Path(),
+                                 opener});
     terminal_->SetBeep([this] { ++terminal_beeps_; });
     SetRows(10);
     top_->show();
@@ -714,11 +722,15 @@ TEST_F(TerminalWindowTest, PastedTextGoesOutAsTypedKeysInTheLinesCharacterSet) {
   session_.LocalEcho = false;
   QApplication::clipboard()->setText(QString::fromUtf8("dir\r\nGrüße\n"));
   QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
-  EXPECT_EQ(device_->written, "dir\rGr\x81\xE1" "e\r");
+  EXPECT_EQ(device_->written,
+            "dir\rGr\x81\xE1"
+            "e\r");
   device_->written.clear();
   terminal_->SetAnsiDisplay(true);
   QTest::keyClick(terminal_, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(device_->written, "dir\rGr\x81\xE1" "e\r");
+  EXPECT_EQ(device_->written,
+            "dir\rGr\x81\xE1"
+            "e\r");
   device_->written.clear();
   session_.TransferActive = true;
   QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
@@ -729,8 +741,7 @@ TEST_F(TerminalWindowTest, PastedTextGoesOutAsTypedKeysInTheLinesCharacterSet) {
 // Counts the paints of a widget while a condition holds.
 class PaintCounter final : public QObject {
  public:
-  PaintCounter(QWidget& widget, std::function<bool()> during)
-      : during_(std::move(during)) {
+  PaintCounter(QWidget& widget, std::function<bool()> during) : during_(std::move(during)) {
     widget.installEventFilter(this);
   }
   int count = 0;
@@ -775,7 +786,8 @@ TEST_F(TerminalWindowTest, ALongPasteGoesOutInPiecesAndKeysTypedMeanwhileFollowI
   const std::string got = line.ReadUntil(
       [&](const std::string& r) { return r.size() >= expected.size(); }, 60000, Settle);
   EXPECT_TRUE(got == expected) << "got " << got.size() << " of " << expected.size()
-                               << " bytes, ending " << got.substr(got.size() - std::min<size_t>(got.size(), 20));
+                               << " bytes, ending "
+                               << got.substr(got.size() - std::min<size_t>(got.size(), 20));
   EXPECT_EQ(terminal_->Session().PendingKeyCount(), 0u);
   EXPECT_GT(paints.count, 0) << "the window painted while the paste went out";
 }
@@ -791,11 +803,16 @@ TEST_F(TerminalWindowTest, InTheAnsiDisplayTheCursorAndFunctionKeysSendVtSequenc
     Qt::KeyboardModifiers modifiers;
     const char* sent;
   } cases[] = {
-      {Qt::Key_Up, {}, "\x1b[A"},        {Qt::Key_Left, {}, "\x1b[D"},
-      {Qt::Key_Home, {}, "\x1b[H"},      {Qt::Key_End, {}, "\x1b[F"},
-      {Qt::Key_Insert, {}, "\x1b[2~"},   {Qt::Key_Delete, {}, "\x1b[3~"},
-      {Qt::Key_PageUp, {}, "\x1b[5~"},   {Qt::Key_PageDown, {}, "\x1b[6~"},
-      {Qt::Key_F1, {}, "\x1bOP"},        {Qt::Key_F12, {}, "\x1b[24~"},
+      {Qt::Key_Up, {}, "\x1b[A"},
+      {Qt::Key_Left, {}, "\x1b[D"},
+      {Qt::Key_Home, {}, "\x1b[H"},
+      {Qt::Key_End, {}, "\x1b[F"},
+      {Qt::Key_Insert, {}, "\x1b[2~"},
+      {Qt::Key_Delete, {}, "\x1b[3~"},
+      {Qt::Key_PageUp, {}, "\x1b[5~"},
+      {Qt::Key_PageDown, {}, "\x1b[6~"},
+      {Qt::Key_F1, {}, "\x1bOP"},
+      {Qt::Key_F12, {}, "\x1b[24~"},
       {Qt::Key_Right, Qt::ControlModifier, "\x1b[1;5C"},
       {Qt::Key_A, {}, "a"},
   };

@@ -30,14 +30,14 @@ TEST(PortDialogTest, ControlsStandAtTheirPlacesWithTheirTexts) {
     const char* text;
     int x, y, w, h;
   } controls[] = {
-      {101, "300", 13, 24, 32, 10},      {105, "9600", 13, 69, 32, 9},
-      {116, "19200", 48, 24, 34, 10},    {119, "115200", 48, 57, 34, 10},
-      {107, "COM 1", 100, 22, 32, 10},   {108, "COM 2", 100, 34, 32, 10},
-      {109, "8 Bits", 101, 63, 32, 10},  {110, "7 Bits", 101, 73, 32, 10},
-      {111, "gerade", 152, 20, 38, 10},  {112, "ungerade", 152, 29, 42, 10},
-      {113, "keine", 152, 38, 40, 10},   {114, "1 Bit", 153, 63, 32, 10},
-      {115, "2 Bits", 153, 73, 32, 10},  {1001, nullptr, 8, 18, 79, 66},
-      {1005, nullptr, 146, 60, 48, 24},  {1, "OK", 20, 105, 32, 20},
+      {101, "300", 13, 24, 32, 10},       {105, "9600", 13, 69, 32, 9},
+      {116, "19200", 48, 24, 34, 10},     {119, "115200", 48, 57, 34, 10},
+      {107, "COM 1", 100, 22, 32, 10},    {108, "COM 2", 100, 34, 32, 10},
+      {109, "8 Bits", 101, 63, 32, 10},   {110, "7 Bits", 101, 73, 32, 10},
+      {111, "gerade", 152, 20, 38, 10},   {112, "ungerade", 152, 29, 42, 10},
+      {113, "keine", 152, 38, 40, 10},    {114, "1 Bit", 153, 63, 32, 10},
+      {115, "2 Bits", 153, 73, 32, 10},   {1001, nullptr, 8, 18, 79, 66},
+      {1005, nullptr, 146, 60, 48, 24},   {1, "OK", 20, 105, 32, 20},
       {2, "Abbrechen", 142, 105, 32, 20}, {106, nullptr, 0, 96, 203, 2},
   };
   for (const auto& c : controls) {
@@ -51,8 +51,8 @@ TEST(PortDialogTest, ControlsStandAtTheirPlacesWithTheirTexts) {
   QStringList labels;
   for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
   labels.sort();
-  EXPECT_EQ(labels, (QStringList{"&Baudrate", "&Datenbits", "&Parität", "&Schnittstelle",
-                                 "Sto&pbits"}));
+  EXPECT_EQ(labels,
+            (QStringList{"&Baudrate", "&Datenbits", "&Parität", "&Schnittstelle", "Sto&pbits"}));
 }
 
 TEST(PortDialogTest, ShowsTheCheckedButtonsAndGivesBackTheChoice) {
@@ -76,8 +76,8 @@ TEST(PortDialogTest, ShowsTheCheckedButtonsAndGivesBackTheChoice) {
 
 TEST(PortDialogTest, ReturnAnswersOkAndEscapeCancels) {
   testing::TestApp();
-  for (const auto& [key, result] : {std::pair{Qt::Key_Return, QDialog::Accepted},
-                                    {Qt::Key_Escape, QDialog::Rejected}}) {
+  for (const auto& [key, result] :
+       {std::pair{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}}) {
     PortDialog dialog(Checked({2, 5, 7, 11, 12}), nullptr);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -99,8 +99,8 @@ TEST(PortDialogTest, MnemonicsMoveTheFocusToTheCheckedButtonAndChangeNothing) {
   const struct {
     Qt::Key key;
     int focused;  // entry
-  } mnemonics[] = {{Qt::Key_B, 2}, {Qt::Key_S, 5}, {Qt::Key_D, 7}, {Qt::Key_P, 11},
-                   {Qt::Key_P, 12}, {Qt::Key_B, 2}};
+  } mnemonics[] = {{Qt::Key_B, 2},  {Qt::Key_S, 5},  {Qt::Key_D, 7},
+                   {Qt::Key_P, 11}, {Qt::Key_P, 12}, {Qt::Key_B, 2}};
   for (const auto& m : mnemonics) {
     QTest::keyClick(&dialog, m.key, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), dialog.Button(m.focused)) << m.focused;
@@ -135,7 +135,7 @@ TEST(PortDialogTest, TabLandsOnEachGroupsCheckedButton) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QWidget*>(QStringLiteral("1")));
 
-  dialog.Button(11)->setFocus();  // "keine"
+  dialog.Button(11)->setFocus();                             // "keine"
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);  // "ungerade", checked
   EXPECT_EQ(dialog.Choices(), Checked({2, 5, 7, 10, 12}));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "recording_surface.h"
+#include "session/session_state.h"
 #include "support/recording_notices.h"
 #include "support/recording_port_writer.h"
 #include "terminal/received_char_pipeline.h"
-#include "session/session_state.h"
 
 namespace korvane {
 namespace {

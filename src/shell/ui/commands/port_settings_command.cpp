@@ -9,8 +9,8 @@ namespace {
 constexpr QPoint kPortDialogPlace(18, 18);
 }  // namespace
 
-PortSettingsCommand::PortSettingsCommand(QWidget& mainWindow, QWidget& clientArea,
-                                         SerialLink& link, const PortSettingsLinks& links)
+PortSettingsCommand::PortSettingsCommand(QWidget& mainWindow, QWidget& clientArea, SerialLink& link,
+                                         const PortSettingsLinks& links)
     : main_window_(mainWindow), client_area_(clientArea), link_(link), links_(links) {}
 
 void PortSettingsCommand::Register(CommandTable& table) {
