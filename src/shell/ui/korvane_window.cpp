@@ -232,7 +232,6 @@ void KorvaneWindow::SetUp() {
   terminal_->SetAnsiDisplay(state_.AnsiDisplay);
   menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
 
-  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns Post's queued functor
   Post(ShowHook{});
   SendInitString(session_, terminal.Port(), state_.InitString);
   menu_state_.SetLocalEcho(session_.LocalEcho);
