@@ -130,7 +130,7 @@ bool ApplyPortChoices(const PortChoices& choices, SerialLink& link,
   }
 
   // Without a port the block's Id 0 could name someone else's port: nothing is applied then.
-  if (session.CommId < 0 || SetCommState(&block) != 0) return false;
+  if (session.CommId < 0 || link.ApplyBlock() != 0) return false;
   session.PortFailed = false;
   session.PortOpened = true;
   links.notices.Send(ShowStatus{});

@@ -73,6 +73,7 @@ KorvaneWindow::KorvaneWindow(Links links)
       clock_(links.clock),
       files_(std::move(links.files)),
       opener_(std::move(links.opener)),
+      run_(std::move(links.run)),
       transfer_(std::move(links.transfer)),
       questions_(links.questions),
       monitor_(*this, std::move(links.monitor)),
@@ -192,7 +193,7 @@ void KorvaneWindow::SetUp() {
       client_, scroll_bar_,
       {session_, *this, *questions_, menu_state_, state_.Capture.LogFile,
        [this] { StopCaptureAfterWriteFailure(state_.Capture, menu_state_, *this, *questions_); },
-       monitor_, clock_, files_.programDirectory, opener_});
+       monitor_, clock_, files_.programDirectory, opener_, files_.profile, run_});
   terminal_->setGeometry(ToQRect(CurrentLayout().terminal));
   terminal_->show();
 

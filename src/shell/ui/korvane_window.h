@@ -37,6 +37,7 @@
 #include "shell/ui/commands/script_editor_command.h"
 #include "shell/ui/commands/terminal_typing_queue.h"
 #include "shell/ui/script_monitor_slot.h"
+#include "terminal/run_port_choice.h"
 #include "terminal/serial_link.h"
 
 class QAction;
@@ -68,6 +69,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
     ScriptEditorCommand::Factory editor = {};
     ScriptMonitorSlot::Factory monitor = {};
     TransferCall transfer = CallTransferLibrary;  // how commands 14 and 15 transfer a file
+    RunPortChoice run;  // the port, device and rate of this run (the command line's)
   };
 
   explicit KorvaneWindow(Links links);
@@ -151,6 +153,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   Clock& clock_;
   const MainWindowFiles files_;
   const SerialLink::PortOpener opener_;
+  const RunPortChoice run_;
   const TransferCall transfer_;
   std::unique_ptr<UserQuestions> own_questions_;
   UserQuestions* questions_;
