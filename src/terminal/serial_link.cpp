@@ -159,6 +159,12 @@ void SerialLink::Open() {
   TellTerminal();
 }
 
+void SerialLink::SetDevice(uint8_t portNumber, const std::string& path) {
+  SetCommDevicePath(portNumber + 1, path);
+  if (!profile_path_.empty())
+    WriteProfileString(kProfileSection, PortName(portNumber), Utf8ToAnsi(path), profile_path_);
+}
+
 void SerialLink::SetRate(uint32_t bitsPerSecond) {
   rate_ = bitsPerSecond;
   block_.BaudRate = RateField(bitsPerSecond);

@@ -127,6 +127,11 @@ class SerialLink final : public PortWriter {
   // Poll calls it while the port is lost.
   bool TryReconnect();
 
+  // Makes port number 0 or 1 stand for `path` (a device path or "modem") from now on, in the
+  // driver's table and, with a profile, in [Schnittstellen] of KORVANE.INI. An open port keeps
+  // its device until it is opened again.
+  void SetDevice(uint8_t portNumber, const std::string& path);
+
   // The port's rate in bits per second (the block's field holds it where it fits).
   uint32_t Rate() const { return rate_; }
   // Takes a rate for the block: its field where it fits, DCB_RATE_OTHER and the rate otherwise.
