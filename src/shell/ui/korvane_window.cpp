@@ -206,6 +206,9 @@ void KorvaneWindow::SetUp() {
   line_commands_ = std::make_unique<LineCommands>(LineCommandLinks{
       session_, state_, terminal.Port(), *this, menu_state_, clock_, [this] { EndScript(); }});
   line_commands_->Register(commands_);
+  line_signals_ =
+      std::make_unique<LineSignalCommands>(LineSignalLinks{session_, state_, menu_state_, clock_});
+  line_signals_->Register(commands_);
   line_dialogs_ = std::make_unique<LineDialogCommands>(*this, *client_, state_, *line_commands_);
   line_dialogs_->Register(commands_);
   port_settings_ = std::make_unique<PortSettingsCommand>(

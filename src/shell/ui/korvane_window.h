@@ -26,6 +26,7 @@
 #include "shell/commands/capture_commands.h"
 #include "shell/commands/command_table.h"
 #include "shell/commands/line_commands.h"
+#include "shell/commands/line_signal_commands.h"
 #include "shell/commands/text_upload.h"
 #include "shell/commands/transfer_commands.h"
 #include "shell/main_layout.h"
@@ -174,6 +175,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   // terminal window's port are made by SetUp.
   CommandTable commands_;
   std::unique_ptr<LineCommands> line_commands_;
+  std::unique_ptr<LineSignalCommands> line_signals_;
   std::unique_ptr<LineDialogCommands> line_dialogs_;
   std::unique_ptr<PortSettingsCommand> port_settings_;
   std::unique_ptr<CaptureCommands> capture_commands_;
