@@ -96,6 +96,7 @@ KorvaneWindow::KorvaneWindow(Links links)
   strip_ = new StatusStrip(session_, state_.Capture, client_);
   indicators_ = new IndicatorColumn(
       session_, clock_, [this] { OnHookClicked(); }, client_);
+  modem_lines_ = new ModemLinesIndicator(session_, client_);
 
   menu_state_.ShowInitial();
   LoadMainWindowState(files_, session_, *questions_, state_);
@@ -376,6 +377,7 @@ void KorvaneWindow::OnClientResized() {
   }
   strip_->setGeometry(ToQRect(layout.strip));
   indicators_->Place(layout);
+  modem_lines_->Place(layout);
   Send(ShowHook{});
   Send(ShowStatus{});
   Send(ShowHint{});

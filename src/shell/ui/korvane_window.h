@@ -37,6 +37,7 @@
 #include "shell/ui/commands/port_settings_command.h"
 #include "shell/ui/commands/script_editor_command.h"
 #include "shell/ui/commands/terminal_typing_queue.h"
+#include "shell/ui/modem_lines_indicator.h"
 #include "shell/ui/script_monitor_slot.h"
 #include "terminal/run_port_choice.h"
 #include "terminal/serial_link.h"
@@ -164,6 +165,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   TerminalScrollBar* scroll_bar_ = nullptr;
   StatusStrip* strip_ = nullptr;
   IndicatorColumn* indicators_ = nullptr;
+  ModemLinesIndicator* modem_lines_ = nullptr;
   ComInterior* terminal_ = nullptr;
   std::map<uint16_t, QAction*> actions_;
   ActionItems action_items_{*this};
