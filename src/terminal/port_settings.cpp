@@ -101,8 +101,8 @@ PortChoices OpenPortSettings(SerialLink& link) {
 
 PortExtras OpenPortExtras(const SerialLink& link) {
   PortExtras extras;
-  for (uint8_t port = 0; port < extras.devices.size(); ++port)
-    extras.devices[port] = CommDevicePath(SerialLink::PortName(port));
+  for (size_t port = 0; port < extras.devices.size(); ++port)
+    extras.devices[port] = CommDevicePath(SerialLink::PortName(static_cast<uint8_t>(port)));
   extras.rate = link.Rate();
   extras.flow = FlowControlOf(link.Block());
   return extras;
@@ -119,10 +119,12 @@ bool ApplyPortChoices(const PortChoices& choices, const PortExtras& extras, Seri
                       const PortSettingsLinks& links) {
   // Another device for a port: from now on, and the port in use is opened again on it.
   bool moved = false;
-  for (uint8_t port = 0; port < extras.devices.size(); ++port) {
+  for (size_t port = 0; port < extras.devices.size(); ++port) {
     const std::string& device = extras.devices[port];
-    if (device.empty() || device == CommDevicePath(SerialLink::PortName(port))) continue;
-    link.SetDevice(port, device);
+    if (device.empty() ||
+        device == CommDevicePath(SerialLink::PortName(static_cast<uint8_t>(port))))
+      continue;
+    link.SetDevice(static_cast<uint8_t>(port), device);
     if (port == link.PortNumber()) moved = true;
   }
   SessionState& session = links.session;

@@ -140,8 +140,8 @@ uint32_t CheckedRate(const PortChoices& choices) {
 
 PortExtras PresentExtras(const PortChoices& choices) {
   PortExtras extras;
-  for (uint8_t port = 0; port < extras.devices.size(); ++port)
-    extras.devices[port] = CommDevicePath(SerialLink::PortName(port));
+  for (size_t port = 0; port < extras.devices.size(); ++port)
+    extras.devices[port] = CommDevicePath(SerialLink::PortName(static_cast<uint8_t>(port)));
   extras.rate = CheckedRate(choices);
   return extras;
 }
