@@ -175,10 +175,18 @@ int16_t SerialLink::ApplyBlock() {
   block_.Id = static_cast<uint8_t>(port_id_);
   // A rate in the field is the rate (the port settings may have put it there).
   if (const uint32_t inField = BitsPerSecond(block_.BaudRate); inField != 0) rate_ = inField;
-  // The field's code for a rate of its own keeps the port's rate; the rate follows.
-  const int16_t result = SetCommState(&block_);
-  if (result != 0 || block_.BaudRate != DCB_RATE_OTHER) return result;
-  return SetCommRate(port_id_, rate_);
+  if (block_.BaudRate == DCB_RATE_OTHER && SetCommRate(port_id_, rate_) != 0) {
+    // A device that does not take the rate keeps its own, and the link follows it; the rest
+    // of the block applies all the same.
+    DeviceBlock now{};
+    if (GetCommState(port_id_, &now) == 0) block_.BaudRate = now.BaudRate;
+    uint32_t kept = 0;
+    if (GetCommRate(port_id_, &kept) == 0 && kept != 0) rate_ = kept;
+    SetCommState(&block_);
+    return IE_BAUDRATE;
+  }
+  // With the rate set apart, the field's code keeps it.
+  return SetCommState(&block_);
 }
 
 void SerialLink::ShowPortText(const char* text) {

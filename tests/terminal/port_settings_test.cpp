@@ -163,6 +163,23 @@ TEST_F(PortSettingsTest, TheExtrasPickTheDeviceTheRateAndTheFlowControl) {
   EXPECT_EQ(device_->applied.back().Flags2 & (DCB_F2_OUTX | DCB_F2_INX), 0);
 }
 
+// A device that takes only the rates its block's field holds (the built-in modem) keeps its rate
+// when another is typed; the rest of the choices apply, and the link follows the device.
+TEST_F(PortSettingsTest, ARateTheDeviceRefusesLeavesItsRate) {
+  OpenLink(true);
+  device_->state = device_->applied.back();
+  PortExtras extras = OpenPortExtras(link_);
+  extras.rate = 250000;
+  extras.flow = FlowControl::RtsCts;
+  EXPECT_FALSE(
+      ApplyPortChoices(Pick({2, 5, 7, 11, 13}), extras, link_, {session_, menu_state_, notices_}));
+  const DeviceBlock applied = device_->applied.back();
+  EXPECT_EQ(int{applied.BaudRate}, 2400);
+  EXPECT_EQ(int{applied.StopBits}, 2);
+  EXPECT_EQ(FlowControlOf(applied), FlowControl::RtsCts);
+  EXPECT_EQ(link_.Rate(), 2400u);
+}
+
 TEST_F(PortSettingsTest, TheSpeedsOfTheSecondColumnGoIntoTheBlockAndKorvanePrm) {
   OpenLink(true);
   const struct {
