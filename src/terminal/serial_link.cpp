@@ -215,6 +215,7 @@ bool SerialLink::TryReconnect() {
   const int16_t id =
       opener_ ? opener_(PortName(port_number_), kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
   if (id < 0) return false;
+  ++session_.PortOpenings;
   port_id_ = id;
   session_.CommId = id;
   if (ApplyBlock() != 0) {
@@ -256,6 +257,7 @@ int16_t SerialLink::OpenPort(uint8_t portNumber) {
   ForgetOpenFailure();
   const int16_t id = opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
   open_failure_ = id < 0 ? LastOpenFailure() : OpenFailure{};
+  if (id >= 0) ++session_.PortOpenings;
   // Which device and why also goes to stderr, with the hint in full.
   if (id < 0) {
     char reason[kOpenReasonLength];

@@ -310,7 +310,9 @@ TEST_F(PtyLinkTest, ADeviceThatComesBackAtItsPathIsOpenedAgainByItself) {
   char second[128];
   ASSERT_EQ(openpty(&master_, &slave_, second, nullptr, nullptr), 0);
   std::filesystem::create_symlink(second, path);
+  const uint32_t openings = session.PortOpenings;
   ASSERT_TRUE(polls([&] { return !session.PortFailed; }));
+  EXPECT_EQ(session.PortOpenings, openings + 1) << "counted as a port opened anew";
   EXPECT_TRUE(session.PortOpened);
   EXPECT_FALSE(local.PortLost());
   EXPECT_EQ(session.ResultText, "Verbunden: COM1 (" + path + ")");

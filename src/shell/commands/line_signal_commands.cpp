@@ -10,6 +10,16 @@ void LineSignalCommands::Register(CommandTable& table) {
   table.Add(Command::Rts, [this] { ToggleRts(); });
   links_.menu.SetDtr(dtr_);
   links_.menu.SetRts(rts_);
+  openings_ = links_.session.PortOpenings;
+}
+
+void LineSignalCommands::FollowPort() {
+  if (links_.session.PortOpenings == openings_) return;
+  openings_ = links_.session.PortOpenings;
+  dtr_ = true;
+  rts_ = true;
+  links_.menu.SetDtr(dtr_);
+  links_.menu.SetRts(rts_);
 }
 
 bool LineSignalCommands::PortUsable() const {

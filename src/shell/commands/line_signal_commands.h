@@ -39,6 +39,10 @@ class LineSignalCommands {
   void ToggleDtr();
   void ToggleRts();
 
+  // The port's state may have changed (a ShowStatus): a port opened anew (reopened after its
+  // device came back, or on another device) has both lines raised again, and the marks say so.
+  void FollowPort();
+
   bool DtrRaised() const { return dtr_; }
   bool RtsRaised() const { return rts_; }
 
@@ -48,6 +52,7 @@ class LineSignalCommands {
   LineSignalLinks links_;
   bool dtr_ = true;
   bool rts_ = true;
+  uint32_t openings_ = 0;  // the session's count of opens the lines were last set for
 };
 
 }  // namespace korvane

@@ -263,7 +263,10 @@ struct KorvaneWindow::NoticeHandler {
   void operator()(const XferInfo&) const { window.strip_->ShowTexts(notice); }
   void operator()(const ShowResult&) const { window.strip_->ShowTexts(notice); }
   void operator()(const ShowHook&) const { window.indicators_->ShowHook(); }
-  void operator()(const ShowStatus&) const { window.indicators_->ShowModem(); }
+  void operator()(const ShowStatus&) const {
+    window.indicators_->ShowModem();
+    if (window.line_signals_) window.line_signals_->FollowPort();
+  }
   void operator()(const DialNumber&) const {
     // A dial from the directory waits for the event loop; a sending job that has the line
     // by then keeps it away, and the request goes.

@@ -72,6 +72,18 @@ TEST_F(LineSignalCommandsTest, DtrAndRtsToggleWithTheirCheckMarks) {
   EXPECT_EQ(items_.Checked(Command::Dtr), true);
   EXPECT_EQ(items_.Checked(Command::Rts), false);
   EXPECT_EQ(FarSpeed(), raised);
+
+  // The same port: the marks stay; a port opened anew has both lines raised.
+  commands_.FollowPort();
+  EXPECT_EQ(items_.Checked(Command::Rts), false);
+  session_.PortFailed = false;
+  CloseComm(session_.CommId);
+  session_.CommId = OpenComm("COM1", 1024, 1024);
+  ASSERT_GE(session_.CommId, 0);
+  ++session_.PortOpenings;  // as the serial link counts its opens
+  commands_.FollowPort();
+  EXPECT_EQ(items_.Checked(Command::Rts), true);
+  EXPECT_EQ(items_.Checked(Command::Dtr), true);
 }
 
 // A break holds the line for its time on the clock; a pseudo-terminal takes it without a line
