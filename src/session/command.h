@@ -22,6 +22,9 @@ enum class Command : uint16_t {
   XmodemSend = 14,
   XmodemReceive = 15,
   AnsiDisplay = 16,
+  SendBreak = 30,  // "&Break senden"
+  Dtr = 31,        // "D&TR", checked while DTR is raised
+  Rts = 32,        // "&RTS", checked while RTS is raised
   Exit = 24340,
 };
 

@@ -22,11 +22,14 @@ const std::vector<MenuPopup>& MainMenuLayout() {
         {"&Lokales Echo", Command::LocalEcho},
         {"Protokoll-&Datei", Command::CaptureFile},
         {"&Protokollieren", Command::Capture},
-        {"&ANSI-Darstellung", Command::AnsiDisplay}}},
+        {"&ANSI-Darstellung", Command::AnsiDisplay},
+        {"D&TR", Command::Dtr},
+        {"&RTS", Command::Rts}}},
       {"&Übertragung",
        {{"&Textdatei senden", Command::SendTextFile},
         {"XModem/CRC &senden", Command::XmodemSend},
         {"XModem/CRC &empfangen", Command::XmodemReceive},
+        {"&Break senden", Command::SendBreak},
         {"&Verbindung abbrechen", Command::HangUp}}},
   };
   return layout;

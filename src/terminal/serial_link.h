@@ -28,6 +28,7 @@
 #include "terminal/port_opener.h"
 #include "terminal/port_parameters.h"
 #include "terminal/received_char_pipeline.h"
+#include "terminal/run_port_choice.h"
 #include "terminal/terminal_identity.h"
 #include "terminal/terminal_view.h"
 
@@ -67,7 +68,21 @@ class SerialLink final : public PortWriter {
     std::string programDirectory;  // KORVANE.PRM's folder, ending with a slash; empty: the
                                    // parameters are neither read nor written
     PortOpener opener = &OpenComm;
+    std::string profilePath;  // KORVANE.INI, where a rate the block cannot hold is kept;
+                              // empty: such a rate is not kept
+    RunPortChoice run;        // the port, device and rate of this run
+    MainWindowNotices* notices = nullptr;  // the strip, told when the device goes and comes
   };
+
+  // The section and key of KORVANE.INI that hold a rate the block's field cannot hold.
+  static constexpr const char* kProfileSection = "Schnittstellen";
+  static constexpr const char* kRateKey = "Baudrate";
+  // A lost device is looked for again this often (in ticks of the clock).
+  static constexpr uint32_t kReconnectMilliseconds = 500;
+  // The strip's words while the device is gone, and once it is back (UTF-8), before the port
+  // and its device: "Gerät getrennt: COM1 (/dev/ttyUSB0)".
+  static constexpr const char* kDeviceGoneText = "Gerät getrennt: ";
+  static constexpr const char* kDeviceBackText = "Verbunden: ";
 
   explicit SerialLink(Links links);
   // Stores and closes, unless Store has been called already.
@@ -105,6 +120,24 @@ class SerialLink final : public PortWriter {
   // the user is told and the dial and directory commands are greyed, as after a failed first
   // open, and the port stays lost, so that the next try opens again.
   bool Reopen(uint8_t portNumber);
+
+  // A lost port's device is opened again quietly, as often as kReconnectMilliseconds allows:
+  // once it is back (the same port, so the same path or by-id name), the link's block and rate
+  // are applied, the port counts as working again, and the strip says so. True when it opened.
+  // Poll calls it while the port is lost.
+  bool TryReconnect();
+
+  // Makes port number 0 or 1 stand for `path` (a device path or "modem") from now on, in the
+  // driver's table and, with a profile, in [Schnittstellen] of KORVANE.INI. An open port keeps
+  // its device until it is opened again.
+  void SetDevice(uint8_t portNumber, const std::string& path);
+
+  // The port's rate in bits per second (the block's field holds it where it fits).
+  uint32_t Rate() const { return rate_; }
+  // Takes a rate for the block: its field where it fits, DCB_RATE_OTHER and the rate otherwise.
+  void SetRate(uint32_t bitsPerSecond);
+  // Applies the block and the rate to the open port; 0 or the driver's IE_ code.
+  int16_t ApplyBlock();
 
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
   // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.
@@ -187,6 +220,17 @@ class SerialLink final : public PortWriter {
   TerminalIdentity terminal_;    // empty type: none said yet
   int16_t told_port_ = -1;       // the port that was told terminal_
   bool keep_file_ = false;       // KORVANE.PRM is not to be written over (see LoadParameters)
+  const std::string profile_path_;
+  const RunPortChoice run_;
+  MainWindowNotices* notices_ = nullptr;
+  uint32_t rate_ = 0;        // bits per second
+  uint8_t stored_port_ = 0;  // as KORVANE.PRM had them, for a run that chose others
+  uint32_t stored_rate_ = 0;
+  uint32_t last_reconnect_ = 0;  // the clock's ticks at the last look for a lost device
+  bool reconnect_tried_ = false;
+
+  // Tells the strip `text` (UTF-8) and the device the port stands for.
+  void ShowPortText(const char* text);
 };
 
 }  // namespace korvane

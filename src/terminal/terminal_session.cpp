@@ -42,7 +42,8 @@ TerminalSession::TerminalSession(Links links, int16_t charWidth)
       lines_(LineBuffer::kTerminalLines, charWidth),
       link_(std::make_unique<SerialLink>(
           SerialLink::Links{links.session, view_, links.questions, links.menu, links.clock,
-                            std::move(links.programDirectory), std::move(links.opener)})),
+                            std::move(links.programDirectory), std::move(links.opener),
+                            std::move(links.profilePath), std::move(links.run), &links.notices})),
       pipeline_(std::make_unique<ReceivedCharPipeline>(links.session, lines_, view_, links.notices,
                                                        *link_)) {
   pipeline_->SetScriptMonitorCloser(&links.monitor);

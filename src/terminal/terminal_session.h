@@ -47,6 +47,7 @@
 #include "terminal/line_buffer.h"
 #include "terminal/pending_keys.h"
 #include "terminal/port_opener.h"
+#include "terminal/run_port_choice.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_view.h"
 
@@ -74,6 +75,8 @@ class TerminalSession {
     Clock& clock;                         // the poll's time budget and the slices of typed input
     std::string programDirectory;         // where KORVANE.PRM is kept
     PortOpener opener = &OpenComm;        // how the port is opened
+    std::string profilePath;              // KORVANE.INI: a rate the block cannot hold
+    RunPortChoice run;                    // the port, device and rate of this run
   };
 
   // The pace after a poll.

@@ -35,10 +35,13 @@ TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
                                              "Protokoll-&Datei=9",
                                              "&Protokollieren=10",
                                              "&ANSI-Darstellung=16",
+                                             "D&TR=31",
+                                             "&RTS=32",
                                              "[&Übertragung]",
                                              "&Textdatei senden=13",
                                              "XModem/CRC &senden=14",
                                              "XModem/CRC &empfangen=15",
+                                             "&Break senden=30",
                                              "&Verbindung abbrechen=5"};
   EXPECT_EQ(seen, expected);
 }

@@ -256,7 +256,8 @@ TEST_F(SerialLinkTest, FailedOpenNamesTheDeviceAndWhyInASecondParagraph) {
       {OpenFailureKind::Other, "", "COM1 (" + missing + "): Das Gerät gibt es nicht."},
       {OpenFailureKind::GroupOnly, "dialout",
        "COM1 (/dev/ttyS0): Zugriff verweigert: Nur Mitglieder der Gruppe \"dialout\" dürfen "
-       "das Gerät öffnen."},
+       "das Gerät öffnen. Treten Sie ihr bei (sudo usermod -aG dialout $USER) und melden Sie "
+       "sich neu an."},
       {OpenFailureKind::OwnerOnly, "root",
        "COM1 (/dev/ttyS0): Zugriff verweigert: Nur sein Eigentümer (root) darf das Gerät "
        "öffnen."},

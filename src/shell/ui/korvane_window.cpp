@@ -73,6 +73,7 @@ KorvaneWindow::KorvaneWindow(Links links)
       clock_(links.clock),
       files_(std::move(links.files)),
       opener_(std::move(links.opener)),
+      run_(std::move(links.run)),
       transfer_(std::move(links.transfer)),
       questions_(links.questions),
       monitor_(*this, std::move(links.monitor)),
@@ -95,6 +96,7 @@ KorvaneWindow::KorvaneWindow(Links links)
   strip_ = new StatusStrip(session_, state_.Capture, client_);
   indicators_ = new IndicatorColumn(
       session_, clock_, [this] { OnHookClicked(); }, client_);
+  modem_lines_ = new ModemLinesIndicator(session_, client_);
 
   menu_state_.ShowInitial();
   LoadMainWindowState(files_, session_, *questions_, state_);
@@ -192,7 +194,7 @@ void KorvaneWindow::SetUp() {
       client_, scroll_bar_,
       {session_, *this, *questions_, menu_state_, state_.Capture.LogFile,
        [this] { StopCaptureAfterWriteFailure(state_.Capture, menu_state_, *this, *questions_); },
-       monitor_, clock_, files_.programDirectory, opener_});
+       monitor_, clock_, files_.programDirectory, opener_, files_.profile, run_});
   terminal_->setGeometry(ToQRect(CurrentLayout().terminal));
   terminal_->show();
 
@@ -205,6 +207,9 @@ void KorvaneWindow::SetUp() {
   line_commands_ = std::make_unique<LineCommands>(LineCommandLinks{
       session_, state_, terminal.Port(), *this, menu_state_, clock_, [this] { EndScript(); }});
   line_commands_->Register(commands_);
+  line_signals_ =
+      std::make_unique<LineSignalCommands>(LineSignalLinks{session_, state_, menu_state_, clock_});
+  line_signals_->Register(commands_);
   line_dialogs_ = std::make_unique<LineDialogCommands>(*this, *client_, state_, *line_commands_);
   line_dialogs_->Register(commands_);
   port_settings_ = std::make_unique<PortSettingsCommand>(
@@ -257,7 +262,10 @@ struct KorvaneWindow::NoticeHandler {
   void operator()(const XferInfo&) const { window.strip_->ShowTexts(notice); }
   void operator()(const ShowResult&) const { window.strip_->ShowTexts(notice); }
   void operator()(const ShowHook&) const { window.indicators_->ShowHook(); }
-  void operator()(const ShowStatus&) const { window.indicators_->ShowModem(); }
+  void operator()(const ShowStatus&) const {
+    window.indicators_->ShowModem();
+    if (window.line_signals_) window.line_signals_->FollowPort();
+  }
   void operator()(const DialNumber&) const {
     // A dial from the directory waits for the event loop; a sending job that has the line
     // by then keeps it away, and the request goes.
@@ -371,6 +379,7 @@ void KorvaneWindow::OnClientResized() {
   }
   strip_->setGeometry(ToQRect(layout.strip));
   indicators_->Place(layout);
+  modem_lines_->Place(layout);
   Send(ShowHook{});
   Send(ShowStatus{});
   Send(ShowHint{});

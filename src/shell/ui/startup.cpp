@@ -20,6 +20,7 @@
 #include "shell/ui/signal_ending.h"
 #include "shell/ui/transfer_library.h"
 #include "terminal/port_exit_procedure.h"
+#include "terminal/run_port_choice.h"
 #include "toolkit/dialog_style.h"
 
 namespace korvane {
@@ -54,7 +55,7 @@ std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock) {
   return window;
 }
 
-int RunKorvane(int argc, char** argv) {
+int RunKorvane(int argc, char** argv, const RunOptions& options) {
   // Whatever way the program ends, an open port is closed. The ending signals are taken over
   // on top of that, before anything else, so that an end asked for at any moment of the run
   // comes within two seconds.
@@ -81,7 +82,10 @@ int RunKorvane(int argc, char** argv) {
 
   // The folders, the profile and the ports are worked out once, from the environment and
   // KORVANE.INI; the comm driver, which the transfer library shares, is given its part.
-  const StartConfiguration start = WorkOutStartConfiguration(ReadStartEnvironment());
+  // --home stands before KORVANE_HOME.
+  StartEnvironment environment = ReadStartEnvironment();
+  if (!options.home.empty()) environment.folders.korvaneHome = options.home;
+  const StartConfiguration start = WorkOutStartConfiguration(environment);
   SetCommConfiguration(start.comm);
   const MainWindowFiles& files = start.files;
 
@@ -110,6 +114,7 @@ int RunKorvane(int argc, char** argv) {
     KorvaneWindow::Links links{session, clock, files};
     links.editor = ScriptEditorFactory(files.programDirectory);
     links.monitor = ScriptMonitorFactory();
+    links.run = RunPortChoice{options.portNumber, options.device, options.rate};
     auto window = std::make_unique<KorvaneWindow>(std::move(links));
     main = window.get();
     // The main window has had its questions answered when it closes: the loop ends without
