@@ -14,7 +14,12 @@ namespace korvane {
 class SecretText {
  public:
   SecretText() = default;
-  explicit SecretText(std::string text) : text_(std::move(text)) {}
+  // Takes the text over; what the moved-from string kept in its own buffer is wiped.
+  explicit SecretText(std::string&& text) : text_(std::move(text)) {
+    // NOLINTNEXTLINE(bugprone-use-after-move): the buffer left behind is what is wiped
+    explicit_bzero(text.data(), text.capacity());
+  }
+  SecretText(const char* bytes, size_t n) : text_(bytes, n) {}
   SecretText(SecretText&& other) noexcept : text_(std::move(other.text_)) { other.Wipe(); }
   SecretText& operator=(SecretText&& other) noexcept {
     if (this != &other) {

@@ -53,8 +53,8 @@ std::string NewHost(const std::string& host, const std::string& fingerprint) {
 std::string ChangedHost(const std::string& host, const std::string& known,
                         const std::string& offered, const std::string& knownHostsFile) {
   return "WARNUNG: Der Schlüssel des Rechners " + host +
-         " hat sich geändert!\rBekannter Fingerabdruck: " + known +
-         "\rNeuer Fingerabdruck: " + offered +
+         " hat sich geändert!\rBekannter Fingerabdruck:\r" + known + "\rNeuer Fingerabdruck:\r" +
+         offered +
          "\r\rJemand könnte sich für den Rechner ausgeben. Die Verbindung wird nicht "
          "aufgebaut.\rIst der neue Schlüssel echt, entfernen Sie den alten aus " +
          knownHostsFile + ".";

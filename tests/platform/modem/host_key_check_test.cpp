@@ -65,8 +65,8 @@ TEST(HostKeyCheckTest, TheTextsNameTheHostAndTheFingerprints) {
   EXPECT_EQ(asked[0].caption, "Unbekannter Rechner");
   EXPECT_NE(asked[0].text.find("bbs.example.org:2222"), std::string::npos) << asked[0].text;
   EXPECT_NE(asked[0].text.find("SHA256:new"), std::string::npos) << asked[0].text;
-  for (const char* part : {"bbs.example.org:2222", "Bekannter Fingerabdruck: SHA256:old",
-                           "Neuer Fingerabdruck: SHA256:new", "/home/k/known_hosts"})
+  for (const char* part : {"bbs.example.org:2222", "Bekannter Fingerabdruck:\rSHA256:old",
+                           "Neuer Fingerabdruck:\rSHA256:new", "/home/k/known_hosts"})
     EXPECT_NE(asked[1].text.find(part), std::string::npos) << part << "\n" << asked[1].text;
 }
 

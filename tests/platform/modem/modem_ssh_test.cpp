@@ -182,9 +182,9 @@ TEST_F(ModemSshTest, AChangedHostKeyIsRefusedWithBothFingerprints) {
   EXPECT_EQ(Asked(Kind::Confirm).size(), 1u) << "only the first contact was a question";
   const auto warnings = Asked(Kind::Tell);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].text.find("Bekannter Fingerabdruck: " + first), std::string::npos)
+  EXPECT_NE(warnings[0].text.find("Bekannter Fingerabdruck:\r" + first), std::string::npos)
       << warnings[0].text;
-  EXPECT_NE(warnings[0].text.find("Neuer Fingerabdruck: " + second), std::string::npos)
+  EXPECT_NE(warnings[0].text.find("Neuer Fingerabdruck:\r" + second), std::string::npos)
       << warnings[0].text;
   const std::string known = TempDirectory::ReadAll(home_.File("known_hosts"));
   EXPECT_EQ(known.find('\n'), known.size() - 1) << "the old key stays, alone: " << known;
@@ -283,8 +283,11 @@ TEST_F(ModemSshTest, XmodemBothWaysThroughTheRemoteShell) {
   WriteWholeFile(files.File("up.bin"), up);
   // What the shell shows before rx's start request the transfer passes over.
   Write("rx -c received.bin\r");
-  EXPECT_EQ(TRANSFER(files.File("up.bin").c_str(), static_cast<uint8_t>(port_), 1, 0, nullptr),
-            PAKETO_SUCCESS);
+  // rx's final ACK may be lost as it leaves (it flushes its terminal): then the prompt is all
+  // that comes, and the transfer ends without word of success. The file tells.
+  const int16_t sent =
+      TRANSFER(files.File("up.bin").c_str(), static_cast<uint8_t>(port_), 1, 0, nullptr);
+  EXPECT_TRUE(sent == PAKETO_SUCCESS || sent == PAKETO_TIMED_OUT) << sent;
   ASSERT_NE(Run("ls -l received.bin").find("<42>"), std::string::npos) << "the shell answers";
   EXPECT_EQ(ReadWholeFile(host->Folder() + "received.bin"), up);
 
