@@ -57,6 +57,7 @@ std::optional<int> DialogSshQuestions::Run(DialogMaker make, const StillWanted& 
   if (QThread::currentThread() == anchor_->thread()) {
     show();
   } else {
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the queued functor
     QMetaObject::invokeMethod(anchor_.get(), std::move(show), Qt::QueuedConnection);
   }
   std::unique_lock lock(pending->mutex);
@@ -69,6 +70,7 @@ std::optional<int> DialogSshQuestions::Run(DialogMaker make, const StillWanted& 
       pending->abandoned = true;
       lock.unlock();
       // The dialog, shown or about to be, goes; the windows' thread answers nobody.
+      // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the queued functor
       QMetaObject::invokeMethod(
           anchor_.get(),
           [pending] {
@@ -84,6 +86,7 @@ std::optional<int> DialogSshQuestions::Run(DialogMaker make, const StillWanted& 
 
 bool DialogSshQuestions::Confirm(const std::string& caption, const std::string& text,
                                  const StillWanted& stillWanted) {
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns Run's queued functor
   const auto answer = Run(
       [caption, text](QWidget* owner) {
         return std::make_unique<MessageBoxDialog>(QString::fromStdString(text),
@@ -96,6 +99,7 @@ bool DialogSshQuestions::Confirm(const std::string& caption, const std::string& 
 
 void DialogSshQuestions::Tell(const std::string& caption, const std::string& text,
                               const StillWanted& stillWanted) {
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns Run's queued functor
   Run(
       [caption, text](QWidget* owner) {
         return std::make_unique<MessageBoxDialog>(QString::fromStdString(text),
@@ -109,6 +113,7 @@ std::optional<SecretText> DialogSshQuestions::AskSecret(const std::string& capti
                                                         const std::string& prompt,
                                                         const StillWanted& stillWanted) {
   std::optional<SecretText> secret;
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns Run's queued functor
   Run(
       [caption, prompt](QWidget* owner) {
         return std::make_unique<SecretDialog>(QString::fromStdString(caption),
