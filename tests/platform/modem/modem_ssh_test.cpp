@@ -85,7 +85,11 @@ class ModemSshTest : public ModemLineTest {
 
   bool HangUpEndsTheServer(SshHost& host) {
     EscapeCommFunction(port_, CLRDTR);
-    EXPECT_EQ(ReadFor("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
+    // The shell's prompt after the last command may come before it.
+    const std::string got = ReadFor("NO CARRIER\r\n");
+    const std::string ending = "\r\nNO CARRIER\r\n";
+    EXPECT_TRUE(got.size() >= ending.size() && got.substr(got.size() - ending.size()) == ending)
+        << got;
     EscapeCommFunction(port_, SETDTR);
     return host.WaitForServersGone(kWaitMs);
   }
