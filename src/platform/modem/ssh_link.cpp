@@ -57,8 +57,9 @@ ssize_t SshLink::Receive(uint8_t* buf, size_t n) {
 }
 
 bool SshLink::HasReceived() {
-  return ssh_channel_poll(channel_, 0) > 0 || ssh_channel_poll(channel_, 1) > 0 ||
-         (ssh_get_poll_flags(session_) & SSH_READ_PENDING) != 0;
+  // Bytes waiting, or the end (SSH_EOF) or a failure that Receive reports: libssh may have
+  // taken them off the socket already. (SSH_READ_PENDING says only that the socket is read.)
+  return ssh_channel_poll(channel_, 0) != 0 || ssh_channel_poll(channel_, 1) != 0;
 }
 
 ssize_t SshLink::Send(const uint8_t* bytes, size_t n) {

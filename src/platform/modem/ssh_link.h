@@ -39,7 +39,8 @@ class SshLink {
   // already): the count, 0 when nothing waits, -1 once the host closed the channel or the
   // connection failed.
   ssize_t Receive(uint8_t* buf, size_t n);
-  // True when libssh holds received bytes not yet taken: the socket will not say so.
+  // True when libssh holds received bytes not yet taken, or has seen the channel end: the
+  // socket will not say so.
   bool HasReceived();
   // Sends what the host's window takes now and libssh has no backlog for; the count taken, -1
   // when the connection failed.
