@@ -14,6 +14,7 @@
 #include "shell/single_instance.h"
 #include "shell/stale_saves.h"
 #include "shell/start_configuration.h"
+#include "shell/ui/dialog_ssh_questions.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/korvane_window.h"
 #include "shell/ui/script_windows.h"
@@ -81,12 +82,23 @@ int RunKorvane(int argc, char** argv, const RunOptions& options) {
   });
 
   // The folders, the profile and the ports are worked out once, from the environment and
-  // KORVANE.INI; the comm driver, which the transfer library shares, is given its part.
-  // --home stands before KORVANE_HOME.
+  // KORVANE.INI; the comm driver, which the transfer library shares, is given its part, with
+  // the dialogs that answer the built-in modem's SSH questions. --home stands before
+  // KORVANE_HOME.
   StartEnvironment environment = ReadStartEnvironment();
   if (!options.home.empty()) environment.folders.korvaneHome = options.home;
-  const StartConfiguration start = WorkOutStartConfiguration(environment);
+  StartConfiguration start = WorkOutStartConfiguration(environment);
+  const auto sshQuestions = std::make_shared<DialogSshQuestions>();
+  start.comm.modem.ssh.questions = sshQuestions;
   SetCommConfiguration(start.comm);
+  // The questions go with the windows' thread: a port opened afterwards asks nobody.
+  struct ForgetQuestions {
+    ~ForgetQuestions() {
+      CommConfiguration configuration = GetCommConfiguration();
+      configuration.modem.ssh.questions.reset();
+      SetCommConfiguration(std::move(configuration));
+    }
+  } forgetQuestions;
   const MainWindowFiles& files = start.files;
 
   // Only one copy per program folder: a second one on the same folder says so and ends without
@@ -117,6 +129,7 @@ int RunKorvane(int argc, char** argv, const RunOptions& options) {
     links.run = RunPortChoice{options.portNumber, options.device, options.rate};
     auto window = std::make_unique<KorvaneWindow>(std::move(links));
     main = window.get();
+    sshQuestions->SetOwner(main);
     // The main window has had its questions answered when it closes: the loop ends without
     // QApplication::quit, which would close every window once more and let the script editor
     // ask again, after the main window had gone.
