@@ -57,7 +57,6 @@ std::optional<int> DialogSshQuestions::Run(DialogMaker make, const StillWanted& 
   if (QThread::currentThread() == anchor_->thread()) {
     show();
   } else {
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the queued functor
     QMetaObject::invokeMethod(anchor_.get(), std::move(show), Qt::QueuedConnection);
   }
   std::unique_lock lock(pending->mutex);
@@ -70,7 +69,6 @@ std::optional<int> DialogSshQuestions::Run(DialogMaker make, const StillWanted& 
       pending->abandoned = true;
       lock.unlock();
       // The dialog, shown or about to be, goes; the windows' thread answers nobody.
-      // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the queued functor
       QMetaObject::invokeMethod(
           anchor_.get(),
           [pending] {
@@ -86,12 +84,11 @@ std::optional<int> DialogSshQuestions::Run(DialogMaker make, const StillWanted& 
 
 bool DialogSshQuestions::Confirm(const std::string& caption, const std::string& text,
                                  const StillWanted& stillWanted) {
-  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns Run's queued functor
   const auto answer = Run(
       [caption, text](QWidget* owner) {
-        return std::make_unique<MessageBoxDialog>(QString::fromStdString(text),
-                                                  QString::fromStdString(caption),
-                                                  MB_YESNO | MB_ICONQUESTION, owner);
+        return std::make_unique<MessageBoxDialog>(
+            QString::fromStdString(text), QString::fromStdString(caption),
+            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, owner);
       },
       stillWanted, nullptr);
   return answer == IDYES;
@@ -99,7 +96,6 @@ bool DialogSshQuestions::Confirm(const std::string& caption, const std::string& 
 
 void DialogSshQuestions::Tell(const std::string& caption, const std::string& text,
                               const StillWanted& stillWanted) {
-  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns Run's queued functor
   Run(
       [caption, text](QWidget* owner) {
         return std::make_unique<MessageBoxDialog>(QString::fromStdString(text),
@@ -113,7 +109,6 @@ std::optional<SecretText> DialogSshQuestions::AskSecret(const std::string& capti
                                                         const std::string& prompt,
                                                         const StillWanted& stillWanted) {
   std::optional<SecretText> secret;
-  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns Run's queued functor
   Run(
       [caption, prompt](QWidget* owner) {
         return std::make_unique<SecretDialog>(QString::fromStdString(caption),

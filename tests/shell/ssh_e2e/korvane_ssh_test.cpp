@@ -131,7 +131,9 @@ int main(int argc, char** argv) {
   Check(question != 0, "the first contact asks \"Unbekannter Rechner\"");
   if (question != 0) {
     Focus(display, xtest, question);
-    TapAndSettle(display, xtest, XK_Return);  // "Ja", the default
+    // "Nein" stands as the default: a Return typed ahead must not trust a host key.
+    TapAndSettle(display, xtest, XK_Tab, XK_Shift_L);
+    TapAndSettle(display, xtest, XK_Return);  // "Ja"
   }
   const Window login = session.Awaited("Anmeldung");
   Check(login != 0, "the password is asked in \"Anmeldung\"");
