@@ -67,7 +67,7 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar,
   keys_timer_.setSingleShot(true);
   connect(&keys_timer_, &QTimer::timeout, this, &ComInterior::SendPendingKeys);
 
-  // Set-up: the keyboard focus, then the poll.
+  // Set-up: the keyboard focus, then the poll (its first tick sets the pace).
   setFocus(Qt::OtherFocusReason);
   connect(&poll_timer_, &QTimer::timeout, this, &ComInterior::Poll);
   poll_timer_.start(TerminalSession::kPollInterval);
@@ -113,15 +113,31 @@ void ComInterior::PaceTicks(const TerminalSession::PollPace& pace) {
       connect(input_watch_.get(), &QSocketNotifier::activated, this, &ComInterior::OnInputArrived);
     }
   }
-  if (input_watch_) input_watch_->setEnabled(!pace.busy);
-  if (poll_timer_.interval() != pace.Interval()) poll_timer_.start(pace.Interval());
+  if (input_watch_) input_watch_->setEnabled(pace.watch);
+  const int interval = pace.Interval();
+  if (interval == TerminalSession::kNoTick) {
+    poll_timer_.stop();
+  } else if (!poll_timer_.isActive() || poll_timer_.interval() != interval) {
+    // A running tick keeps its phase: polls woken by bytes do not put it off.
+    poll_timer_.start(interval);
+  }
+}
+
+void ComInterior::FollowSessionState() {
+  if (!poll_timer_.isActive()) poll_timer_.start(0);
 }
 
 void ComInterior::OnInputArrived() {
-  // Straight to a poll at the full pace; the watch rests until the line is idle again.
-  input_watch_->setEnabled(false);
-  poll_timer_.start(TerminalSession::kPollInterval);
-  Poll();
+  const TerminalSession::PollPace pace = session_.Poll();
+  if (AnsiDisplay()) TakeAnsiChanges();
+  PaceTicks(pace);
+  // The handle woke the window, but there was nothing to take (a device that reports readable
+  // without data, such as one that is going away): the watch rests for a tick, so that the
+  // window does not spin on it.
+  if (pace.taken == 0 && WatchingInput()) {
+    input_watch_->setEnabled(false);
+    if (!poll_timer_.isActive()) poll_timer_.start(TerminalSession::kPollInterval);
+  }
 }
 
 // --- Surface ----------------------------------------------------------------------------
