@@ -2,7 +2,15 @@
 // reference terminal (xterm running picocom) measured in the same run on the same display.
 //
 //   flood_bench [--size MB] [--idle S] [--timeout S] [--program PATH] [--no-reference]
-//               [--flow-control] [--ansi] [--display :N]
+//               [--flow-control] [--ansi] [--display :N] [--runs N] [--no-modem-idle]
+//
+// Each of --runs runs (default 5) floods the program and then the reference, each started
+// afresh; the end prints the median and the range over the runs of the rates, of their ratio,
+// of the CPU time per MB (the terminal alone, and with the X server) and of the typed key's
+// time to the line. The idle figures are taken in the first run, and once more with the
+// program's built-in modem connected to a local port the bench listens on (left out with
+// --no-modem-idle). The windows are found by their names anywhere in the window tree, so the
+// bench works under a window manager too; xterm gets 80 x 25 cells.
 //
 // The program starts with a fresh home folder, so its port has the settings of a first start
 // (no flow control: what its receive queue cannot hold is dropped and the port reports an
@@ -39,13 +47,16 @@
 //
 // The figures are figures, not a verdict: the exit code is 0 whenever the bench ran, 2 when it
 // could not run (no display, no XTest, a terminal that did not start).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -84,7 +95,6 @@
 namespace {
 
 namespace e2e = korvane::testing::e2e;
-using e2e::FindWindow;
 using e2e::Focus;
 using e2e::IgnoreXError;
 using e2e::Sleep;
@@ -287,6 +297,31 @@ bool OnPath(const std::string& command) {
 }
 
 // --- X display --------------------------------------------------------------------------------
+
+// The first viewable window named `title` anywhere in the tree below `under`: under a window
+// manager a program's window is a child of the manager's frame, not of the root.
+Window FindNamedBelow(Display* d, Window under, const std::string& title) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, under, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable)
+      continue;
+    if (e2e::WindowName(d, children[i]) == title && !e2e::IsSplash(d, children[i])) {
+      found = children[i];
+    } else {
+      found = FindNamedBelow(d, children[i], title);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+Window FindNamed(Display* d, const std::string& title) {
+  return FindNamedBelow(d, DefaultRootWindow(d), title);
+}
 
 // The X server the bench started, and the folder to remove, for XConnectionLost.
 pid_t g_server = -1;
@@ -609,6 +644,8 @@ struct Options {
   bool flowControl = false;  // the program's port with XON/XOFF input flow control
   bool ansi = false;         // bulletin-board screens, the program in its ANSI display
   std::string display;       // empty: start an Xvfb of our own
+  int runs = 5;              // floods of each terminal, taking turns
+  bool modemIdle = true;     // the idle figures with the built-in modem connected, too
 };
 
 struct Figures {
@@ -697,7 +734,7 @@ class Korvane : public Target {
       why = "its init string did not arrive on the line (" + HowEnded() + ")";
       return false;
     }
-    if (!WaitFor([&] { return (window_ = FindWindow(d, "Korvane")) != 0 || !child_.Running(); },
+    if (!WaitFor([&] { return (window_ = FindNamed(d, "Korvane")) != 0 || !child_.Running(); },
                  30000) ||
         window_ == 0) {
       why = "its window \"Korvane\" was not shown (" + HowEnded() + ")";
@@ -709,7 +746,7 @@ class Korvane : public Target {
   std::vector<pid_t> Pids() const override { return {child_.pid}; }
   bool Running() override { return child_.Running(); }
   std::string HowEnded() const override { return child_.Describe(); }
-  bool PortError(Display* d) override { return FindWindow(d, "Fehler") != 0; }
+  bool PortError(Display* d) override { return FindNamed(d, "Fehler") != 0; }
   void Stop() override { child_.Stop(); }
   std::string Log() const override { return ReadFile(log_); }
 
@@ -733,14 +770,14 @@ class Reference : public Target {
   bool Start(Pty& pty, LineReader&, Display* d, std::string& why) override {
     log_ = folder_ + "/reference.log";
     xterm_ = Spawn({"xterm",   "-T",        kReferenceTitle, "-n",          kReferenceTitle,
-                    "-fn",     "fixed",     "-geometry",     "80x24+0+0",   "+sb",
+                    "-fn",     "fixed",     "-geometry",     "80x25+0+0",   "+sb",
                     "-ut",     "-e",        "picocom",       "--baud",      "115200",
                     "--flow",  "n",         "--databits",    "8",           "--parity",
                     "n",       "--noreset", "--nolock",      "--no-escape", "--quiet",
                     pty.device},
                    {"DISPLAY=" + display_}, log_);
     if (!WaitFor(
-            [&] { return (window_ = FindWindow(d, kReferenceTitle)) != 0 || !xterm_.Running(); },
+            [&] { return (window_ = FindNamed(d, kReferenceTitle)) != 0 || !xterm_.Running(); },
             30000) ||
         window_ == 0) {
       why = "the xterm window was not shown (" + HowEnded() + ")";
@@ -838,8 +875,8 @@ Figures Measure(Target& target, const Options& options, const std::string& text,
   const std::vector<pid_t> pids = target.Pids();
   Sleep(1000);  // let the start-up settle before the idle figures
 
-  // Idle: the port open, nothing arriving.
-  {
+  // Idle: the port open, nothing arriving (the first run only).
+  if (options.idleSeconds > 0) {
     const double cpu0 = CpuSeconds(pids);
     const long long switches0 = ContextSwitches(pids);
     const auto t0 = Clock::now();
@@ -1058,24 +1095,111 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
       std::printf("(not both took the flood whole: the ratios compare unlike runs)\n");
     }
     if (Rate(reference) > 0) {
-      std::printf("rate, program / reference:        %8.3f   (goal >= 1.0)\n",
-                  Rate(program) / Rate(reference));
+      std::printf("rate, program / reference:        %8.3f\n", Rate(program) / Rate(reference));
     }
     if (CpuPerMegabyte(reference) > 0) {
-      std::printf("CPU per MB, program / reference:  %8.3f   (goal <= 2.0)\n",
+      std::printf("CPU per MB, program / reference:  %8.3f\n",
                   CpuPerMegabyte(program) / CpuPerMegabyte(reference));
     }
   }
-  if (!results.empty() && results[0].second.ran) {
-    std::printf("idle wake-ups of the program:     %8.1f/s (goal <= 10/s)\n",
-                results[0].second.idleWakeups);
+}
+
+// The program's idle cost with its built-in modem connected: COM1 is the modem, the bench
+// listens on a local port, types the dial command into the window and, once the call has
+// come in and a second has passed, counts the program's wake-ups with nothing arriving.
+struct ModemIdle {
+  std::string failure;  // empty when it ran
+  double wakeups = -1;
+  double cpuPercent = -1;
+};
+
+ModemIdle MeasureModemIdle(const Options& options, const std::string& folder, Display* d,
+                           const XTest& xtest) {
+  ModemIdle m;
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listener >= 0) close(listener);
+    m.failure = "no local port to listen on";
+    return m;
   }
+  const std::string home = folder + "/modem/home/", runtime = folder + "/modem/run";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(runtime);
+  chmod(runtime.c_str(), 0700);
+  Child child = Spawn({options.program},
+                      {"KORVANE_HOME=" + home, "KORVANE_COM1=modem", "XDG_RUNTIME_DIR=" + runtime,
+                       "QT_QPA_PLATFORM=xcb", "DISPLAY=" + options.display},
+                      folder + "/modem/korvane.log");
+  Window window = 0;
+  int call = -1;
+  if (!WaitFor([&] { return (window = FindNamed(d, "Korvane")) != 0 || !child.Running(); },
+               30000) ||
+      window == 0) {
+    m.failure = "its window did not show (" + child.Describe() + ")";
+  } else {
+    Sleep(1000);  // the init string has gone to the modem
+    Focus(d, xtest, window);
+    e2e::TypeText(d, xtest, "ATDtcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    Tap(d, xtest, XK_Return);
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, 15000) > 0) call = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (call < 0) m.failure = "the dial did not reach the bench's port";
+  }
+  if (call >= 0) {
+    Sleep(1000);  // the CONNECT shown, the telnet offers sent and left unanswered
+    const std::vector<pid_t> pids{child.pid};
+    const double cpu0 = CpuSeconds(pids);
+    const long long switches0 = ContextSwitches(pids);
+    const auto t0 = Clock::now();
+    Sleep(static_cast<int>(options.idleSeconds * 1000));
+    const double seconds = Seconds(Clock::now() - t0);
+    m.cpuPercent = (CpuSeconds(pids) - cpu0) / seconds * 100;
+    m.wakeups = static_cast<double>(ContextSwitches(pids) - switches0) / seconds;
+    close(call);
+  }
+  close(listener);
+  child.Stop();
+  return m;
+}
+
+// The median and the range of a figure over the runs.
+struct Spread {
+  double median = 0, low = 0, high = 0;
+  bool any = false;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  s.any = true;
+  s.median = values[values.size() / 2];
+  if (values.size() % 2 == 0) s.median = (values[values.size() / 2 - 1] + s.median) / 2;
+  s.low = values.front();
+  s.high = values.back();
+  return s;
+}
+
+void PrintSpread(const char* label, const std::vector<double>& values, const char* goal) {
+  const Spread s = SpreadOf(values);
+  if (!s.any) {
+    std::printf("%-40s -\n", label);
+    return;
+  }
+  std::printf("%-40s median %8.3f   range %8.3f - %-8.3f %s\n", label, s.median, s.low, s.high,
+              goal);
 }
 
 void Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--size MB] [--idle S] [--timeout S] [--program PATH] [--no-reference]\n"
-               "          [--flow-control] [--ansi] [--display :N]\n",
+               "          [--flow-control] [--ansi] [--display :N] [--runs N] [--no-modem-idle]\n",
                self);
 }
 
@@ -1102,6 +1226,10 @@ int main(int argc, char** argv) {
       options.ansi = true;
     } else if (arg == "--display" && hasValue) {
       options.display = argv[++i];
+    } else if (arg == "--runs" && hasValue) {
+      options.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--no-modem-idle") {
+      options.modemIdle = false;
     } else {
       Usage(argv[0]);
       return 2;
@@ -1158,32 +1286,92 @@ int main(int argc, char** argv) {
       options.idleSeconds, options.timeoutSeconds);
   std::fflush(stdout);
 
-  std::vector<std::pair<std::string, Figures>> results;
   bool couldNotRun = false;
-  {
-    Korvane program(options.program, folder + "/korvane", options.display, options.flowControl,
-                    options.ansi);
-    std::printf("korvane: %s%s%s\n", options.program.c_str(),
-                options.flowControl ? " (port with XON/XOFF input flow control)" : "",
-                options.ansi ? " (ANSI display)" : "");
-    std::fflush(stdout);
-    results.emplace_back(program.Name(),
-                         Measure(program, options, text, display, xtest, server.child.pid));
-    couldNotRun |= !results.back().second.ran;
+  const bool reference = options.reference && OnPath("xterm") && OnPath("picocom");
+  if (options.reference && !reference) {
+    std::printf("reference: xterm and picocom are not installed (scripts/setup.sh --bench)\n");
   }
-  if (options.reference) {
-    if (OnPath("xterm") && OnPath("picocom")) {
-      std::printf("reference: xterm -e picocom\n");
-      std::fflush(stdout);
-      Reference reference(folder + "/reference", options.display);
-      std::filesystem::create_directories(folder + "/reference");
-      results.emplace_back(reference.Name(),
-                           Measure(reference, options, text, display, xtest, server.child.pid));
-    } else {
-      std::printf("reference: xterm and picocom are not installed (scripts/setup.sh --bench)\n");
+  std::printf("korvane: %s%s%s; %s; %d runs, taking turns\n", options.program.c_str(),
+              options.flowControl ? " (port with XON/XOFF input flow control)" : "",
+              options.ansi ? " (ANSI display)" : "",
+              reference ? "reference: xterm -e picocom, 80 x 25 cells" : "no reference",
+              options.runs);
+  std::fflush(stdout);
+  std::vector<double> rateRatios, cpuRatios, cpuWithServerRatios, keyMs, referenceKeyMs;
+  std::vector<double> rates, referenceRates;
+  int whole = 0, referenceWhole = 0;
+  auto taken = [](const Figures& f) {
+    return f.ran && f.survived && !f.errorAtMegabytes && !f.timedOut && !f.writeFailed;
+  };
+  double idleWakeups = -1;
+  for (int run = 0; run < options.runs; ++run) {
+    Options thisRun = options;
+    if (run > 0) thisRun.idleSeconds = 0;  // the idle figures once
+    std::vector<std::pair<std::string, Figures>> results;
+    {
+      Korvane program(options.program, folder + "/korvane" + std::to_string(run), options.display,
+                      options.flowControl, options.ansi);
+      results.emplace_back(program.Name(),
+                           Measure(program, thisRun, text, display, xtest, server.child.pid));
+      couldNotRun |= !results.back().second.ran;
+    }
+    if (reference) {
+      const std::string where = folder + "/reference" + std::to_string(run);
+      std::filesystem::create_directories(where);
+      Reference terminal(where, options.display);
+      results.emplace_back(terminal.Name(),
+                           Measure(terminal, thisRun, text, display, xtest, server.child.pid));
+    }
+    std::printf("\n--- run %d of %d ---", run + 1, options.runs);
+    Report(results, thisRun);
+    std::fflush(stdout);
+    const Figures& p = results[0].second;
+    if (run == 0) idleWakeups = p.idleWakeups;
+    if (taken(p)) ++whole;
+    if (p.ran && p.seconds > 0) rates.push_back(Rate(p));
+    if (p.keyMs) keyMs.push_back(*p.keyMs);
+    if (results.size() == 2) {
+      const Figures& r = results[1].second;
+      if (taken(r)) ++referenceWhole;
+      if (r.ran && r.seconds > 0) referenceRates.push_back(Rate(r));
+      if (r.keyMs) referenceKeyMs.push_back(*r.keyMs);
+      if (p.ran && r.ran && Rate(r) > 0) rateRatios.push_back(Rate(p) / Rate(r));
+      if (CpuPerMegabyte(r) > 0) cpuRatios.push_back(CpuPerMegabyte(p) / CpuPerMegabyte(r));
+      if (p.serverCpu >= 0 && r.serverCpu >= 0 && p.taken > 0 && r.taken > 0) {
+        const double mine = (p.cpu + p.serverCpu) / (static_cast<double>(p.taken) / kMegabyte);
+        const double theirs = (r.cpu + r.serverCpu) / (static_cast<double>(r.taken) / kMegabyte);
+        if (theirs > 0) cpuWithServerRatios.push_back(mine / theirs);
+      }
     }
   }
-  Report(results, options);
+
+  std::printf("\n=== %d runs%s ===\n", options.runs, options.ansi ? ", ANSI display" : "");
+  std::printf("taken whole: korvane %d of %d%s\n", whole, options.runs,
+              reference ? (", reference " + std::to_string(referenceWhole) + " of " +
+                           std::to_string(options.runs))
+                              .c_str()
+                        : "");
+  PrintSpread("korvane rate MB/s", rates, "");
+  if (reference) {
+    PrintSpread("reference rate MB/s", referenceRates, "");
+    PrintSpread("rate, korvane / reference", rateRatios, "(goal: median >= 2, worst >= 1.2)");
+    PrintSpread("CPU per MB, korvane / reference", cpuRatios, "");
+    PrintSpread("CPU per MB with the X server, ratio", cpuWithServerRatios, "(goal <= 0.7)");
+    PrintSpread("reference typed key to the line ms", referenceKeyMs, "");
+  }
+  PrintSpread("korvane typed key to the line ms", keyMs, "(goal <= 20)");
+  if (idleWakeups >= 0) {
+    std::printf("%-40s %8.1f/s (goal <= 1/s)\n", "idle wake-ups, port open", idleWakeups);
+  }
+  if (options.modemIdle && options.idleSeconds > 0) {
+    const ModemIdle m = MeasureModemIdle(options, folder, display, xtest);
+    if (m.failure.empty()) {
+      std::printf("%-40s %8.1f/s (goal <= 1/s), CPU %.2f %% of a core\n",
+                  "idle wake-ups, built-in modem connected", m.wakeups, m.cpuPercent);
+    } else {
+      std::printf("idle with the built-in modem connected: could not run: %s\n", m.failure.c_str());
+    }
+  }
 
   XCloseDisplay(display);
   server.child.Stop(5000);

@@ -31,13 +31,15 @@
 
 #include "platform/comm.h"
 #include "platform/comm_configuration.h"
+#include "terminal/serial_link.h"
+#include "transfer/lrzsz.h"
+#include "transfer/paketo.h"
+
+// The helpers that bring Xlib in, after the program's headers.
 #include "support/e2e/lrzsz_on_line.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/transfer_menu.h"
 #include "support/e2e/x_desktop.h"
-#include "terminal/serial_link.h"
-#include "transfer/lrzsz.h"
-#include "transfer/paketo.h"
 
 #include <X11/Xlib.h>
 
