@@ -355,8 +355,8 @@ class SerialDevice final : public QueuedDevice {
     lost_ = true;
     errors_ |= CE_IOE;
     tx_.Drop(tx_.Size());
-    input_signal_.ForgetDevice();
-    wake_.Raise();  // the driver thread stops watching the tty
+    input_signal_.ReportLoss();  // the event handle wakes the program to take CE_IOE
+    wake_.Raise();               // the driver thread stops watching the tty
   }
 
   void Run() {

@@ -128,6 +128,9 @@ void ComInterior::FollowSessionState() {
 }
 
 void ComInterior::OnInputArrived() {
+  // The watch rests during the poll: a message box the poll shows turns the event loop, and
+  // the handle, still readable, must not start another poll inside it.
+  input_watch_->setEnabled(false);
   const TerminalSession::PollPace pace = session_.Poll();
   if (AnsiDisplay()) TakeAnsiChanges();
   PaceTicks(pace);
