@@ -48,9 +48,10 @@ class SerialLink final : public PortWriter {
   static constexpr uint16_t kTransmitQueue = 5000;
   // Bytes taken per round of a poll.
   static constexpr int16_t kPollBytes = 101;
-  // A poll goes on with further rounds while bytes are waiting, until it has used this much of
-  // its tick.
-  static constexpr uint32_t kPollBudgetMilliseconds = 8;
+  // A poll goes on with further rounds while bytes are waiting, until it has used this much
+  // time; kept short, so that during a flood the event loop turns often for keys and paints
+  // (the event handle brings the next poll at once).
+  static constexpr uint32_t kPollBudgetMilliseconds = 4;
   // The parameter file in the program directory.
   static constexpr const char* kParameterFile = "KORVANE.PRM";
 
