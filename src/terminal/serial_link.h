@@ -125,6 +125,8 @@ class SerialLink final : public PortWriter {
   // The port's error bits read with it are kept for the next poll's check.
   static constexpr int kUnlimitedRoom = 0x7FFFFFFF;
   int TransmitRoom();
+  // Whether TransmitRoom took error bits that wait for the next poll's check.
+  bool HoldsErrors() const { return held_errors_ != 0; }
 
   // Writes KORVANE.PRM (SaveParameters), closes the port and clears the session's PortOpened.
   void Store();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/charset.h"
+#include "terminal/serial_link.h"
 #include "toolkit/fixed_pitch_font.h"
 #include "toolkit/workspace_colour.h"
 
@@ -305,10 +306,18 @@ void ComInterior::ReturnToNewest() {
 
 void ComInterior::TypeKey(uint8_t ch) {
   if (session_.TypeKey(ch) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
+  CheckHeldErrors();
 }
 
 void ComInterior::TypeAnsiKey(AnsiKey key, KeyModifiers modifiers) {
   if (session_.TypeAnsiKey(key, modifiers) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
+  CheckHeldErrors();
+}
+
+void ComInterior::CheckHeldErrors() {
+  // Typing read the port's error bits (its room to send), which the event handle no longer
+  // tells: the next turn of the event loop polls, so that the user learns of them.
+  if (session_.Link().HoldsErrors()) FollowSessionState();
 }
 
 void ComInterior::ScheduleKeys(int ms) {
@@ -320,6 +329,7 @@ void ComInterior::ScheduleKeys(int ms) {
 void ComInterior::SendPendingKeys() {
   const int next = session_.SendPendingKeys();
   if (next >= 0) keys_timer_.start(next);
+  CheckHeldErrors();
 }
 
 void ComInterior::ScrollDisplay(int rows) {

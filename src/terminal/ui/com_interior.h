@@ -182,6 +182,8 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   // A turn of the waiting typed input (the session's SendPendingKeys); the rest is left for a
   // later turn of the event loop.
   void SendPendingKeys();
+  // A poll at the next turn when typing took error bits from the port for the poll to judge.
+  void CheckHeldErrors();
   // Another turn for the waiting input after `ms` milliseconds (0: the next turn).
   void ScheduleKeys(int ms);
   // Marks what the ANSI screen changed for the next frame.
