@@ -61,6 +61,7 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar,
   frame_timer_.setInterval(kFrameInterval);
   connect(&frame_timer_, &QTimer::timeout, this, [this] {
     frame_pending_ = false;
+    whole_marked_ = false;
     update(dirty_ & rect());
     dirty_ = QRect();
   });
@@ -148,6 +149,10 @@ void ComInterior::OnInputArrived() {
 
 void ComInterior::MarkForFrame(const QRect& area) {
   // Called for every character: kept to a union of rectangles; clipped when the frame comes.
+  // Once the whole window waits for the frame (a flood scrolls it for every line) there is
+  // nothing to add.
+  if (whole_marked_) return;
+  if (area.contains(rect())) whole_marked_ = true;
   dirty_ |= area;
   if (!frame_pending_) {
     frame_pending_ = true;
@@ -160,7 +165,7 @@ void ComInterior::RepaintAll() {
 }
 
 void ComInterior::Repaint(const PixelRect& area) {
-  if (AnsiDisplay()) return;  // the line display is not shown
+  if (whole_marked_ || AnsiDisplay()) return;  // all of it waits; the line display not shown
   MarkForFrame(QRect(area.x, area.y, area.width, area.height));
 }
 

@@ -213,7 +213,8 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   // What changed since the last frame, to be painted at the next.
   QRect dirty_;
   bool frame_pending_ = false;
-  int wheel_delta_ = 0;  // the part of a wheel step not yet scrolled
+  bool whole_marked_ = false;  // dirty_ holds the whole window
+  int wheel_delta_ = 0;        // the part of a wheel step not yet scrolled
   AnsiView ansi_view_;
   TextSelection selection_;
   bool selecting_ = false;  // the left button is held since a press in the window
