@@ -1361,6 +1361,7 @@ struct PasteFigures {
   int pings = 0;         // the window's answers to _NET_WM_PING meanwhile
   int late = 0;          // answers that took longer than kAnswerWithinMs, or never came
   double longestMs = 0;  // the longest answer
+  double longestAt = 0;  // when it was asked for, in seconds after the paste key
 };
 
 constexpr int kAnswerWithinMs = 50;
@@ -1453,7 +1454,11 @@ PasteFigures MeasurePaste(const Options& options, const std::string& folder, Dis
     const double ms = Ping(d, window, 1000);
     ++f.pings;
     if (ms < 0 || ms > kAnswerWithinMs) ++f.late;
-    f.longestMs = std::max(f.longestMs, ms < 0 ? 1000.0 : ms);
+    const double answer = ms < 0 ? 1000.0 : ms;
+    if (answer > f.longestMs) {
+      f.longestMs = answer;
+      f.longestAt = Seconds(Clock::now() - start) - answer / 1000;
+    }
     if (line.Size() != seen) {
       seen = line.Size();
       last = Clock::now();
@@ -1694,10 +1699,11 @@ int main(int argc, char** argv) {
     } else {
       std::printf(
           "paste of %s MB: %s on the line (%zu of %zu bytes) in %.2f s; the window answered\n"
-          "  %d pings, %d of them later than %d ms, the longest after %.1f ms (goal: none late)\n",
+          "  %d pings, %d of them later than %d ms, the longest after %.1f ms, asked %.2f s\n"
+          "  after the paste key (goal: none late)\n",
           Figure(static_cast<double>(p.offered) / kMegabyte).c_str(),
           p.inOrder ? "every byte in order" : "NOT every byte in order", p.arrived, p.offered,
-          p.seconds, p.pings, p.late, kAnswerWithinMs, p.longestMs);
+          p.seconds, p.pings, p.late, kAnswerWithinMs, p.longestMs, p.longestAt);
     }
   }
 
