@@ -107,8 +107,11 @@ int main(int argc, char** argv) {
       "of the library's process (engine and comm driver, less the relay that plays the\n"
       "line, with the bench's own waiting) and of the lrzsz programs\n\n",
       kilobytes, runs, kStallSeconds);
-  std::printf("lrzsz: %s\n\n", purge ? "as it is (its input purge after each ACK included)"
-                                     : "input purge neutralised (LD_PRELOAD shim, see --help)");
+  std::printf("lrzsz: %s\n", purge ? "as it is (its input purge after each ACK included)"
+                                   : "input purge neutralised (LD_PRELOAD shim, see --help)");
+  std::printf(
+      "(rx waits a second after the EOT before its last ACK: every run into rx shows a stall,\n"
+      "and that second counts on the line for both ways into rx alike)\n\n");
   std::vector<double> roundTrips;
   for (int r = 0; r < runs; ++r) {
     korvane::testing::LineLink link;
