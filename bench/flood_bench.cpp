@@ -713,6 +713,21 @@ constexpr int kLineRowsExtra = 25 * 2;
 // Gives the window the size (without a window manager it keeps what it is given; with one, the
 // manager may refuse a maximised window) and waits until it has it.
 bool ResizeTo(Display* d, Window w, int width, int height) {
+  // A window manager keeps a maximised window at the screen's size: it is asked to let go.
+  XEvent state{};
+  state.xclient.type = ClientMessage;
+  state.xclient.window = w;
+  state.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  state.xclient.format = 32;
+  state.xclient.data.l[0] = 0;  // remove
+  state.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  state.xclient.data.l[2] =
+      static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  state.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &state);
+  XSync(d, False);
   XMoveResizeWindow(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XSync(d, False);
   const bool sized = WaitFor(
