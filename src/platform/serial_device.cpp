@@ -346,6 +346,11 @@ class SerialDevice final : public QueuedDevice {
  private:
   // --- QueuedDevice, called with mutex_ held --------------------------------------------
 
+  // The loss has been told (CE_IOE taken): the event handle rests.
+  void ErrorsTakenLocked() override {
+    if (lost_) input_signal_.LossTaken();
+  }
+
   // The driver's counters, where it keeps them, tell the line errors since the last call.
   void GatherErrorsLocked() override {
     if (!icount_ || lost_) return;
@@ -396,8 +401,8 @@ class SerialDevice final : public QueuedDevice {
     lost_ = true;
     errors_ |= CE_IOE;
     tx_.Drop(tx_.Size());
-    input_signal_.ForgetDevice();
-    wake_.Raise();  // the driver thread stops watching the tty
+    input_signal_.ReportLoss();  // the event handle wakes the program until it takes CE_IOE
+    wake_.Raise();               // the driver thread stops watching the tty
   }
 
   void Run() {

@@ -49,9 +49,10 @@ class SerialLink final : public PortWriter {
   static constexpr uint16_t kTransmitQueue = 5000;
   // Bytes taken per round of a poll.
   static constexpr int16_t kPollBytes = 101;
-  // A poll goes on with further rounds while bytes are waiting, until it has used this much of
-  // its tick.
-  static constexpr uint32_t kPollBudgetMilliseconds = 8;
+  // A poll goes on with further rounds while bytes are waiting, until it has used this much
+  // time; kept short, so that during a flood the event loop turns often for keys and paints
+  // (the event handle brings the next poll at once).
+  static constexpr uint32_t kPollBudgetMilliseconds = 4;
   // The parameter file in the program directory.
   static constexpr const char* kParameterFile = "KORVANE.PRM";
 
@@ -157,6 +158,8 @@ class SerialLink final : public PortWriter {
   // The port's error bits read with it are kept for the next poll's check.
   static constexpr int kUnlimitedRoom = 0x7FFFFFFF;
   int TransmitRoom();
+  // Whether TransmitRoom took error bits that wait for the next poll's check.
+  bool HoldsErrors() const { return held_errors_ != 0; }
 
   // Writes KORVANE.PRM (SaveParameters), closes the port and clears the session's PortOpened.
   void Store();

@@ -86,7 +86,9 @@ TerminalSession::PollPace TerminalSession::Poll() {
   const int taken = link_->Poll();
   const SessionState& s = session_;
   PollPace pace;
-  pace.busy = taken > 0 || s.Dialling || s.ScriptInProgress() || s.TransferActive;
+  pace.taken = taken;
+  pace.timed = s.Dialling || s.ScriptInProgress() || s.TransferActive;
+  pace.busy = taken > 0 || pace.timed;
   // The port may have changed (the port settings open one when there was none).
   pace.port = s.PortOpened && !s.PortFailed ? link_->PortId() : -1;
   if (pace.port != watched_port_) {
@@ -94,6 +96,7 @@ TerminalSession::PollPace TerminalSession::Poll() {
     wake_handle_ = pace.port >= 0 ? GetCommEventHandle(static_cast<int16_t>(pace.port)) : -1;
   }
   pace.wakeHandle = wake_handle_;
+  pace.watch = wake_handle_ >= 0 && !s.TransferActive;
   return pace;
 }
 

@@ -8,8 +8,10 @@
 //
 // - Received: Poll takes what the port has, through the ANSI feed while the ANSI display is
 //   shown; the text goes through the pipeline into the lines, the capture file and the script.
-//   It answers the pace of the next tick: the full pace while anything is in progress, the idle
-//   pace otherwise, when the port's event handle (if it has one) is to wake the window.
+//   It answers the pace of the next tick. A port with an event handle wakes the window for
+//   every byte, busy or idle, so ticks are needed only for what is timed (a dial, a script, a
+//   transfer): then at the full pace, otherwise none at all. A port without an event handle is
+//   polled at the full pace while anything is in progress and at the idle pace otherwise.
 // - Typed: TypeChar is the pipeline's typed character; whether it is shown locally (local echo,
 //   unless the far end echoes; always without a port) is the pipeline's one rule (ShowsTyped),
 //   and what it shows the ANSI screen shows too. TypeKey and TypeAnsiKey type as the user
@@ -58,10 +60,11 @@ class SerialLink;
 
 class TerminalSession {
  public:
-  // The tick while anything is in progress, and while the line is idle (where the port's event
-  // handle, when it has one, wakes the window at once for a byte that arrives).
+  // The tick while anything is in progress, and while the line is idle on a port without an
+  // event handle; kNoTick: no tick at all, the event handle wakes the window.
   static constexpr int kPollInterval = 10;
   static constexpr int kIdlePollInterval = 100;
+  static constexpr int kNoTick = 0;
 
   // What the session works with; every reference must outlive the session.
   struct Links {
@@ -81,10 +84,19 @@ class TerminalSession {
 
   // The pace after a poll.
   struct PollPace {
+    int taken = 0;        // bytes the poll took
     bool busy = true;     // bytes were taken, or a dial, a script or a transfer is in progress
+    bool timed = true;    // a dial, a script or a transfer is in progress: they count ticks
     int port = -1;        // the port that is open and usable now, or -1
-    int wakeHandle = -1;  // its event handle, which wakes the window while idle; -1: none
-    int Interval() const { return busy ? kPollInterval : kIdlePollInterval; }
+    int wakeHandle = -1;  // its event handle, which wakes the window for received bytes; -1: none
+    // Whether the event handle is to be watched: not while a transfer has the port (the
+    // library reads it then, and the handle would wake the window for bytes it must not take).
+    bool watch = false;
+    // The next tick in milliseconds, or kNoTick.
+    int Interval() const {
+      if (wakeHandle >= 0) return timed ? kPollInterval : kNoTick;
+      return busy ? kPollInterval : kIdlePollInterval;
+    }
   };
 
   // Whether a key typed as the user types went to the line at once or waits its turn.

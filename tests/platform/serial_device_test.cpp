@@ -818,7 +818,7 @@ TEST_F(SerialPort, EventHandleIsReadableWhileReceivedBytesWait) {
 
 // A peer that goes away is a line error, reported once (the program's poll shows it and stops
 // using the port), whatever the port was doing: nothing stays queued for output, writes are
-// taken and dropped, and the event handle does not stay readable.
+// taken and dropped, and the event handle wakes the program for it but does not stay readable.
 TEST_F(SerialPort, AHangUpIsReportedOnceAsAnIoError) {
   struct Case {
     const char* what;
@@ -838,6 +838,8 @@ TEST_F(SerialPort, AHangUpIsReportedOnceAsAnIoError) {
     }
     ::close(master_);
     master_ = -1;
+    // The device sends no byte to say so: the event handle wakes the program for the loss.
+    EXPECT_TRUE(Readable(GetCommEventHandle(id_), 5000));
     EXPECT_EQ(AwaitError(), CE_IOE);
     ComStat stat{};
     EXPECT_EQ(GetCommError(id_, &stat), 0);  // once

@@ -108,12 +108,18 @@ TEST_F(TerminalSessionTest, ThePollSlowsDownOnceTheLineIsIdle) {
   device->QueueRead("x");
   TerminalSession::PollPace pace = terminal->Poll();
   EXPECT_TRUE(pace.busy) << "bytes were taken";
+  EXPECT_FALSE(pace.timed) << "received bytes count no ticks";
   EXPECT_EQ(pace.port, session.CommId);
   pace = terminal->Poll();
   EXPECT_FALSE(pace.busy);
-  EXPECT_EQ(pace.Interval(), TerminalSession::kIdlePollInterval);
+  EXPECT_EQ(pace.Interval(), TerminalSession::kIdlePollInterval) << "the device has no handle";
   session.Dialling = true;
-  EXPECT_TRUE(terminal->Poll().busy) << "a dial awaits the modem's answer";
+  pace = terminal->Poll();
+  EXPECT_TRUE(pace.busy && pace.timed) << "a dial awaits the modem's answer";
+  session.Dialling = false;
+  session.TransferActive = true;
+  pace = terminal->Poll();
+  EXPECT_TRUE(pace.timed) << "the transfer's pump wants ticks";
 }
 
 // A typed character goes to the line in the OEM set; it shows (in the lines and, in the ANSI

@@ -282,6 +282,8 @@ struct KorvaneWindow::NoticeHandler {
 
 void KorvaneWindow::HandleNotice(const Notice& notice) {
   std::visit(NoticeHandler{*this, notice}, notice);
+  // A dial may have started: the terminal's poll takes up its ticks.
+  if (terminal_ != nullptr) terminal_->FollowSessionState();
 }
 
 // --- Menu and commands -------------------------------------------------------------------------
@@ -308,12 +310,15 @@ void KorvaneWindow::ShowLineUse() {
 
 void KorvaneWindow::RunCommand(uint16_t commandId) {
   commands_.Run(commandId);
+  // A command may have started what counts ticks (a dial): the terminal's poll follows.
+  if (terminal_ != nullptr) terminal_->FollowSessionState();
 }
 
 void KorvaneWindow::OnHookClicked() {
   // Run directly, not through the menu: this works while "&Verbindung abbrechen" is greyed
   // (but not while a sending job has the line: the line commands refuse then).
   commands_.Run(session_.OffHook ? Command::HangUp : Command::OffHook);
+  if (terminal_ != nullptr) terminal_->FollowSessionState();
 }
 
 // --- Ending ------------------------------------------------------------------------------------

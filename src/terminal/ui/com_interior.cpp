@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/charset.h"
+#include "terminal/serial_link.h"
 #include "toolkit/fixed_pitch_font.h"
 #include "toolkit/workspace_colour.h"
 
@@ -60,6 +61,7 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar,
   frame_timer_.setInterval(kFrameInterval);
   connect(&frame_timer_, &QTimer::timeout, this, [this] {
     frame_pending_ = false;
+    whole_marked_ = false;
     update(dirty_ & rect());
     dirty_ = QRect();
   });
@@ -67,7 +69,7 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar,
   keys_timer_.setSingleShot(true);
   connect(&keys_timer_, &QTimer::timeout, this, &ComInterior::SendPendingKeys);
 
-  // Set-up: the keyboard focus, then the poll.
+  // Set-up: the keyboard focus, then the poll (its first tick sets the pace).
   setFocus(Qt::OtherFocusReason);
   connect(&poll_timer_, &QTimer::timeout, this, &ComInterior::Poll);
   poll_timer_.start(TerminalSession::kPollInterval);
@@ -113,21 +115,44 @@ void ComInterior::PaceTicks(const TerminalSession::PollPace& pace) {
       connect(input_watch_.get(), &QSocketNotifier::activated, this, &ComInterior::OnInputArrived);
     }
   }
-  if (input_watch_) input_watch_->setEnabled(!pace.busy);
-  if (poll_timer_.interval() != pace.Interval()) poll_timer_.start(pace.Interval());
+  if (input_watch_) input_watch_->setEnabled(pace.watch);
+  const int interval = pace.Interval();
+  if (interval == TerminalSession::kNoTick) {
+    poll_timer_.stop();
+  } else if (!poll_timer_.isActive() || poll_timer_.interval() != interval) {
+    // A running tick keeps its phase: polls woken by bytes do not put it off.
+    poll_timer_.start(interval);
+  }
+}
+
+void ComInterior::FollowSessionState() {
+  if (!poll_timer_.isActive()) poll_timer_.start(0);
 }
 
 void ComInterior::OnInputArrived() {
-  // Straight to a poll at the full pace; the watch rests until the line is idle again.
+  // The watch rests during the poll: a message box the poll shows turns the event loop, and
+  // the handle, still readable, must not start another poll inside it.
   input_watch_->setEnabled(false);
-  poll_timer_.start(TerminalSession::kPollInterval);
-  Poll();
+  const TerminalSession::PollPace pace = session_.Poll();
+  if (AnsiDisplay()) TakeAnsiChanges();
+  PaceTicks(pace);
+  // The handle woke the window, but there was nothing to take (a device that reports readable
+  // without data, such as one that is going away): the watch rests for a tick, so that the
+  // window does not spin on it.
+  if (pace.taken == 0 && WatchingInput()) {
+    input_watch_->setEnabled(false);
+    if (!poll_timer_.isActive()) poll_timer_.start(TerminalSession::kPollInterval);
+  }
 }
 
 // --- Surface ----------------------------------------------------------------------------
 
 void ComInterior::MarkForFrame(const QRect& area) {
   // Called for every character: kept to a union of rectangles; clipped when the frame comes.
+  // Once the whole window waits for the frame (a flood scrolls it for every line) there is
+  // nothing to add.
+  if (whole_marked_) return;
+  if (area.contains(rect())) whole_marked_ = true;
   dirty_ |= area;
   if (!frame_pending_) {
     frame_pending_ = true;
@@ -140,7 +165,7 @@ void ComInterior::RepaintAll() {
 }
 
 void ComInterior::Repaint(const PixelRect& area) {
-  if (AnsiDisplay()) return;  // the line display is not shown
+  if (whole_marked_ || AnsiDisplay()) return;  // all of it waits; the line display not shown
   MarkForFrame(QRect(area.x, area.y, area.width, area.height));
 }
 
@@ -286,10 +311,18 @@ void ComInterior::ReturnToNewest() {
 
 void ComInterior::TypeKey(uint8_t ch) {
   if (session_.TypeKey(ch) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
+  CheckHeldErrors();
 }
 
 void ComInterior::TypeAnsiKey(AnsiKey key, KeyModifiers modifiers) {
   if (session_.TypeAnsiKey(key, modifiers) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
+  CheckHeldErrors();
+}
+
+void ComInterior::CheckHeldErrors() {
+  // Typing read the port's error bits (its room to send), which the event handle no longer
+  // tells: the next turn of the event loop polls, so that the user learns of them.
+  if (session_.Link().HoldsErrors()) FollowSessionState();
 }
 
 void ComInterior::ScheduleKeys(int ms) {
@@ -301,6 +334,7 @@ void ComInterior::ScheduleKeys(int ms) {
 void ComInterior::SendPendingKeys() {
   const int next = session_.SendPendingKeys();
   if (next >= 0) keys_timer_.start(next);
+  CheckHeldErrors();
 }
 
 void ComInterior::ScrollDisplay(int rows) {

@@ -8,8 +8,12 @@
 // shows, and how it follows or stays scrolled back with the main window's scroll bar, is the
 // view logic's (TerminalViewModel); this class is its window.
 //
-// The session is polled every 10 ms while anything is in progress and every 100 ms while the
-// line is idle; the port's event handle wakes the window at once when a byte arrives then.
+// The port's event handle drives the receiving: it wakes the window whenever bytes wait, busy or
+// idle, and each wake takes what the port has for up to a few milliseconds before the event loop
+// turns again (paints, keys, timers), so a flood is taken as fast as the window can handle it.
+// Ticks run only for what counts them (a dial, a script, a transfer: every 10 ms); with nothing
+// in progress the window sleeps until a byte arrives. A port without an event handle is polled
+// every 10 ms while anything is in progress and every 100 ms while the line is idle.
 // The window shows the view's state as it is after each character, but paints at most once per
 // frame: each change only marks the part of the window it touched, and a frame later that part
 // is painted from the view's state, each line with one call (LinePainter).
@@ -76,7 +80,7 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   // Construction is the window's set-up as well: the session is made with `links` and opens
   // the port (KORVANE.PRM from the program directory; when the port cannot be opened the user
   // is told and menu items 8 and 6 are greyed), the window takes the keyboard focus and the
-  // 10 ms poll starts.
+  // first tick of the poll is due in 10 ms.
   //
   // - parent: the main window's client area; the main window places the terminal window.
   // - scrollBar: the main window's scroll bar (control 100), or null. The terminal window
@@ -106,9 +110,17 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
 
   // Whether changes wait for the next frame's paint.
   bool FramePending() const { return frame_pending_; }
-  // The poll's present pace in milliseconds: TerminalSession::kPollInterval while anything is
-  // in progress, kIdlePollInterval while the line is idle.
-  int PollInterval() const { return poll_timer_.interval(); }
+  // The poll's present tick in milliseconds (TerminalSession::PollPace::Interval), or
+  // TerminalSession::kNoTick while only the event handle wakes the window.
+  int PollInterval() const {
+    return poll_timer_.isActive() ? poll_timer_.interval() : TerminalSession::kNoTick;
+  }
+  // The session record may have changed outside a poll (a command or a notice has started a
+  // dial, a script or a transfer): while no tick runs, a poll comes at the next turn of the
+  // event loop and sets the pace anew.
+  void FollowSessionState();
+  // Whether the port's event handle is watched now.
+  bool WatchingInput() const { return input_watch_ && input_watch_->isEnabled(); }
 
   // The font the window paints in, and one row's height.
   const QFont& TerminalFont() const { return font_; }
@@ -157,10 +169,11 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   void ReturnToNewest() override;
   void ScreenChanged() override { TakeAnsiChanges(); }
 
+  // A tick of the poll.
   void Poll();
-  // Sets the next tick's pace; while idle, the port's event handle watches for bytes.
+  // Sets the next tick's pace, and whether the port's event handle is watched.
   void PaceTicks(const TerminalSession::PollPace& pace);
-  // A byte arrived while the line was idle.
+  // The event handle says bytes wait: a poll at once.
   void OnInputArrived();
   // Marks a part of the window to be painted at the next frame.
   void MarkForFrame(const QRect& area);
@@ -169,6 +182,8 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   // A turn of the waiting typed input (the session's SendPendingKeys); the rest is left for a
   // later turn of the event loop.
   void SendPendingKeys();
+  // A poll at the next turn when typing took error bits from the port for the poll to judge.
+  void CheckHeldErrors();
   // Another turn for the waiting input after `ms` milliseconds (0: the next turn).
   void ScheduleKeys(int ms);
   // Marks what the ANSI screen changed for the next frame.
@@ -191,14 +206,15 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   TerminalViewModel view_;
   LinePainter painter_;
   QTimer poll_timer_;
-  // Watches the port's event handle while the line is idle; null without one.
+  // Watches the port's event handle; null without one.
   std::unique_ptr<QSocketNotifier> input_watch_;
   int watched_port_ = -1;
   QTimer frame_timer_;
   // What changed since the last frame, to be painted at the next.
   QRect dirty_;
   bool frame_pending_ = false;
-  int wheel_delta_ = 0;  // the part of a wheel step not yet scrolled
+  bool whole_marked_ = false;  // dirty_ holds the whole window
+  int wheel_delta_ = 0;        // the part of a wheel step not yet scrolled
   AnsiView ansi_view_;
   TextSelection selection_;
   bool selecting_ = false;  // the left button is held since a press in the window

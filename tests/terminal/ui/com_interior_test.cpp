@@ -12,9 +12,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "session/session_state.h"
 #include "support/comm_configuration_scope.h"
@@ -497,17 +499,68 @@ TEST_F(TerminalWindowTest, AnIdleLinePollsTenTimesASecondAndABusyOneAHundred) {
   EXPECT_EQ(terminal_->PollInterval(), TerminalSession::kPollInterval);
 }
 
-TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForATick) {
+// On a port with an event handle the handle alone drives the receiving: no tick runs while
+// nothing is in progress, idle or busy, and a flood far larger than the pty and the receive
+// queue hold is taken whole and in order. What counts ticks (a script here) gets them back, and
+// a transfer, which has the port to itself, stops the watch.
+TEST_F(TerminalWindowTest, TheEventHandleDrivesTheReceivingAndTicksRunOnlyForTimedWork) {
   testing::PseudoTerminal line;
   ASSERT_TRUE(line.Ok());
   ports_.SetPort(1, line.Device());
   Build(Port::Driver);
   ASSERT_FALSE(session_.PortFailed);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return terminal_->PollInterval() == TerminalSession::kIdlePollInterval; }, 5000));
+      [&] {
+        return terminal_->PollInterval() == TerminalSession::kNoTick && terminal_->WatchingInput();
+      },
+      5000));
   line.Write("hello\r");
   EXPECT_TRUE(QTest::qWaitFor([&] { return terminal_->Lines().Count() == 2; }, 2000));
   EXPECT_EQ(terminal_->Lines().Line(0), "hello");
+
+  // A flood written as fast as the line takes it, by a writer that waits whenever the pty is
+  // full (the driver holds the line back while the receive queue is full).
+  constexpr int kLines = 20000;
+  std::string flood;
+  for (int i = 0; i < kLines; ++i) flood += "Zeile " + std::to_string(i) + "\r";
+  std::thread writer([&] { line.Write(flood); });
+  const std::string last = "Zeile " + std::to_string(kLines - 1);
+  bool sawTick = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    sawTick = sawTick || terminal_->PollInterval() != TerminalSession::kNoTick;
+    const int n = terminal_->Lines().Count();
+    if (n >= 2 && terminal_->Lines().Line(static_cast<int16_t>(n - 2)) == last) break;
+    if (std::chrono::steady_clock::now() > end) break;
+  }
+  writer.join();
+  ASSERT_EQ(terminal_->Lines().Line(static_cast<int16_t>(terminal_->Lines().Count() - 2)), last);
+  EXPECT_FALSE(sawTick) << "the flood was taken without a tick";
+  EXPECT_FALSE(session_.PortFailed) << "nothing was dropped";
+  const LineBuffer& lines = terminal_->Lines();
+  const int count = lines.Count();
+  for (int i = 0; i + 1 < count; ++i) {
+    const std::string want = "Zeile " + std::to_string(kLines - (count - 1) + i);
+    ASSERT_EQ(lines.Line(static_cast<int16_t>(i)), want) << "in order, line " << i;
+  }
+
+  session_.ScriptDone = false;  // a script counts ticks; the main window says it has started
+  terminal_->FollowSessionState();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return terminal_->PollInterval() == TerminalSession::kPollInterval; }, 5000));
+  EXPECT_TRUE(terminal_->WatchingInput());
+  session_.ScriptDone = true;
+  session_.TransferActive = true;  // the library has the port
+  terminal_->FollowSessionState();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !terminal_->WatchingInput(); }, 5000));
+  EXPECT_EQ(terminal_->PollInterval(), TerminalSession::kPollInterval);
+  session_.TransferActive = false;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return terminal_->PollInterval() == TerminalSession::kNoTick && terminal_->WatchingInput();
+      },
+      5000));
 }
 
 // --- The ANSI display ---------------------------------------------------------------------
