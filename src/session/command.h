@@ -22,6 +22,9 @@ enum class Command : uint16_t {
   XmodemSend = 14,
   XmodemReceive = 15,
   AnsiDisplay = 16,
+  Utf8 = 30,
+  FontChoice = 31,
+  SaveScrollback = 32,
   Exit = 24340,
 };
 

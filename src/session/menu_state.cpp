@@ -66,6 +66,10 @@ void MenuState::SetAnsiDisplay(bool on) {
   Check(Command::AnsiDisplay, on);
 }
 
+void MenuState::SetUtf8(bool on) {
+  Check(Command::Utf8, on);
+}
+
 void MenuState::SetLineUse(LineUse use) {
   if (use == use_) return;
   use_ = use;

@@ -59,6 +59,8 @@ class MenuState final {
   void SetLocalEcho(bool on);
   // "&ANSI-Darstellung" is checked while the terminal shows the ANSI display.
   void SetAnsiDisplay(bool on);
+  // "&UTF-8" is checked while the line's character set is UTF-8.
+  void SetUtf8(bool on);
 
   // The line's use has changed (or may have): the items it concerns are shown anew.
   void SetLineUse(LineUse use);

@@ -23,6 +23,9 @@ constexpr uint8_t kRepeat = 'b';
 constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kDeleteByte = 0x7F;
 constexpr uint8_t kFirstOemGlyph = 0x7F;
+// The continuation bytes of UTF-8.
+constexpr uint8_t kFirstContinuation = 0x80;
+constexpr uint8_t kLastContinuation = 0xBF;
 // The only DCS strings the library acts on are status requests (DECRQSS: "$q" and a setting),
 // and it answers them well only for the settings it reports; for any other it hands an integer
 // to a format's text field. So a DCS reaches it only as such a request, byte for byte.
@@ -87,6 +90,7 @@ struct AnsiScreen::Library {
     out.background = bg >= 0 ? kAnsiPalette[bg] : bgRgb;
     if (cell.attrs.reverse) std::swap(out.foreground, out.background);
     out.underline = cell.attrs.underline != 0;
+    out.width = ch == kWideContinuation ? 0 : static_cast<uint8_t>(cell.width == 2 ? 2 : 1);
     return out;
   }
 
@@ -241,11 +245,44 @@ void AnsiScreen::KeepCursorOnGrid() {
   WriteLibrary(CursorTo(std::clamp(pos.row, 0, rows_ - 1), std::clamp(pos.col, 0, columns_ - 1)));
 }
 
-void AnsiScreen::Feed(std::string_view oem) {
+void AnsiScreen::SetLineCharset(LineCharset charset) {
+  if (charset == charset_) return;
+  uint32_t cut = 0;
+  if (decoder_.Finish(cut)) {
+    std::string text;
+    AppendUtf8(text, cut);
+    WriteLibrary(text);
+    FlushLibrary();
+  }
+  charset_ = charset;
+}
+
+void AnsiScreen::AppendText(uint8_t b, std::string& out) {
+  if (charset_ == LineCharset::Oem) {
+    if (b < kFirstOemGlyph) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      AppendOemGlyphUtf8(b, out);
+    }
+    return;
+  }
+  uint32_t characters[2];
+  const int count = decoder_.Take(b, characters);
+  for (int k = 0; k < count; ++k) AppendUtf8(out, characters[k]);
+}
+
+void AnsiScreen::Feed(std::string_view received) {
   std::string& out = utf8_;
   out.clear();
-  for (char c : oem) {
+  for (char c : received) {
     const auto b = static_cast<uint8_t>(c);
+    // A UTF-8 character cut short by a byte that cannot go on with it (a control, the start of
+    // a sequence) shows as the replacement character before that byte acts.
+    uint32_t cut = 0;
+    if (decoder_.Pending() && (b < kFirstContinuation || b > kLastContinuation) &&
+        decoder_.Finish(cut)) {
+      AppendUtf8(out, cut);
+    }
     const ByteRole role = splitter_.Take(b);
     const EmulationInput input = splitter_.ForEmulation();
     if (input != EmulationInput::Byte) {
@@ -295,11 +332,7 @@ void AnsiScreen::Feed(std::string_view oem) {
       out.push_back(kCancel);
       continue;
     }
-    if (b < kFirstOemGlyph) {
-      out.push_back(c);
-    } else {
-      AppendOemGlyphUtf8(b, out);
-    }
+    AppendText(b, out);
     if (splitter_.SequenceEnded()) {
       // A restored cursor may lie beyond a screen made smaller since it was saved.
       WriteLibrary(out);
@@ -370,7 +403,10 @@ int AnsiScreen::CursorColumn() const {
 
 std::string AnsiScreen::RowText(int row, int from, int to) const {
   std::u32string text;
-  for (int c = std::max(0, from); c < to; ++c) text.push_back(Cell(row, c).glyph);
+  for (int c = std::max(0, from); c < to; ++c) {
+    const AnsiCell cell = Cell(row, c);
+    if (cell.width != 0) text.push_back(cell.glyph);
+  }
   while (!text.empty() && text.back() == U' ') text.pop_back();
   std::string utf8;
   for (char32_t cp : text) AppendUtf8(utf8, static_cast<uint32_t>(cp));

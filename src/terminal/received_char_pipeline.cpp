@@ -38,8 +38,8 @@ ReceivedCharPipeline::ReceivedCharPipeline(SessionState& session, LineBuffer& li
     : session_(session), lines_(lines), view_(view), notices_(notices), port_(port) {}
 
 void ReceivedCharPipeline::SendTyped(char ch) {
-  const char oem = AnsiToOem(ch);
-  port_.PortWrite(&oem, 1);
+  const std::string bytes = LineBytesOfAnsi(ch, charset_);
+  port_.PortWrite(bytes.data(), static_cast<int16_t>(bytes.size()));
 }
 
 bool ReceivedCharPipeline::ShowsTyped() const {

@@ -2,7 +2,8 @@
 // HandleChar: bytes received from the serial line (already converted to ANSI by the poller),
 // typed keys, and the characters of a text upload (which count as typed).
 //
-// - A typed character goes out to the port, converted to OEM; with local echo on (or while the
+// - A typed character goes out to the port in the line's character set (OEM, or UTF-8); with local
+// echo on (or while the
 //   port is unusable) it also takes the path of a received character, except while the far
 //   end echoes it itself (a telnet host that offered ECHO): its echo comes back as received
 //   text, and a local echo would show it twice. The local-echo setting stays as it is.
@@ -30,6 +31,7 @@
 #include "session/script_step.h"
 #include "session/session_state.h"
 #include "terminal/line_buffer.h"
+#include "terminal/line_charset.h"
 #include "terminal/terminal_view.h"
 
 namespace korvane {
@@ -64,6 +66,9 @@ class ReceivedCharPipeline {
   // Disposes of the script monitor when a dial fails; null when there is nothing to dispose of.
   void SetScriptMonitorCloser(ScriptMonitorCloser* closer) { monitor_ = closer; }
 
+  // The line's character set, in which typed characters go out (OEM at first).
+  void SetLineCharset(LineCharset charset) { charset_ = charset; }
+
   // Handles one character; received is true for a byte from the serial line.
   void HandleChar(uint8_t ch, bool received);
   // Whether a character typed now takes the received path as well (see above).
@@ -87,6 +92,7 @@ class ReceivedCharPipeline {
   std::function<void()> capture_failed_;
   ScriptStepRunner* runner_ = nullptr;
   ScriptMonitorCloser* monitor_ = nullptr;
+  LineCharset charset_ = LineCharset::Oem;
 };
 
 }  // namespace korvane

@@ -14,6 +14,9 @@ namespace {
 
 // Room in the transmit queue a key of the ANSI display needs (its longest VT sequence fits).
 constexpr int kAnsiKeyRoom = 16;
+// Room a typed character needs on a UTF-8 line: up to three bytes (the euro sign); one on an
+// OEM line.
+constexpr int kUtf8CharRoom = 3;
 // One slice of waiting typed input: at most this long, the clock read every so many pieces.
 constexpr uint32_t kKeySliceMilliseconds = 8;
 constexpr int kKeysPerClockReading = 64;
@@ -105,9 +108,13 @@ void TerminalSession::TypeChar(uint8_t ch) {
   pipeline_->HandleChar(ch, false);
   // What the pipeline shows of a typed character, the ANSI screen shows too.
   if (ansi_ && shown && !session_.Dialling) {
-    feed_.Echo(static_cast<uint8_t>(AnsiToOem(static_cast<char>(ch))));
+    feed_.Echo(LineBytesOfAnsi(static_cast<char>(ch), screen_.Charset()));
     if (display_ != nullptr) display_->ScreenChanged();
   }
+}
+
+int TerminalSession::CharRoom() const {
+  return Charset() == LineCharset::Utf8 ? kUtf8CharRoom : 1;
 }
 
 void TerminalSession::ReturnToNewest() {
@@ -115,7 +122,7 @@ void TerminalSession::ReturnToNewest() {
 }
 
 TerminalSession::Typed TerminalSession::TypeKey(uint8_t ch) {
-  if (!pending_keys_.Empty() || link_->TransmitRoom() < 1) {
+  if (!pending_keys_.Empty() || link_->TransmitRoom() < CharRoom()) {
     const char c = static_cast<char>(ch);
     pending_keys_.AddChars(std::string_view(&c, 1));
     return Typed::Waiting;
@@ -143,7 +150,7 @@ bool TerminalSession::Paste(std::string_view utf8) {
 }
 
 bool TerminalSession::ReadyForTyping() {
-  return pending_keys_.Empty() && link_->TransmitRoom() >= 1;
+  return pending_keys_.Empty() && link_->TransmitRoom() >= CharRoom();
 }
 
 int TerminalSession::SendPendingKeys() {
@@ -160,7 +167,10 @@ int TerminalSession::SendPendingKeys() {
       break;
     }
     const PendingKeys::Piece piece = pending_keys_.Front();
-    const int needed = piece.isKey ? kAnsiKeyRoom : 1;
+    const int needed =
+        piece.isKey
+            ? kAnsiKeyRoom
+            : static_cast<int>(LineBytesOfAnsi(static_cast<char>(piece.ch), Charset()).size());
     if (room < needed) {
       // The line takes no more now: another look once it has had a tick to drain.
       next = kPollInterval;
@@ -190,6 +200,13 @@ void TerminalSession::SetAnsiDisplay(bool on) {
   ansi_ = on;
   link_->SetAnsiFeed(on ? &feed_ : nullptr);
   TellTerminal();
+}
+
+void TerminalSession::SetLineCharset(LineCharset charset) {
+  feed_.Flush();
+  screen_.SetLineCharset(charset);
+  link_->SetLineCharset(charset);
+  pipeline_->SetLineCharset(charset);
 }
 
 void TerminalSession::TellTerminal() {

@@ -45,6 +45,7 @@
 #include "terminal/ansi_key.h"
 #include "terminal/ansi_screen.h"
 #include "terminal/line_buffer.h"
+#include "terminal/line_charset.h"
 #include "terminal/pending_keys.h"
 #include "terminal/port_opener.h"
 #include "terminal/terminal_display.h"
@@ -144,6 +145,9 @@ class TerminalSession {
   // the line display (false). The port is told the display's terminal.
   void SetAnsiDisplay(bool on);
   bool AnsiDisplay() const { return ansi_; }
+  // The line's character set: what the displays decode and typed text goes out as.
+  void SetLineCharset(LineCharset charset);
+  LineCharset Charset() const { return screen_.Charset(); }
   // Tells the port the display's terminal type and grid again (the ANSI screen was resized).
   void TellTerminal();
 
@@ -162,6 +166,8 @@ class TerminalSession {
   };
 
   void ReturnToNewest();
+  // The room in the transmit queue a typed character needs at most.
+  int CharRoom() const;
 
   SessionState& session_;
   Clock& clock_;

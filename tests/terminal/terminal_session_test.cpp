@@ -232,5 +232,46 @@ TEST_F(TerminalSessionTest, APasteWaitsForRoomAndKeysTypedMeanwhileFollowIt) {
   EXPECT_EQ(device->written.back(), 'y');
 }
 
+// A Linux host's UTF-8: shown right on the ANSI screen (a wide character in two cells), the
+// lines, the capture and the scripts get ANSI ('?' where it has no place), and typed and pasted
+// umlauts go out as UTF-8. Malformed bytes show as the replacement character.
+TEST_F(TerminalSessionTest, AUtf8LineShowsTheHostsTextAndSendsTypedTextAsUtf8) {
+  Open();
+  terminal->SetAnsiDisplay(true);
+  terminal->SetLineCharset(LineCharset::Utf8);
+  session.LocalEcho = false;
+  // Cut in the middle of a character between two polls.
+  Receive("\x1b[1;1H\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xE2\x82\xAC \xE6\x97");
+  Receive("\xA5\xE6\x9C\xAC!\r\n");
+  const AnsiScreen& screen = terminal->Screen();
+  const std::u32string glyphs = U"äöüß€ 日 本 !";
+  const uint8_t widths[] = {1, 1, 1, 1, 1, 1, 2, 0, 2, 0, 1};
+  for (int column = 0; column < 11; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(screen.Cell(0, column).width, widths[column]);
+    if (widths[column] != 0) EXPECT_EQ(screen.Cell(0, column).glyph, glyphs[column]);
+  }
+  EXPECT_EQ(screen.RowText(0, 0, 80), "äöüß€ 日本!");
+  EXPECT_EQ(Lines(), "\xE4\xF6\xFC\xDF\x80 ??!||");
+
+  Receive("a\xFF\xE6\x97\x1b[mb\xED\xA0\x80" "c\r\n");
+  EXPECT_EQ(screen.RowText(1, 0, 80), "a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFDc");
+  EXPECT_EQ(Lines(), "\xE4\xF6\xFC\xDF\x80 ??!|a??b???c||");
+
+  Type("\xE4\xF6\xFC\xDF\x80x");
+  EXPECT_EQ(device->written, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xE2\x82\xACx");
+  device->written.clear();
+  ASSERT_TRUE(terminal->Paste("Grüße\n"));
+  EXPECT_EQ(terminal->SendPendingKeys(), -1);
+  EXPECT_EQ(device->written,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e\r");
+
+  // Back on a CP437 line the same bytes are code page 437 again.
+  terminal->SetLineCharset(LineCharset::Oem);
+  Receive("\x84\r\n");
+  EXPECT_EQ(screen.RowText(2, 0, 80), "ä");
+}
+
 }  // namespace
 }  // namespace korvane

@@ -231,6 +231,16 @@ void KorvaneWindow::SetUp() {
   });
   terminal_->SetAnsiDisplay(state_.AnsiDisplay);
   menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
+  // The line's character set, CP437 or UTF-8, as the profile said; the item switches it.
+  const auto showCharset = [this] {
+    terminal_->SetLineCharset(state_.Display.Utf8 ? LineCharset::Utf8 : LineCharset::Oem);
+    menu_state_.SetUtf8(state_.Display.Utf8);
+  };
+  commands_.Add(Command::Utf8, [this, showCharset] {
+    state_.Display.Utf8 = !state_.Display.Utf8;
+    showCharset();
+  });
+  showCharset();
 
   // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns Post's queued functor
   Post(ShowHook{});

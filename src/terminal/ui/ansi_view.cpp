@@ -90,7 +90,8 @@ void AnsiView::Paint(QPainter& painter, const QRect& area, const TextSelection& 
   const int columns = screen_.Columns();
   const int firstRow = std::max(0, area.top() / cell_height_);
   const int lastRow = std::min(rows - 1, area.bottom() / cell_height_);
-  const int firstColumn = std::max(0, area.left() / cell_width_);
+  // One cell more on the left: a wide character there reaches into the area.
+  const int firstColumn = std::max(0, area.left() / cell_width_ - 1);
   const int lastColumn = std::min(columns - 1, area.right() / cell_width_);
   painter.setFont(font_);
 
@@ -110,8 +111,22 @@ void AnsiView::Paint(QPainter& painter, const QRect& area, const TextSelection& 
       if (cell.underline) {
         painter.fillRect(rect.left(), y + cell_height_ - 1, cell_width_, 1, foreground);
       }
-      if (cell.glyph == U' ') continue;
+      if (cell.glyph == U' ' || cell.width == 0) continue;
       if (DrawCellGraphic(painter, cell.glyph, rect, foreground, background)) continue;
+      if (cell.width == 2) {
+        // A wide character is drawn over its two cells; the next cell's background is painted
+        // first, so that nothing covers the glyph's right half.
+        AnsiCell next = screen_.Cell(row, column + 1);
+        if (selection.Contains(textRow, column + 1)) std::swap(next.foreground, next.background);
+        const QRect wide(rect.left(), y, 2 * cell_width_, cell_height_);
+        painter.fillRect(rect.translated(cell_width_, 0), QColor::fromRgb(next.background));
+        std::string utf8;
+        AppendUtf8(utf8, static_cast<uint32_t>(cell.glyph));
+        painter.setPen(foreground);
+        painter.drawText(wide, Qt::AlignCenter, QString::fromStdString(utf8));
+        ++column;
+        continue;
+      }
       const quint32 index = GlyphIndex(cell.glyph);
       if (index != 0) {
         auto& run = runs[cell.foreground];

@@ -117,6 +117,8 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   // The display: the ANSI display, or the line display (false).
   void SetAnsiDisplay(bool on);
   bool AnsiDisplay() const { return session_.AnsiDisplay(); }
+  // The line's character set (see TerminalSession::SetLineCharset).
+  void SetLineCharset(LineCharset charset) { session_.SetLineCharset(charset); }
   AnsiView& Ansi() { return ansi_view_; }
   const AnsiView& Ansi() const { return ansi_view_; }
 
