@@ -1,5 +1,8 @@
 #include "terminal/received_char_pipeline.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/charset.h"
 
 namespace korvane {
@@ -20,6 +23,14 @@ std::string ExtractResultText(std::string_view line) {
     if (line[i] >= 'A' && line[i] <= 'Z') return std::string(line.substr(i));
   }
   return std::string();
+}
+
+std::string CaptureTimeStamp(int secondsOfDay) {
+  constexpr int kSecondsPerDay = 86400;
+  const int s = std::clamp(secondsOfDay, 0, kSecondsPerDay - 1);
+  char stamp[sizeof "[00:00:00] "];
+  std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", s / 3600, s / 60 % 60, s % 60);
+  return stamp;
 }
 
 bool IsDialFailureLine(std::string_view line) {
@@ -86,7 +97,8 @@ void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
   // The finished line goes to the capture file before the carriage return reaches the buffer.
   if (ch == kCarriageReturn && capture_ != nullptr && capture_->IsOpen()) {
     std::string line;
-    if (lines_.Count() > 0) line = lines_.Line(static_cast<int16_t>(lines_.Count() - 1));
+    if (stamp_clock_ != nullptr) line = CaptureTimeStamp(stamp_clock_->SecondsOfDay());
+    if (lines_.Count() > 0) line += lines_.Line(static_cast<int16_t>(lines_.Count() - 1));
     line += "\r\n";
     if (!capture_->Write(line) && capture_failed_) capture_failed_();
   }

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "session/capture_file.h"
+#include "session/clock.h"
 #include "session/notices.h"
 #include "session/port_writer.h"
 #include "session/script_monitor_closer.h"
@@ -44,6 +45,9 @@ inline constexpr int32_t kReceivedCharMark = -1;
 // "Z" on; empty when it has none. A line feed, "CONNECT 2400" gives "CONNECT 2400".
 std::string ExtractResultText(std::string_view line);
 
+// The time stamp a captured line starts with: "[HH:MM:SS] " for a time of day in seconds.
+std::string CaptureTimeStamp(int secondsOfDay);
+
 // Whether a response line is one of the failure results "NO DIALTONE", "NO ANSWER" or "ERROR"
 // alone (blanks and line feeds around it allowed). A failed dial takes it like "NO CARRIER".
 bool IsDialFailureLine(std::string_view line);
@@ -61,6 +65,9 @@ class ReceivedCharPipeline {
   void SetCaptureFailureHandler(std::function<void()> handler) {
     capture_failed_ = std::move(handler);
   }
+  // Each captured line starts with its time of day from `clock` ("[HH:MM:SS] "); null: no
+  // time stamps. The clock must outlive the pipeline.
+  void SetCaptureTimeStamps(Clock* clock) { stamp_clock_ = clock; }
   // The script runner; null means lines are not offered to any script.
   void SetScriptStepRunner(ScriptStepRunner* runner) { runner_ = runner; }
   // Disposes of the script monitor when a dial fails; null when there is nothing to dispose of.
@@ -89,6 +96,7 @@ class ReceivedCharPipeline {
   MainWindowNotices& notices_;
   PortWriter& port_;
   CaptureFile* capture_ = nullptr;
+  Clock* stamp_clock_ = nullptr;
   std::function<void()> capture_failed_;
   ScriptStepRunner* runner_ = nullptr;
   ScriptMonitorCloser* monitor_ = nullptr;

@@ -202,6 +202,10 @@ void TerminalSession::SetAnsiDisplay(bool on) {
   TellTerminal();
 }
 
+void TerminalSession::SetCaptureTimeStamps(bool on) {
+  pipeline_->SetCaptureTimeStamps(on ? &clock_ : nullptr);
+}
+
 void TerminalSession::SetLineCharset(LineCharset charset) {
   feed_.Flush();
   screen_.SetLineCharset(charset);

@@ -145,6 +145,9 @@ class TerminalSession {
   // the line display (false). The port is told the display's terminal.
   void SetAnsiDisplay(bool on);
   bool AnsiDisplay() const { return ansi_; }
+  // Whether each captured line starts with its time of day ("[HH:MM:SS] ", from the clock).
+  void SetCaptureTimeStamps(bool on);
+
   // The line's character set: what the displays decode and typed text goes out as.
   void SetLineCharset(LineCharset charset);
   LineCharset Charset() const { return screen_.Charset(); }

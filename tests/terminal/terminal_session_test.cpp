@@ -254,7 +254,9 @@ TEST_F(TerminalSessionTest, AUtf8LineShowsTheHostsTextAndSendsTypedTextAsUtf8) {
   EXPECT_EQ(screen.RowText(0, 0, 80), "äöüß€ 日本!");
   EXPECT_EQ(Lines(), "\xE4\xF6\xFC\xDF\x80 ??!||");
 
-  Receive("a\xFF\xE6\x97\x1b[mb\xED\xA0\x80" "c\r\n");
+  Receive(
+      "a\xFF\xE6\x97\x1b[mb\xED\xA0\x80"
+      "c\r\n");
   EXPECT_EQ(screen.RowText(1, 0, 80), "a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFDc");
   EXPECT_EQ(Lines(), "\xE4\xF6\xFC\xDF\x80 ??!|a??b???c||");
 
@@ -271,6 +273,24 @@ TEST_F(TerminalSessionTest, AUtf8LineShowsTheHostsTextAndSendsTypedTextAsUtf8) {
   terminal->SetLineCharset(LineCharset::Oem);
   Receive("\x84\r\n");
   EXPECT_EQ(screen.RowText(2, 0, 80), "ä");
+}
+
+// With time stamps each captured line starts with the time it ended at, from the session's
+// clock; the lines on the screen stay as they came.
+TEST_F(TerminalSessionTest, CapturedLinesStartWithTheirTimeWhenAsked) {
+  Open();
+  ASSERT_TRUE(capture.Open(dir.File("capture.log")));
+  terminal->SetCaptureTimeStamps(true);
+  clock.SetTimeOfDay(9, 5, 7);
+  Receive("Willkommen\r\n");
+  clock.SetTimeOfDay(23, 59, 59);
+  Receive("Name: \x84\r\n");
+  terminal->SetCaptureTimeStamps(false);
+  Receive("Ende\r\n");
+  capture.Close();
+  EXPECT_EQ(testing::TempDirectory::ReadAll(dir.File("capture.log")),
+            "[09:05:07] Willkommen\r\n[23:59:59] Name: \xE4\r\nEnde\r\n");
+  EXPECT_EQ(Lines(), "Willkommen|Name: \xE4|Ende||");
 }
 
 }  // namespace

@@ -241,6 +241,8 @@ void KorvaneWindow::SetUp() {
     showCharset();
   });
   showCharset();
+  // Each captured line with its time, when the profile asks for it.
+  terminal.SetCaptureTimeStamps(state_.Display.CaptureTimestamps);
 
   // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns Post's queued functor
   Post(ShowHook{});
