@@ -241,6 +241,10 @@ void KorvaneWindow::SetUp() {
     showCharset();
   });
   showCharset();
+  // "&Rückblick speichern...": the text of the display shown.
+  scrollback_save_ = std::make_unique<ScrollbackSave>(
+      ScrollbackSaveLinks{*questions_, [this] { return terminal_->ShownText(); }});
+  scrollback_save_->Register(commands_);
   // Each captured line with its time, when the profile asks for it.
   terminal.SetCaptureTimeStamps(state_.Display.CaptureTimestamps);
 

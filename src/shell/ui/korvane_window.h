@@ -26,6 +26,7 @@
 #include "shell/commands/capture_commands.h"
 #include "shell/commands/command_table.h"
 #include "shell/commands/line_commands.h"
+#include "shell/commands/scrollback_save.h"
 #include "shell/commands/text_upload.h"
 #include "shell/commands/transfer_commands.h"
 #include "shell/main_layout.h"
@@ -179,6 +180,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   std::unique_ptr<TerminalTypingQueue> typing_queue_;
   std::unique_ptr<TextUpload> text_upload_;
   std::unique_ptr<TransferCommands> transfer_commands_;
+  std::unique_ptr<ScrollbackSave> scrollback_save_;
   ScriptEditorCommand editor_command_;
   bool closing_without_query_ = false;
 };

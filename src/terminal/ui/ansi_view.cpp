@@ -41,6 +41,17 @@ bool AnsiView::Follow() {
   return moved;
 }
 
+bool AnsiView::ShowRow(int row) {
+  const int before = scrolled_back_;
+  if (row + scrolled_back_ < 0) {
+    scrolled_back_ = -row;
+  } else if (row + scrolled_back_ >= screen_.Rows()) {
+    scrolled_back_ = screen_.Rows() - 1 - row;
+  }
+  scrolled_back_ = std::clamp(scrolled_back_, 0, screen_.ScrollbackCount());
+  return scrolled_back_ != before;
+}
+
 QRect AnsiView::TakeChanges() {
   const int scrolled = screen_.TakeScrolledLines();
   int first = 0, last = 0;

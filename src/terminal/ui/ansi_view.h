@@ -38,6 +38,9 @@ class AnsiView {
   bool ScrollBy(int rows);
   // Back to the newest rows; true when the view moved.
   bool Follow();
+  // Scrolls as little as it takes for screen row `row` (below 0: the scroll-back) to be in
+  // view; true when the view moved.
+  bool ShowRow(int row);
 
   // The pixels that changed since the last call; empty when nothing did. A view scrolled back
   // moves along with the lines that went into the scroll-back, so it keeps showing the same.

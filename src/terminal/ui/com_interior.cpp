@@ -64,6 +64,13 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar,
     dirty_ = QRect();
   });
 
+  find_bar_ = new FindBar(
+      this,
+      [this](const std::string& text, SearchDirection direction, bool again) {
+        return FindText(text, direction, again);
+      },
+      [this] { setFocus(Qt::OtherFocusReason); });
+
   keys_timer_.setSingleShot(true);
   connect(&keys_timer_, &QTimer::timeout, this, &ComInterior::SendPendingKeys);
 
@@ -95,6 +102,7 @@ void ComInterior::SetAnsiDisplay(bool on) {
   session_.SetAnsiDisplay(on);
   view_.SetShown(!on);
   selection_.Clear();
+  match_.reset();
   MarkForFrame(rect());
 }
 
@@ -211,6 +219,7 @@ void ComInterior::paintEvent(QPaintEvent* event) {
 
 void ComInterior::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  find_bar_->Place();
   if (AnsiDisplay()) {
     ansi_view_.Fit(width(), height());
     session_.TellTerminal();
@@ -267,6 +276,31 @@ std::string ComInterior::SelectedText() const {
                                                         static_cast<size_t>(to - from)));
       },
       Columns());
+}
+
+TextRows ComInterior::ShownRows() const {
+  return AnsiDisplay() ? RowsOf(ansi_view_.Screen()) : RowsOf(session_.Lines());
+}
+
+void ComInterior::OpenFindBar() {
+  match_.reset();
+  find_bar_->Open();
+}
+
+bool ComInterior::FindText(const std::string& text, SearchDirection direction, bool again) {
+  const std::optional<TextMatch> found =
+      korvane::FindText(ShownRows(), text, direction, again ? match_ : std::nullopt);
+  if (!found) return false;
+  match_ = found;
+  selection_.Start({found->textRow, found->column});
+  selection_.Extend({found->textRow, found->endColumn});
+  if (AnsiDisplay()) {
+    ansi_view_.ShowRow(static_cast<int>(ansi_view_.Screen().RowOfText(found->textRow)));
+  } else {
+    view_.ShowLine(static_cast<int16_t>(found->textRow - session_.Lines().DroppedLines()));
+  }
+  MarkForFrame(rect());
+  return true;
 }
 
 void ComInterior::CopySelection() {
@@ -343,6 +377,10 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
   if ((control && shift && key == Qt::Key_C) ||
       (modifiers == Qt::ControlModifier && key == Qt::Key_Insert)) {
     CopySelection();
+    return;
+  }
+  if (control && shift && key == Qt::Key_F) {
+    OpenFindBar();
     return;
   }
   if ((control && shift && key == Qt::Key_V) ||
