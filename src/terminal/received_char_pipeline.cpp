@@ -28,7 +28,7 @@ std::string ExtractResultText(std::string_view line) {
 std::string CaptureTimeStamp(int secondsOfDay) {
   constexpr int kSecondsPerDay = 86400;
   const int s = std::clamp(secondsOfDay, 0, kSecondsPerDay - 1);
-  char stamp[sizeof "[00:00:00] "];
+  char stamp[32];  // room for any int, though the clamp keeps it to two digits each
   std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", s / 3600, s / 60 % 60, s % 60);
   return stamp;
 }

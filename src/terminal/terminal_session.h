@@ -148,6 +148,9 @@ class TerminalSession {
   // Whether each captured line starts with its time of day ("[HH:MM:SS] ", from the clock).
   void SetCaptureTimeStamps(bool on);
 
+  // The pixel width of one character of the line display (another font).
+  void SetCharWidth(int16_t charWidth) { lines_.SetCharAdvance(charWidth); }
+
   // The line's character set: what the displays decode and typed text goes out as.
   void SetLineCharset(LineCharset charset);
   LineCharset Charset() const { return screen_.Charset(); }

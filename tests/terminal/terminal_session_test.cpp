@@ -249,16 +249,22 @@ TEST_F(TerminalSessionTest, AUtf8LineShowsTheHostsTextAndSendsTypedTextAsUtf8) {
   for (int column = 0; column < 11; ++column) {
     SCOPED_TRACE(column);
     EXPECT_EQ(screen.Cell(0, column).width, widths[column]);
-    if (widths[column] != 0) EXPECT_EQ(screen.Cell(0, column).glyph, glyphs[column]);
+    if (widths[column] != 0) {
+      EXPECT_EQ(screen.Cell(0, column).glyph, glyphs[column]);
+    }
   }
   EXPECT_EQ(screen.RowText(0, 0, 80), "äöüß€ 日本!");
-  EXPECT_EQ(Lines(), "\xE4\xF6\xFC\xDF\x80 ??!||");
+  EXPECT_EQ(Lines(),
+            "\xE4\xF6\xFC\xDF\x80 ??"
+            "!||");
 
   Receive(
       "a\xFF\xE6\x97\x1b[mb\xED\xA0\x80"
       "c\r\n");
   EXPECT_EQ(screen.RowText(1, 0, 80), "a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFDc");
-  EXPECT_EQ(Lines(), "\xE4\xF6\xFC\xDF\x80 ??!|a??b???c||");
+  EXPECT_EQ(Lines(),
+            "\xE4\xF6\xFC\xDF\x80 ??"
+            "!|a??b???c||");
 
   Type("\xE4\xF6\xFC\xDF\x80x");
   EXPECT_EQ(device->written, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xE2\x82\xACx");

@@ -245,6 +245,10 @@ void KorvaneWindow::SetUp() {
   scrollback_save_ = std::make_unique<ScrollbackSave>(
       ScrollbackSaveLinks{*questions_, [this] { return terminal_->ShownText(); }});
   scrollback_save_->Register(commands_);
+  // The terminal's font: the profile's, or the system's fixed font; "Schri&ft..." chooses.
+  font_command_ = std::make_unique<TerminalFontCommand>(*this, *terminal_, state_.Display);
+  font_command_->Register(commands_);
+  font_command_->ApplyStored();
   // Each captured line with its time, when the profile asks for it.
   terminal.SetCaptureTimeStamps(state_.Display.CaptureTimestamps);
 

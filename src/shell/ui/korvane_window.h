@@ -36,6 +36,7 @@
 #include "shell/ui/commands/line_dialog_commands.h"
 #include "shell/ui/commands/port_settings_command.h"
 #include "shell/ui/commands/script_editor_command.h"
+#include "shell/ui/commands/terminal_font_command.h"
 #include "shell/ui/commands/terminal_typing_queue.h"
 #include "shell/ui/script_monitor_slot.h"
 #include "terminal/serial_link.h"
@@ -181,6 +182,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   std::unique_ptr<TextUpload> text_upload_;
   std::unique_ptr<TransferCommands> transfer_commands_;
   std::unique_ptr<ScrollbackSave> scrollback_save_;
+  std::unique_ptr<TerminalFontCommand> font_command_;
   ScriptEditorCommand editor_command_;
   bool closing_without_query_ = false;
 };

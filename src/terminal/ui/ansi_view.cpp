@@ -24,6 +24,15 @@ AnsiView::AnsiView(const QFont& font, AnsiScreen& screen)
       ascent_(QFontMetrics(font).ascent()),
       screen_(screen) {}
 
+void AnsiView::SetFont(const QFont& font) {
+  font_ = font;
+  raw_font_ = QRawFont::fromFont(font);
+  cell_width_ = std::max(1, QFontMetrics(font).horizontalAdvance(QLatin1Char('M')));
+  cell_height_ = std::max(1, QFontMetrics(font).height());
+  ascent_ = QFontMetrics(font).ascent();
+  glyphs_.clear();
+}
+
 void AnsiView::Fit(int width, int height) {
   screen_.Resize(std::max(1, height / cell_height_), std::max(1, width / cell_width_));
   scrolled_back_ = std::min(scrolled_back_, screen_.ScrollbackCount());

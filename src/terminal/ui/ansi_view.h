@@ -25,6 +25,9 @@ class AnsiView {
   AnsiScreen& Screen() { return screen_; }
   const AnsiScreen& Screen() const { return screen_; }
 
+  // Paints in `font` from now on (the cells take its size; Fit again).
+  void SetFont(const QFont& font);
+
   int CellWidth() const { return cell_width_; }
   int CellHeight() const { return cell_height_; }
 

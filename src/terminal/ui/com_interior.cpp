@@ -106,6 +106,27 @@ void ComInterior::SetAnsiDisplay(bool on) {
   MarkForFrame(rect());
 }
 
+void ComInterior::SetTerminalFont(const QFont& font) {
+  font_ = font;
+  const QFontMetrics metrics(font_);
+  ascent_ = metrics.ascent();
+  advance_ = metrics.horizontalAdvance(QLatin1Char('M'));
+  session_.SetCharWidth(ToInt16(advance_));
+  view_.SetFontMetrics(metrics.height(), advance_);
+  painter_ = LinePainter(font_, advance_, ascent_, metrics.height() + 2);
+  ansi_view_.SetFont(font_);
+  selection_.Clear();
+  match_.reset();
+  if (AnsiDisplay()) {
+    ansi_view_.Fit(width(), height());
+    session_.TellTerminal();
+    TakeAnsiChanges();
+  } else {
+    view_.FollowNewestLines();
+  }
+  MarkForFrame(rect());
+}
+
 void ComInterior::TakeAnsiChanges() {
   const QRect changed = ansi_view_.TakeChanges();
   if (!changed.isEmpty()) MarkForFrame(changed);

@@ -115,7 +115,9 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   // in progress, kIdlePollInterval while the line is idle.
   int PollInterval() const { return poll_timer_.interval(); }
 
-  // The font the window paints in, and one row's height.
+  // The font the window paints in (the line display's rows and the ANSI display's cells take
+  // its size), and one row's height.
+  void SetTerminalFont(const QFont& font);
   const QFont& TerminalFont() const { return font_; }
   int RowHeight() const { return view_.RowHeight(); }
 
@@ -203,7 +205,7 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
 
   QFont font_;
   int ascent_ = 0;
-  int advance_ = 0;
+  int advance_ = 0;  // set by the constructor and SetTerminalFont only
   TerminalSession session_;
   TerminalViewModel view_;
   LinePainter painter_;
