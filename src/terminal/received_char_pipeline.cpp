@@ -48,7 +48,11 @@ ReceivedCharPipeline::ReceivedCharPipeline(SessionState& session, LineBuffer& li
                                            PortWriter& port)
     : session_(session), lines_(lines), view_(view), notices_(notices), port_(port) {}
 
-void ReceivedCharPipeline::SendTyped(char ch) {
+void ReceivedCharPipeline::SendTyped(char ch, std::string_view typedBytes) {
+  if (!typedBytes.empty()) {
+    port_.PortWrite(typedBytes.data(), static_cast<int16_t>(typedBytes.size()));
+    return;
+  }
   const std::string bytes = LineBytesOfAnsi(ch, charset_);
   port_.PortWrite(bytes.data(), static_cast<int16_t>(bytes.size()));
 }
@@ -59,12 +63,20 @@ bool ReceivedCharPipeline::ShowsTyped() const {
 }
 
 void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
+  Handle(byte, received, {});
+}
+
+void ReceivedCharPipeline::HandleTypedChar(uint8_t byte, std::string_view lineBytes) {
+  Handle(byte, false, lineBytes);
+}
+
+void ReceivedCharPipeline::Handle(uint8_t byte, bool received, std::string_view typedBytes) {
   SessionState& s = session_;
   const char ch = static_cast<char>(byte);
 
   // A typed character that is not shown goes to the port and nowhere else.
   if (!received && !ShowsTyped()) {
-    SendTyped(ch);
+    SendTyped(ch, typedBytes);
     return;
   }
 
@@ -115,7 +127,7 @@ void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
 
   if (view_.UpdateAfterChar(linesBefore)) return;  // scrolled back
 
-  if (!received) SendTyped(ch);
+  if (!received) SendTyped(ch, typedBytes);
 
   view_.DrawAfterChar(ch, linesBefore, width);
 }

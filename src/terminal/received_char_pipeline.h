@@ -78,6 +78,9 @@ class ReceivedCharPipeline {
 
   // Handles one character; received is true for a byte from the serial line.
   void HandleChar(uint8_t ch, bool received);
+  // A typed character (ANSI) that goes out to the port as `lineBytes` (a character ANSI has no
+  // place for, on a UTF-8 line).
+  void HandleTypedChar(uint8_t ch, std::string_view lineBytes);
   // Whether a character typed now takes the received path as well (see above).
   bool ShowsTyped() const;
   // The same from the character message's parameters.
@@ -88,7 +91,8 @@ class ReceivedCharPipeline {
  private:
   void HandleModemResponse(char ch);
   void EndConnectionOnLineEnd();
-  void SendTyped(char ch);
+  void Handle(uint8_t ch, bool received, std::string_view typedBytes);
+  void SendTyped(char ch, std::string_view typedBytes);
 
   SessionState& session_;
   LineBuffer& lines_;

@@ -126,6 +126,9 @@ class TerminalSession {
 
   // A character, and a key of the ANSI display, typed as the user types (see above).
   Typed TypeKey(uint8_t ch);
+  // The characters of a key's text (UTF-8) typed as the user types: on a UTF-8 line each goes
+  // out as it is, on an OEM line as its ANSI character ('?' where ANSI has none).
+  Typed TypeText(std::string_view utf8);
   Typed TypeAnsiKey(AnsiKey key, KeyModifiers modifiers);
   // Text from a clipboard (UTF-8) as typed keys, waiting for SendPendingKeys; false when it was
   // refused (a file transfer has the port).
@@ -172,6 +175,8 @@ class TerminalSession {
   };
 
   void ReturnToNewest();
+  // A typed character by its code point, straight into the pipeline (TypeChar's way).
+  void TypeCodePoint(char32_t codePoint);
   // The room in the transmit queue a typed character needs at most.
   int CharRoom() const;
 

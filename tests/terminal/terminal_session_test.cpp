@@ -269,16 +269,22 @@ TEST_F(TerminalSessionTest, AUtf8LineShowsTheHostsTextAndSendsTypedTextAsUtf8) {
   Type("\xE4\xF6\xFC\xDF\x80x");
   EXPECT_EQ(device->written, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xE2\x82\xACx");
   device->written.clear();
-  ASSERT_TRUE(terminal->Paste("Grüße\n"));
+  // Pasted and typed text keeps what ANSI has no place for: it goes out as it is.
+  ASSERT_TRUE(terminal->Paste("Grüße 日本\n"));
   EXPECT_EQ(terminal->SendPendingKeys(), -1);
-  EXPECT_EQ(device->written,
-            "Gr\xC3\xBC\xC3\x9F"
-            "e\r");
+  EXPECT_EQ(terminal->TypeText("→ 日"), TerminalSession::Typed::Sent);
+  EXPECT_EQ(device->written, "Grüße 日本\r→ 日");
+  // With local echo the screen shows it, the lines get '?'.
+  session.LocalEcho = true;
+  EXPECT_EQ(terminal->TypeText("本"), TerminalSession::Typed::Sent);
+  EXPECT_EQ(screen.RowText(2, 0, 80), "本");
+  EXPECT_EQ(Lines().substr(Lines().size() - 2), "?|");
+  Receive("\r\n");
 
   // Back on a CP437 line the same bytes are code page 437 again.
   terminal->SetLineCharset(LineCharset::Oem);
   Receive("\x84\r\n");
-  EXPECT_EQ(screen.RowText(2, 0, 80), "ä");
+  EXPECT_EQ(screen.RowText(3, 0, 80), "ä");
 }
 
 // With time stamps each captured line starts with the time it ended at, from the session's

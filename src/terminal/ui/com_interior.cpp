@@ -443,7 +443,7 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
-  for (char c : Utf8ToAnsi(text.toStdString())) TypeKey(static_cast<uint8_t>(c));
+  if (session_.TypeText(text.toStdString()) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
 }
 
 void ComInterior::mousePressEvent(QMouseEvent* event) {
