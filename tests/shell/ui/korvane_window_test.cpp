@@ -49,6 +49,7 @@ void Pump() {
 // Answers the next modal dialog as soon as it is shown: `answer` gets it, then it is closed
 // with OK (accept) unless the answer closed it already.
 void AnswerNextDialog(std::function<void(QDialog&)> answer) {
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the single-shot functor
   QTimer::singleShot(0, [answer = std::move(answer)] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr) << "no dialog came";
