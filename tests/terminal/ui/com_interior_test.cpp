@@ -736,6 +736,13 @@ TEST_F(TerminalWindowTest, PastedTextGoesOutAsTypedKeysInTheLinesCharacterSet) {
   QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(device_->written, "") << "nothing among a transfer's blocks";
   session_.TransferActive = false;
+
+  // On a UTF-8 line the paste and a typed umlaut go out as UTF-8.
+  terminal_->SetLineCharset(LineCharset::Utf8);
+  QApplication::clipboard()->setText(QString::fromUtf8("Grüße 日本\n"));
+  QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
+  TypeUmlaut();
+  EXPECT_EQ(device_->written, "Grüße 日本\rä");
 }
 
 // Counts the paints of a widget while a condition holds.
