@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(korvane::IsValidUtf8(screen.RowText(r, 0, screen.Columns())));
     for (int c = 0; c < screen.Columns(); ++c) {
       const korvane::AnsiCell cell = screen.Cell(r, c);
-      if (cell.width == 2) Check(c + 1 < screen.Columns() && screen.Cell(r, c + 1).width == 0);
+      // (A line of the scroll-back keeps the width it had, which may be more than the screen's.)
+      if (cell.width == 2) Check(screen.Cell(r, c + 1).width == 0);
       if (cell.width == 0) Check(c > 0 && screen.Cell(r, c - 1).width == 2);
     }
   }

@@ -189,7 +189,20 @@ void AnsiScreen::MarkRows(int first, int last) {
   }
 }
 
+namespace {
+
+// A cell the library keeps as the right half of a wide character whose left half has gone (a
+// character deleted or written over it) is a blank of its own.
+void MendOrphanHalves(std::vector<AnsiCell>& line) {
+  for (size_t c = 0; c < line.size(); ++c) {
+    if (line[c].width == 0 && (c == 0 || line[c - 1].width != 2)) line[c].width = 1;
+  }
+}
+
+}  // namespace
+
 void AnsiScreen::PushLine(std::vector<AnsiCell> line) {
+  MendOrphanHalves(line);
   if (scrollback_.size() >= static_cast<size_t>(kScrollbackLines)) scrollback_.pop_front();
   scrollback_.push_back(std::move(line));
   ++scrolled_;
@@ -386,7 +399,17 @@ AnsiCell AnsiScreen::Cell(int row, int column) const {
   if (row >= rows_ || column >= columns_) return blank;
   VTermScreenCell cell;
   if (!vterm_screen_get_cell(library_->screen, VTermPos{row, column}, &cell)) return blank;
-  return library_->Resolve(cell);
+  AnsiCell out = library_->Resolve(cell);
+  if (out.width == 0) {
+    // The right half of a wide character only while its left half is there (see
+    // MendOrphanHalves).
+    VTermScreenCell left;
+    if (column == 0 || !vterm_screen_get_cell(library_->screen, VTermPos{row, column - 1}, &left) ||
+        left.width != 2) {
+      out.width = 1;
+    }
+  }
+  return out;
 }
 
 int AnsiScreen::CursorRow() const {
