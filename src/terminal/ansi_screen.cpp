@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ constexpr char kSaveCursor = 's';
 constexpr char kRestoreCursor = 'u';
 // REP, which repeats the last character shown.
 constexpr uint8_t kRepeat = 'b';
+// The first code point the library may draw two cells wide (Hangul Jamo); below it every
+// printable character is narrow.
+constexpr uint32_t kFirstMaybeWide = 0x1100;
+// More repeats than any screen has cells do nothing more.
+constexpr int kMaxRepeat = 100000;
 constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kDeleteByte = 0x7F;
 constexpr uint8_t kFirstOemGlyph = 0x7F;
@@ -334,6 +340,15 @@ void AnsiScreen::Feed(std::string_view received) {
       }
       out.push_back(kEscape);
       out.push_back(kCsiOpener);
+      csi_parameter_ = 0;
+      csi_first_parameter_ = true;
+    }
+    if (splitter_.InSequence() && csi_first_parameter_) {
+      if (c >= '0' && c <= '9') {
+        csi_parameter_ = std::min(csi_parameter_ * 10 + (c - '0'), kMaxRepeat);
+      } else if (c == ';' || c == ':') {
+        csi_first_parameter_ = false;
+      }
     }
     if (c == kEscape) {
       held_ = 1;
@@ -345,7 +360,29 @@ void AnsiScreen::Feed(std::string_view received) {
       out.push_back(kCancel);
       continue;
     }
+    if (splitter_.PlainCsiFinal() == kRepeat && last_shown_ >= kFirstMaybeWide) {
+      // The library's REP puts a wide character past the end of the row at its last column: a
+      // character that may be wide is repeated by sending it again, as the terminals do it.
+      out.push_back(kCancel);
+      const int count = std::min(std::max(csi_parameter_, 1), rows_ * columns_);
+      for (int k = 0; k < count; ++k) AppendUtf8(out, last_shown_);
+      csi_first_parameter_ = false;
+      continue;
+    }
+    const size_t before = out.size();
     AppendText(b, out);
+    if (role == ByteRole::Text && b >= kFirstPrintable && out.size() > before &&
+        charset_ == LineCharset::Utf8) {
+      // The character the UTF-8 just ended, for REP (a byte that ends none leaves it).
+      size_t i = before;
+      uint32_t shown = 0;
+      while (i < out.size()) {
+        if (const std::optional<uint32_t> cp = DecodeUtf8(out, i)) shown = *cp;
+      }
+      if (shown >= kFirstPrintable) last_shown_ = shown;
+    } else if (role == ByteRole::Text && b >= kFirstPrintable) {
+      last_shown_ = 0;  // a code page 437 glyph is never wide
+    }
     if (splitter_.SequenceEnded()) {
       // A restored cursor may lie beyond a screen made smaller since it was saved.
       WriteLibrary(out);

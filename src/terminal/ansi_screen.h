@@ -133,8 +133,13 @@ class AnsiScreen {
   int held_ = 0;
   // Follows the stream as the library does, bounding each sequence.
   EscapeSequenceSplitter splitter_;
-  // Whether a character has been shown since the start (what ESC [ b repeats).
+  // Whether a character has been shown since the start (what ESC [ b repeats), and on a UTF-8
+  // line the last one shown (0: none, or one of code page 437).
   bool printed_ = false;
+  uint32_t last_shown_ = 0;
+  // The first parameter of the CSI sequence under way, while it is being read.
+  int csi_parameter_ = 0;
+  bool csi_first_parameter_ = false;
   LineCharset charset_ = LineCharset::Oem;
   Utf8StreamDecoder decoder_;  // a UTF-8 line's characters, which may come split
   std::string utf8_;           // the bytes of one Feed as the library takes them

@@ -323,5 +323,18 @@ TEST_F(ScreenTest, ACutStringEndedAfterAControlLeavesNoEscapePending) {
   EXPECT_TRUE(answers.empty());
 }
 
+// REP on a UTF-8 line: a character that may be wide is sent again, so a wide one at the last
+// column wraps (the library's own REP would put it past the end of the row).
+TEST_F(ScreenTest, ARepeatedWideCharacterWrapsAtTheLastColumn) {
+  screen.SetLineCharset(LineCharset::Utf8);
+  screen.Feed("\x1b[1;78H\xE6\x97\xA5\x1b[2b");
+  EXPECT_EQ(screen.Cell(0, 77).width, 2);
+  EXPECT_EQ(Row(1), "日日");
+  screen.Feed("\r\n\xE2\x94\x80\x1b[3b|");  // box drawing, narrow
+  EXPECT_EQ(Row(2), "────|");
+  screen.Feed("\r\nx\x1b[3b");
+  EXPECT_EQ(Row(3), "xxxx");
+}
+
 }  // namespace
 }  // namespace korvane
