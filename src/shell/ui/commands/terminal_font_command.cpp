@@ -3,6 +3,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <algorithm>
+#include <string>
 
 #include "platform/charset.h"
 #include "session/command.h"
@@ -44,15 +45,29 @@ void TerminalFontCommand::ApplyStored() {
 void TerminalFontCommand::Choose() {
   const std::optional<QFont> chosen = chooser_(terminal_.TerminalFont());
   if (!chosen) return;
-  QFont font = *chosen;
+  const QFont& font = *chosen;
   // A size in points the profile can keep; a font given in pixels gets the nearest.
   int points = font.pointSize();
   if (points <= 0) points = QFontInfo(font).pointSize();
   points = std::clamp(points, DisplaySettings::kMinFontSize, DisplaySettings::kMaxFontSize);
-  font.setPointSize(points);
-  settings_.FontFace = Utf8ToAnsi(font.family().toStdString());
+  const std::string family = font.family().toStdString();
+  const std::string ansi = Utf8ToAnsi(family);
+  if (AnsiToUtf8(ansi) != family) {
+    // A name the profile's character set cannot hold: this run shows the face, the profile
+    // keeps the one it had.
+    QFont shown(font.family(), points);
+    shown.setStyleHint(QFont::TypeWriter);
+    shown.setFixedPitch(true);
+    terminal_.SetTerminalFont(shown);
+    return;
+  }
+  settings_.FontFace = ansi;
   settings_.FontSize = points;
-  terminal_.SetTerminalFont(font);
+  // The face and size as the profile keeps them (a style chosen besides would not come back at
+  // the next start).
+  if (const std::optional<QFont> kept = StoredTerminalFont(settings_)) {
+    terminal_.SetTerminalFont(*kept);
+  }
 }
 
 }  // namespace korvane
