@@ -75,6 +75,10 @@ void MenuState::SetRts(bool raised) {
   Check(Command::Rts, raised);
 }
 
+void MenuState::SetUtf8(bool on) {
+  Check(Command::Utf8, on);
+}
+
 void MenuState::SetLineUse(LineUse use) {
   if (use == use_) return;
   use_ = use;

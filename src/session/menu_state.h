@@ -62,6 +62,8 @@ class MenuState final {
   // "D&TR" and "&RTS" are checked while the port holds the line raised.
   void SetDtr(bool raised);
   void SetRts(bool raised);
+  // "&UTF-8" is checked while the line's character set is UTF-8.
+  void SetUtf8(bool on);
 
   // The line's use has changed (or may have): the items it concerns are shown anew.
   void SetLineUse(LineUse use);

@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,17 @@ constexpr char kSaveCursor = 's';
 constexpr char kRestoreCursor = 'u';
 // REP, which repeats the last character shown.
 constexpr uint8_t kRepeat = 'b';
+// The first code point the library may draw two cells wide (Hangul Jamo); below it every
+// printable character is narrow.
+constexpr uint32_t kFirstMaybeWide = 0x1100;
+// More repeats than any screen has cells do nothing more.
+constexpr int kMaxRepeat = 100000;
 constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kDeleteByte = 0x7F;
 constexpr uint8_t kFirstOemGlyph = 0x7F;
+// The continuation bytes of UTF-8.
+constexpr uint8_t kFirstContinuation = 0x80;
+constexpr uint8_t kLastContinuation = 0xBF;
 // The only DCS strings the library acts on are status requests (DECRQSS: "$q" and a setting),
 // and it answers them well only for the settings it reports; for any other it hands an integer
 // to a format's text field. So a DCS reaches it only as such a request, byte for byte.
@@ -87,6 +96,7 @@ struct AnsiScreen::Library {
     out.background = bg >= 0 ? kAnsiPalette[bg] : bgRgb;
     if (cell.attrs.reverse) std::swap(out.foreground, out.background);
     out.underline = cell.attrs.underline != 0;
+    out.width = ch == kWideContinuation ? 0 : static_cast<uint8_t>(cell.width == 2 ? 2 : 1);
     return out;
   }
 
@@ -185,7 +195,20 @@ void AnsiScreen::MarkRows(int first, int last) {
   }
 }
 
+namespace {
+
+// A cell the library keeps as the right half of a wide character whose left half has gone (a
+// character deleted or written over it) is a blank of its own.
+void MendOrphanHalves(std::vector<AnsiCell>& line) {
+  for (size_t c = 0; c < line.size(); ++c) {
+    if (line[c].width == 0 && (c == 0 || line[c - 1].width != 2)) line[c].width = 1;
+  }
+}
+
+}  // namespace
+
 void AnsiScreen::PushLine(std::vector<AnsiCell> line) {
+  MendOrphanHalves(line);
   if (scrollback_.size() >= static_cast<size_t>(kScrollbackLines)) scrollback_.pop_front();
   scrollback_.push_back(std::move(line));
   ++scrolled_;
@@ -241,11 +264,44 @@ void AnsiScreen::KeepCursorOnGrid() {
   WriteLibrary(CursorTo(std::clamp(pos.row, 0, rows_ - 1), std::clamp(pos.col, 0, columns_ - 1)));
 }
 
-void AnsiScreen::Feed(std::string_view oem) {
+void AnsiScreen::SetLineCharset(LineCharset charset) {
+  if (charset == charset_) return;
+  uint32_t cut = 0;
+  if (decoder_.Finish(cut)) {
+    std::string text;
+    AppendUtf8(text, cut);
+    WriteLibrary(text);
+    FlushLibrary();
+  }
+  charset_ = charset;
+}
+
+void AnsiScreen::AppendText(uint8_t b, std::string& out) {
+  if (charset_ == LineCharset::Oem) {
+    if (b < kFirstOemGlyph) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      AppendOemGlyphUtf8(b, out);
+    }
+    return;
+  }
+  uint32_t characters[2];
+  const int count = decoder_.Take(b, characters);
+  for (int k = 0; k < count; ++k) AppendUtf8(out, characters[k]);
+}
+
+void AnsiScreen::Feed(std::string_view received) {
   std::string& out = utf8_;
   out.clear();
-  for (char c : oem) {
+  for (char c : received) {
     const auto b = static_cast<uint8_t>(c);
+    // A UTF-8 character cut short by a byte that cannot go on with it (a control, the start of
+    // a sequence) shows as the replacement character before that byte acts.
+    uint32_t cut = 0;
+    if (decoder_.Pending() && (b < kFirstContinuation || b > kLastContinuation) &&
+        decoder_.Finish(cut)) {
+      AppendUtf8(out, cut);
+    }
     const ByteRole role = splitter_.Take(b);
     const EmulationInput input = splitter_.ForEmulation();
     if (input != EmulationInput::Byte) {
@@ -284,6 +340,15 @@ void AnsiScreen::Feed(std::string_view oem) {
       }
       out.push_back(kEscape);
       out.push_back(kCsiOpener);
+      csi_parameter_ = 0;
+      csi_first_parameter_ = true;
+    }
+    if (splitter_.InSequence() && csi_first_parameter_) {
+      if (c >= '0' && c <= '9') {
+        csi_parameter_ = std::min(csi_parameter_ * 10 + (c - '0'), kMaxRepeat);
+      } else if (c == ';' || c == ':') {
+        csi_first_parameter_ = false;
+      }
     }
     if (c == kEscape) {
       held_ = 1;
@@ -295,10 +360,28 @@ void AnsiScreen::Feed(std::string_view oem) {
       out.push_back(kCancel);
       continue;
     }
-    if (b < kFirstOemGlyph) {
-      out.push_back(c);
-    } else {
-      AppendOemGlyphUtf8(b, out);
+    if (splitter_.PlainCsiFinal() == kRepeat && last_shown_ >= kFirstMaybeWide) {
+      // The library's REP puts a wide character past the end of the row at its last column: a
+      // character that may be wide is repeated by sending it again, as the terminals do it.
+      out.push_back(kCancel);
+      const int count = std::min(std::max(csi_parameter_, 1), rows_ * columns_);
+      for (int k = 0; k < count; ++k) AppendUtf8(out, last_shown_);
+      csi_first_parameter_ = false;
+      continue;
+    }
+    const size_t before = out.size();
+    AppendText(b, out);
+    if (role == ByteRole::Text && b >= kFirstPrintable && out.size() > before &&
+        charset_ == LineCharset::Utf8) {
+      // The character the UTF-8 just ended, for REP (a byte that ends none leaves it).
+      size_t i = before;
+      uint32_t shown = 0;
+      while (i < out.size()) {
+        if (const std::optional<uint32_t> cp = DecodeUtf8(out, i)) shown = *cp;
+      }
+      if (shown >= kFirstPrintable) last_shown_ = shown;
+    } else if (role == ByteRole::Text && b >= kFirstPrintable) {
+      last_shown_ = 0;  // a code page 437 glyph is never wide
     }
     if (splitter_.SequenceEnded()) {
       // A restored cursor may lie beyond a screen made smaller since it was saved.
@@ -353,7 +436,17 @@ AnsiCell AnsiScreen::Cell(int row, int column) const {
   if (row >= rows_ || column >= columns_) return blank;
   VTermScreenCell cell;
   if (!vterm_screen_get_cell(library_->screen, VTermPos{row, column}, &cell)) return blank;
-  return library_->Resolve(cell);
+  AnsiCell out = library_->Resolve(cell);
+  if (out.width == 0) {
+    // The right half of a wide character only while its left half is there (see
+    // MendOrphanHalves).
+    VTermScreenCell left;
+    if (column == 0 || !vterm_screen_get_cell(library_->screen, VTermPos{row, column - 1}, &left) ||
+        left.width != 2) {
+      out.width = 1;
+    }
+  }
+  return out;
 }
 
 int AnsiScreen::CursorRow() const {
@@ -370,7 +463,10 @@ int AnsiScreen::CursorColumn() const {
 
 std::string AnsiScreen::RowText(int row, int from, int to) const {
   std::u32string text;
-  for (int c = std::max(0, from); c < to; ++c) text.push_back(Cell(row, c).glyph);
+  for (int c = std::max(0, from); c < to; ++c) {
+    const AnsiCell cell = Cell(row, c);
+    if (cell.width != 0) text.push_back(cell.glyph);
+  }
   while (!text.empty() && text.back() == U' ') text.pop_back();
   std::string utf8;
   for (char32_t cp : text) AppendUtf8(utf8, static_cast<uint32_t>(cp));

@@ -5,7 +5,9 @@
 // the other queries of its terminal type through the answer sink; and keeps the newest 1000
 // lines that scrolled off the top.
 //
-// What it adds to the library: the bytes from 0x80 on show their code page 437 glyphs; the
+// What it adds to the library: on a code page 437 line the bytes from 0x80 on show their glyphs,
+// on a UTF-8 line what is not well-formed UTF-8 shows as the replacement character (the
+// library only ever gets well-formed UTF-8) and a wide character takes two cells; the
 // position-only save and restore of the cursor (ESC[s and ESC[u, beside ESC 7 and ESC 8); the
 // colours of the era (bold as bright foreground, blink as bright background, the sixteen
 // colours of ansi_cell.h); and the rows changed since the painter last asked, so that the
@@ -27,9 +29,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "terminal/ansi_cell.h"
 #include "terminal/ansi_key.h"
 #include "terminal/escape_sequence_splitter.h"
+#include "terminal/line_charset.h"
 
 namespace korvane {
 
@@ -53,8 +57,14 @@ class AnsiScreen {
 
   void SetAnswerSink(AnswerSink sink) { answer_ = std::move(sink); }
 
-  // Received bytes (OEM), in order; any split of a stream gives the same screen.
-  void Feed(std::string_view oem);
+  // Received bytes (in the line's character set), in order; any split of a stream gives the
+  // same screen.
+  void Feed(std::string_view received);
+
+  // The line's character set (code page 437 at first). A character cut by the change shows as
+  // the replacement character.
+  void SetLineCharset(LineCharset charset);
+  LineCharset Charset() const { return charset_; }
 
   // The screen takes a new size (at least kMinRows by kMinColumns); what no longer fits at the
   // bottom moves into the scroll-back, as a shorter window shows the newest rows. As terminals
@@ -81,7 +91,7 @@ class AnsiScreen {
   bool CursorVisible() const { return cursor_visible_; }
 
   // The text of a row from column `from` to column `to` (exclusive), as UTF-8, blanks at its
-  // end dropped.
+  // end dropped; a wide character counts once.
   std::string RowText(int row, int from, int to) const;
 
   // Sends the key's VT sequence through the answer sink.
@@ -103,6 +113,8 @@ class AnsiScreen {
   void FlushLibrary();
   // Puts the library's cursor back onto the grid when it has left it.
   void KeepCursorOnGrid();
+  // Appends a received text byte as the library takes it (UTF-8).
+  void AppendText(uint8_t b, std::string& out);
 
   std::unique_ptr<Library> library_;
   AnswerSink answer_;
@@ -121,10 +133,17 @@ class AnsiScreen {
   int held_ = 0;
   // Follows the stream as the library does, bounding each sequence.
   EscapeSequenceSplitter splitter_;
-  // Whether a character has been shown since the start (what ESC [ b repeats).
+  // Whether a character has been shown since the start (what ESC [ b repeats), and on a UTF-8
+  // line the last one shown (0: none, or one of code page 437).
   bool printed_ = false;
-  std::string utf8_;    // the bytes of one Feed as the library takes them
-  int separators_ = 0;  // CSI separators in a row the library has taken
+  uint32_t last_shown_ = 0;
+  // The first parameter of the CSI sequence under way, while it is being read.
+  int csi_parameter_ = 0;
+  bool csi_first_parameter_ = false;
+  LineCharset charset_ = LineCharset::Oem;
+  Utf8StreamDecoder decoder_;  // a UTF-8 line's characters, which may come split
+  std::string utf8_;           // the bytes of one Feed as the library takes them
+  int separators_ = 0;         // CSI separators in a row the library has taken
 };
 
 }  // namespace korvane

@@ -324,14 +324,41 @@ int16_t SerialLink::PollRound() {
     // The ANSI display keeps the escape sequences (and the controls that are not text) for
     // its screen; nothing received is shown while a dial waits for the modem.
     const ByteRole role = ansi_ != nullptr ? ansi_->Take(b, !s.Dialling) : LineDisplayRole(b);
-    if (role == ByteRole::Bell) {
-      view_.Beep();
-    } else if (role == ByteRole::Text && pipeline_ != nullptr) {
-      pipeline_->HandleChar(static_cast<uint8_t>(OemToAnsi(static_cast<char>(b))), true);
+    if (role == ByteRole::Text) {
+      HandText(b);
+    } else {
+      EndCutCharacter();
+      if (role == ByteRole::Bell) view_.Beep();
     }
   }
   if (ansi_ != nullptr) ansi_->Flush();
   return n;
+}
+
+void SerialLink::SetLineCharset(LineCharset charset) {
+  if (charset == charset_) return;
+  EndCutCharacter();
+  charset_ = charset;
+}
+
+void SerialLink::EndCutCharacter() {
+  uint32_t cut = 0;
+  if (decoder_.Finish(cut) && pipeline_ != nullptr) {
+    pipeline_->HandleChar(static_cast<uint8_t>(UnicodeToAnsi(cut)), true);
+  }
+}
+
+void SerialLink::HandText(uint8_t b) {
+  if (pipeline_ == nullptr) return;
+  if (charset_ == LineCharset::Oem) {
+    pipeline_->HandleChar(static_cast<uint8_t>(OemToAnsi(static_cast<char>(b))), true);
+    return;
+  }
+  uint32_t characters[2];
+  const int count = decoder_.Take(b, characters);
+  for (int k = 0; k < count; ++k) {
+    pipeline_->HandleChar(static_cast<uint8_t>(UnicodeToAnsi(characters[k])), true);
+  }
 }
 
 bool SerialLink::Reopen(uint8_t portNumber) {

@@ -4,12 +4,14 @@
 // dial and directory commands are greyed, and the terminal works as a local screen. Poll, called at
 // each tick of the session's poll, takes what the port has received in rounds of up to 101 bytes
 // and hands each byte to the character pipeline (a bell beeps, a NUL is dropped, everything else
-// goes in converted from OEM to ANSI); with nothing received while connected and a script in
-// progress it offers the script an empty line; each tick first lets a script's wait for time end
-// (ScriptStepRunner::ResumeOnTick). A line error other than framing (with or without a break) makes
-// the port unusable; one that says the device went away makes it lost, to be opened again (Reopen).
-// PortWrite is the one way to send. Store writes the parameters back to KORVANE.PRM and closes the
-// port; destruction stores when that has not been done.
+// goes in converted from the line's character set to ANSI: byte by byte from OEM, or character
+// by character from UTF-8, '?' for what ANSI cannot hold or is not well-formed); with nothing
+// received while connected and a script in progress it offers the script an empty line; each tick
+// first lets a script's wait for time end (ScriptStepRunner::ResumeOnTick). A line error other than
+// framing (with or without a break) makes the port unusable; one that says the device went away
+// makes it lost, to be opened again (Reopen). PortWrite is the one way to send. Store writes the
+// parameters back to KORVANE.PRM and closes the port; destruction stores when that has not been
+// done.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 
 #include "platform/comm.h"
 #include "platform/open_failure.h"
+#include "platform/utf8.h"
 #include "session/clock.h"
 #include "session/menu_state.h"
 #include "session/port_writer.h"
@@ -25,6 +28,7 @@
 #include "session/session_state.h"
 #include "session/user_questions.h"
 #include "terminal/ansi_feed.h"
+#include "terminal/line_charset.h"
 #include "terminal/port_opener.h"
 #include "terminal/port_parameters.h"
 #include "terminal/received_char_pipeline.h"
@@ -97,6 +101,8 @@ class SerialLink final : public PortWriter {
   // The ANSI display's feed, or null for the line display: with a feed, every received byte
   // goes through it first, and only its text goes on (a bell still beeps).
   void SetAnsiFeed(AnsiFeed* feed) { ansi_ = feed; }
+  // The line's character set, in which received text arrives (OEM at first).
+  void SetLineCharset(LineCharset charset);
 
   // Reads KORVANE.PRM, opens COM1 or COM2 and applies the parameters. Sets the session's
   // CommId and PortOpened or PortFailed. A KORVANE.PRM that holds no parameters is copied aside
@@ -193,6 +199,10 @@ class SerialLink final : public PortWriter {
   int16_t PollRound();
   // Tells the port the terminal, when there is a port and a terminal it has not been told.
   void TellTerminal();
+  // A received text byte to the pipeline, in ANSI.
+  void HandText(uint8_t b);
+  // A UTF-8 character cut short goes to the pipeline as '?'.
+  void EndCutCharacter();
 
   // The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
   // holds no port parameters (the damaged file is then copied aside and the user told), or
@@ -210,6 +220,8 @@ class SerialLink final : public PortWriter {
   ReceivedCharPipeline* pipeline_ = nullptr;
   ScriptStepRunner* runner_ = nullptr;
   AnsiFeed* ansi_ = nullptr;
+  LineCharset charset_ = LineCharset::Oem;
+  Utf8StreamDecoder decoder_;  // received UTF-8, which may come split
 
   int16_t port_id_ = -1;
   uint8_t port_number_ = 0;

@@ -47,6 +47,7 @@
 #include "terminal/ansi_key.h"
 #include "terminal/ansi_screen.h"
 #include "terminal/line_buffer.h"
+#include "terminal/line_charset.h"
 #include "terminal/pending_keys.h"
 #include "terminal/port_opener.h"
 #include "terminal/run_port_choice.h"
@@ -140,6 +141,9 @@ class TerminalSession {
 
   // A character, and a key of the ANSI display, typed as the user types (see above).
   Typed TypeKey(uint8_t ch);
+  // The characters of a key's text (UTF-8) typed as the user types: on a UTF-8 line each goes
+  // out as it is, on an OEM line as its ANSI character ('?' where ANSI has none).
+  Typed TypeText(std::string_view utf8);
   Typed TypeAnsiKey(AnsiKey key, KeyModifiers modifiers);
   // Text from a clipboard (UTF-8) as typed keys, waiting for SendPendingKeys; false when it was
   // refused (a file transfer has the port).
@@ -159,6 +163,15 @@ class TerminalSession {
   // the line display (false). The port is told the display's terminal.
   void SetAnsiDisplay(bool on);
   bool AnsiDisplay() const { return ansi_; }
+  // Whether each captured line starts with its time of day ("[HH:MM:SS] ", from the clock).
+  void SetCaptureTimeStamps(bool on);
+
+  // The pixel width of one character of the line display (another font).
+  void SetCharWidth(int16_t charWidth) { lines_.SetCharAdvance(charWidth); }
+
+  // The line's character set: what the displays decode and typed text goes out as.
+  void SetLineCharset(LineCharset charset);
+  LineCharset Charset() const { return screen_.Charset(); }
   // Tells the port the display's terminal type and grid again (the ANSI screen was resized).
   void TellTerminal();
 
@@ -177,6 +190,10 @@ class TerminalSession {
   };
 
   void ReturnToNewest();
+  // A typed character by its code point, straight into the pipeline (TypeChar's way).
+  void TypeCodePoint(char32_t codePoint);
+  // The room in the transmit queue a typed character needs at most.
+  int CharRoom() const;
 
   SessionState& session_;
   Clock& clock_;

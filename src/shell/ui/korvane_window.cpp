@@ -236,6 +236,26 @@ void KorvaneWindow::SetUp() {
   });
   terminal_->SetAnsiDisplay(state_.AnsiDisplay);
   menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
+  // The line's character set, CP437 or UTF-8, as the profile said; the item switches it.
+  const auto showCharset = [this] {
+    terminal_->SetLineCharset(state_.Display.Utf8 ? LineCharset::Utf8 : LineCharset::Oem);
+    menu_state_.SetUtf8(state_.Display.Utf8);
+  };
+  commands_.Add(Command::Utf8, [this, showCharset] {
+    state_.Display.Utf8 = !state_.Display.Utf8;
+    showCharset();
+  });
+  showCharset();
+  // "&Rückblick speichern...": the text of the display shown.
+  scrollback_save_ = std::make_unique<ScrollbackSave>(
+      ScrollbackSaveLinks{*questions_, [this] { return terminal_->ShownText(); }});
+  scrollback_save_->Register(commands_);
+  // The terminal's font: the profile's, or the system's fixed font; "Schri&ft..." chooses.
+  font_command_ = std::make_unique<TerminalFontCommand>(*this, *terminal_, state_.Display);
+  font_command_->Register(commands_);
+  font_command_->ApplyStored();
+  // Each captured line with its time, when the profile asks for it.
+  terminal.SetCaptureTimeStamps(state_.Display.CaptureTimestamps);
 
   Post(ShowHook{});
   SendInitString(session_, terminal.Port(), state_.InitString);

@@ -27,6 +27,7 @@
 #include "shell/commands/command_table.h"
 #include "shell/commands/line_commands.h"
 #include "shell/commands/line_signal_commands.h"
+#include "shell/commands/scrollback_save.h"
 #include "shell/commands/text_upload.h"
 #include "shell/commands/transfer_commands.h"
 #include "shell/main_layout.h"
@@ -36,6 +37,7 @@
 #include "shell/ui/commands/line_dialog_commands.h"
 #include "shell/ui/commands/port_settings_command.h"
 #include "shell/ui/commands/script_editor_command.h"
+#include "shell/ui/commands/terminal_font_command.h"
 #include "shell/ui/commands/terminal_typing_queue.h"
 #include "shell/ui/modem_lines_indicator.h"
 #include "shell/ui/script_monitor_slot.h"
@@ -186,6 +188,8 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   std::unique_ptr<TerminalTypingQueue> typing_queue_;
   std::unique_ptr<TextUpload> text_upload_;
   std::unique_ptr<TransferCommands> transfer_commands_;
+  std::unique_ptr<ScrollbackSave> scrollback_save_;
+  std::unique_ptr<TerminalFontCommand> font_command_;
   ScriptEditorCommand editor_command_;
   bool closing_without_query_ = false;
 };

@@ -66,6 +66,13 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar,
     dirty_ = QRect();
   });
 
+  find_bar_ = new FindBar(
+      this,
+      [this](const std::string& text, SearchDirection direction, bool again) {
+        return FindText(text, direction, again);
+      },
+      [this] { setFocus(Qt::OtherFocusReason); });
+
   keys_timer_.setSingleShot(true);
   connect(&keys_timer_, &QTimer::timeout, this, &ComInterior::SendPendingKeys);
 
@@ -97,6 +104,28 @@ void ComInterior::SetAnsiDisplay(bool on) {
   session_.SetAnsiDisplay(on);
   view_.SetShown(!on);
   selection_.Clear();
+  match_.reset();
+  MarkForFrame(rect());
+}
+
+void ComInterior::SetTerminalFont(const QFont& font) {
+  font_ = font;
+  const QFontMetrics metrics(font_);
+  ascent_ = metrics.ascent();
+  advance_ = metrics.horizontalAdvance(QLatin1Char('M'));
+  session_.SetCharWidth(ToInt16(advance_));
+  view_.SetFontMetrics(metrics.height(), advance_);
+  painter_ = LinePainter(font_, advance_, ascent_, metrics.height() + 2);
+  ansi_view_.SetFont(font_);
+  selection_.Clear();
+  match_.reset();
+  if (AnsiDisplay()) {
+    ansi_view_.Fit(width(), height());
+    session_.TellTerminal();
+    TakeAnsiChanges();
+  } else {
+    view_.FollowNewestLines();
+  }
   MarkForFrame(rect());
 }
 
@@ -236,6 +265,7 @@ void ComInterior::paintEvent(QPaintEvent* event) {
 
 void ComInterior::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  find_bar_->Place();
   if (AnsiDisplay()) {
     ansi_view_.Fit(width(), height());
     session_.TellTerminal();
@@ -292,6 +322,31 @@ std::string ComInterior::SelectedText() const {
                                                         static_cast<size_t>(to - from)));
       },
       Columns());
+}
+
+TextRows ComInterior::ShownRows() const {
+  return AnsiDisplay() ? RowsOf(ansi_view_.Screen()) : RowsOf(session_.Lines());
+}
+
+void ComInterior::OpenFindBar() {
+  match_.reset();
+  find_bar_->Open();
+}
+
+bool ComInterior::FindText(const std::string& text, SearchDirection direction, bool again) {
+  const std::optional<TextMatch> found =
+      korvane::FindText(ShownRows(), text, direction, again ? match_ : std::nullopt);
+  if (!found) return false;
+  match_ = found;
+  selection_.Start({found->textRow, found->column});
+  selection_.Extend({found->textRow, found->endColumn});
+  if (AnsiDisplay()) {
+    ansi_view_.ShowRow(static_cast<int>(ansi_view_.Screen().RowOfText(found->textRow)));
+  } else {
+    view_.ShowLine(static_cast<int16_t>(found->textRow - session_.Lines().DroppedLines()));
+  }
+  MarkForFrame(rect());
+  return true;
 }
 
 void ComInterior::CopySelection() {
@@ -379,6 +434,10 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
     CopySelection();
     return;
   }
+  if (control && shift && key == Qt::Key_F) {
+    OpenFindBar();
+    return;
+  }
   if ((control && shift && key == Qt::Key_V) ||
       (modifiers == Qt::ShiftModifier && key == Qt::Key_Insert)) {
     Paste(QClipboard::Clipboard);
@@ -418,7 +477,7 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
-  for (char c : Utf8ToAnsi(text.toStdString())) TypeKey(static_cast<uint8_t>(c));
+  if (session_.TypeText(text.toStdString()) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
 }
 
 void ComInterior::mousePressEvent(QMouseEvent* event) {

@@ -36,6 +36,8 @@
 // text as new lines push it up, and goes once that text has left the lines or the scroll-back.
 // Ctrl+Shift+V or Shift+Insert paste the clipboard, the middle button the primary selection, as
 // typed keys (the session's Paste). Nothing is pasted while a file transfer has the port.
+// Ctrl+Shift+F opens the find bar (find_bar.h) over the top right corner: a match in the
+// display shown is selected and scrolled into view.
 //
 // Typed input never overtakes or drops: a paste goes to the line in pieces from the event
 // loop, each as large as the port's transmit queue has room for and a few milliseconds allow,
@@ -52,6 +54,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,8 +62,10 @@
 #include "terminal/line_buffer.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_session.h"
+#include "terminal/text_search.h"
 #include "terminal/text_selection.h"
 #include "terminal/ui/ansi_view.h"
+#include "terminal/ui/find_bar.h"
 #include "terminal/ui/line_painter.h"
 #include "terminal/ui/terminal_scroll_bar.h"
 #include "terminal/ui/terminal_surface.h"
@@ -122,13 +127,17 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   // Whether the port's event handle is watched now.
   bool WatchingInput() const { return input_watch_ && input_watch_->isEnabled(); }
 
-  // The font the window paints in, and one row's height.
+  // The font the window paints in (the line display's rows and the ANSI display's cells take
+  // its size), and one row's height.
+  void SetTerminalFont(const QFont& font);
   const QFont& TerminalFont() const { return font_; }
   int RowHeight() const { return view_.RowHeight(); }
 
   // The display: the ANSI display, or the line display (false).
   void SetAnsiDisplay(bool on);
   bool AnsiDisplay() const { return session_.AnsiDisplay(); }
+  // The line's character set (see TerminalSession::SetLineCharset).
+  void SetLineCharset(LineCharset charset) { session_.SetLineCharset(charset); }
   AnsiView& Ansi() { return ansi_view_; }
   const AnsiView& Ansi() const { return ansi_view_; }
 
@@ -137,6 +146,16 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   std::string SelectedText() const;
   void CopySelection();
   void Paste(QClipboard::Mode mode);
+
+  // The text of the display shown, its scroll-back and its screen (or its lines), for searching
+  // and saving; the rows read the session as it is when they are read.
+  TextRows ShownRows() const;
+  std::string ShownText() const { return RowsText(ShownRows()); }
+  // The find bar (Ctrl+Shift+F) opened; a match is selected and scrolled into view.
+  void OpenFindBar();
+  FindBar& Finder() { return *find_bar_; }
+  // Looks for the text as the find bar asks (FindBar::Finder).
+  bool FindText(const std::string& text, SearchDirection direction, bool again);
 
   // The beep; QApplication::beep unless replaced (tests count it).
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
@@ -201,7 +220,7 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
 
   QFont font_;
   int ascent_ = 0;
-  int advance_ = 0;
+  int advance_ = 0;  // set by the constructor and SetTerminalFont only
   TerminalSession session_;
   TerminalViewModel view_;
   LinePainter painter_;
@@ -224,6 +243,8 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   std::vector<TerminalViewModel::PaintRow> painted_rows_;
   int64_t painted_dropped_ = 0;
   std::function<void()> beep_;
+  FindBar* find_bar_ = nullptr;     // owned as a child
+  std::optional<TextMatch> match_;  // the find bar's last match
 };
 
 }  // namespace korvane

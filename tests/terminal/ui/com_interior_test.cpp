@@ -789,6 +789,13 @@ TEST_F(TerminalWindowTest, PastedTextGoesOutAsTypedKeysInTheLinesCharacterSet) {
   QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(device_->written, "") << "nothing among a transfer's blocks";
   session_.TransferActive = false;
+
+  // On a UTF-8 line the paste and a typed umlaut go out as UTF-8.
+  terminal_->SetLineCharset(LineCharset::Utf8);
+  QApplication::clipboard()->setText(QString::fromUtf8("Grüße 日本\n"));
+  QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
+  TypeUmlaut();
+  EXPECT_EQ(device_->written, "Grüße 日本\rä");
 }
 
 // Counts the paints of a widget while a condition holds.
@@ -897,6 +904,47 @@ TEST_F(TerminalWindowTest, ShiftPageUpScrollsTheAnsiScreenBackAndTypingReturns) 
   EXPECT_GT(terminal_->Ansi().ScrolledBack(), 0);
   QTest::keyClick(terminal_, Qt::Key_X);
   EXPECT_EQ(terminal_->Ansi().ScrolledBack(), 0);
+}
+
+// Ctrl+Shift+F: what is typed into the find bar is looked for back from the newest text, in the
+// display shown; the match is selected and scrolled into view, Enter looks further, a text not
+// there is said so, and Escape gives the terminal the keyboard back.
+TEST_F(TerminalWindowTest, TheFindBarSelectsAMatchAndScrollsItIntoView) {
+  Build(/*portWorks=*/true);
+  ReceiveLines(30);
+  QTest::keyClick(terminal_, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  FindBar& bar = terminal_->Finder();
+  ASSERT_TRUE(bar.isVisible());
+  ASSERT_TRUE(bar.Edit().hasFocus());
+  QTest::keyClicks(&bar.Edit(), "line 3");
+  EXPECT_EQ(terminal_->SelectedText(), "Line 3");
+  EXPECT_GE(ViewRowOf("Line 3"), 0) << "scrolled back to it";
+  QTest::keyClick(&bar.Edit(), Qt::Key_Return);
+  EXPECT_EQ(terminal_->SelectedText(), "Line 3") << "the only match, found again";
+  EXPECT_FALSE(bar.NothingFound());
+  QTest::keyClicks(&bar.Edit(), "x");
+  EXPECT_TRUE(bar.NothingFound());
+  QTest::keyClick(&bar.Edit(), Qt::Key_Escape);
+  EXPECT_FALSE(bar.isVisible());
+  EXPECT_TRUE(terminal_->hasFocus());
+
+  // The ANSI display on a UTF-8 line: its scroll-back, a wide character before the match.
+  terminal_->SetAnsiDisplay(true);
+  terminal_->SetLineCharset(LineCharset::Utf8);
+  std::string text = "\xE6\x97\xA5\xE6\x9C\xAC Treffer eins\r\n";
+  for (int i = 0; i < 60; ++i) text += "Zeile " + std::to_string(i) + " Treffer\r\n";
+  ReceiveFromLine(text);
+  QTest::keyClick(terminal_, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClicks(&bar.Edit(), "treffer e");
+  EXPECT_EQ(terminal_->SelectedText(), "Treffer e");
+  EXPECT_GT(terminal_->Ansi().ScrolledBack(), 0);
+  EXPECT_GE(ViewRowOf("\xE6\x97\xA5\xE6\x9C\xAC Treffer eins"), 0);
+  // Shift+Enter: forward from the oldest line, round to the newest.
+  QTest::keyClick(&bar.Edit(), Qt::Key_Backspace);
+  QTest::keyClick(&bar.Edit(), Qt::Key_Backspace);
+  QTest::keyClick(&bar.Edit(), Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_GE(ViewRowOf("Zeile 0 "), 0);
+  EXPECT_EQ(terminal_->SelectedText(), "Treffer");
 }
 
 }  // namespace
