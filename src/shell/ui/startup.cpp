@@ -23,6 +23,7 @@
 #include "terminal/port_exit_procedure.h"
 #include "terminal/run_port_choice.h"
 #include "toolkit/dialog_style.h"
+#include "toolkit/german_translation.h"
 
 namespace korvane {
 
@@ -66,6 +67,7 @@ int RunKorvane(int argc, char** argv, const RunOptions& options) {
 
   QApplication app(argc, argv);
   UseProgramStyle();
+  InstallGermanTranslation(app);
   QApplication::setApplicationName(QString::fromUtf8(KorvaneWindow::kTitle));
   QApplication::setQuitOnLastWindowClosed(false);
 
