@@ -191,10 +191,12 @@ bool BlockTransfer::CheckBlock() {
     if (Checksum(b + kDataStart, size) != b[kDataStart + size]) return false;
   }
   ++blockNumber_;
+  verifiedPending_ = true;
   return true;
 }
 
 bool BlockTransfer::WriteBlock() {
+  verifiedPending_ = false;
   const uint8_t* data = Buffer() + kDataStart;
   const int16_t size = DataSize();
   IoTransfer written;
@@ -245,6 +247,7 @@ int16_t BlockTransfer::Finish(bool succeeded) {
     } else if (trailingPad_ > 0 && trailingPad_ < lastBlockSize_) {
       ok = incoming_->Truncate(bytesWritten_ - trailingPad_);
     }
+    finalLength_ = incoming_->Length();
     ok = incoming_->Finish(succeeded && ok) == 0 && ok;
     incoming_.reset();
     if (ok) return 0;

@@ -72,8 +72,12 @@ class BlockTransfer {
   // The number of blocks transferred so far.
   virtual uint32_t BlocksDone() const;
   // The file's bytes transferred so far: for the sender those of the blocks built so far, for
-  // the receiver those written, padding included.
-  int64_t BytesDone() const { return sending_ ? bytesRead_ : bytesWritten_; }
+  // the receiver those of the blocks verified, padding included.
+  int64_t BytesDone() const {
+    return sending_ ? bytesRead_ : bytesWritten_ + (verifiedPending_ ? DataSize() : 0);
+  }
+  // Receiver: the file's length once Finish has cut it.
+  int64_t FinalLength() const { return finalLength_; }
   // Receiver: the stored name of a file of the download folder ("" for TRANSFER's own).
   std::string StoredName() const { return incoming_ ? incoming_->Name() : std::string(); }
 
@@ -143,6 +147,8 @@ class BlockTransfer {
   int64_t bytesWritten_ = 0;           // receiver: the file's length so far
   int16_t trailingPad_ = -1;  // receiver: 0x1A bytes at the end of the last block, -1: none yet
   int16_t lastBlockSize_ = kSmallBlock;  // receiver: the size of the last block written
+  bool verifiedPending_ = false;         // receiver: a verified block waits for its write
+  int64_t finalLength_ = 0;              // receiver: the length Finish left
 };
 
 }  // namespace korvane

@@ -73,6 +73,7 @@ class XmodemEngine : public ProtocolEngine {
     if (result == Code(TransferResult::Success)) {
       FileProgress& now = session.Current();
       now.stage = PAKETO_STAGE_FILE_DONE;
+      now.bytesDone = transfer->FinalLength();
       now.bytesTotal = now.bytesDone;
       session.ReportCurrent();
     }
