@@ -144,7 +144,9 @@ TEST_F(YmodemLrzszTest, LibrarySendsABatchToRb) {
       {"rb"}, folder.Path());
   EXPECT_EQ(out.peerExit, 0) << Tail(out.peerLog);
   // rb may throw its final ACK away as it leaves; only the end of the batch went unanswered.
-  if (!(out.hungUp && out.result == PAKETO_TIMED_OUT)) EXPECT_EQ(out.result, 0);
+  if (!(out.hungUp && out.result == PAKETO_TIMED_OUT)) {
+    EXPECT_EQ(out.result, 0);
+  }
   for (size_t i = 0; i < kSamples.size(); ++i) {
     EXPECT_EQ(folder.ReadFile(kSamples[i].name),
               ContentOf(kSamples[i], static_cast<unsigned>(i + 30)))
