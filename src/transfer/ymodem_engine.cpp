@@ -78,8 +78,10 @@ BlockCallback Adaptor(TransferSession& session, const BlockTransfer& transfer) {
 // What came where an answer or a block's start was awaited.
 enum class Awaited { Byte, TimedOut, Cancelled, Stopped };
 
-// Waits for a byte of `awaited` within `polls`; two CAN in a row are a cancel.
-Awaited AwaitByte(TransferLine& line, ByteSet awaited, int32_t polls, uint8_t& received) {
+// Waits for a byte of `awaited` within `polls`; two CAN in a row are a cancel. `others` tells
+// whether other bytes came meanwhile.
+Awaited AwaitByte(TransferLine& line, ByteSet awaited, int32_t polls, uint8_t& received,
+                  bool* others = nullptr) {
   PollBudget budget(polls);
   bool lastWasCan = false;
   for (;;) {
@@ -92,6 +94,7 @@ Awaited AwaitByte(TransferLine& line, ByteSet awaited, int32_t polls, uint8_t& r
     }
     if (byte == CAN && lastWasCan) return Awaited::Cancelled;
     lastWasCan = byte == CAN;
+    if (others != nullptr) *others = true;
   }
 }
 
@@ -180,8 +183,10 @@ class YmodemEngine : public ProtocolEngine {
   }
 
  private:
-  // Waits for the receiver's "C", sends block 0 and waits for its ACK; a NAK or another "C"
-  // asks for it again.
+  // Waits for the receiver's "C", sends block 0 and waits for its ACK; a NAK, another "C" or
+  // silence asks for it again. When other bytes came and then no answer did, what is on the
+  // line is no longer the receiver (it has left, a shell prints its prompt: its ACK was lost as
+  // it left); no block goes after it then.
   static int16_t SendHeader(TransferSession& session, const std::vector<uint8_t>& data) {
     TransferLine& line = session.Line();
     const std::vector<uint8_t> frame = HeaderFrame(data);
@@ -196,9 +201,11 @@ class YmodemEngine : public ProtocolEngine {
       if (WriteComm(line.Port(), frame.data(), static_cast<int16_t>(frame.size())) !=
           static_cast<int16_t>(frame.size()))
         return Code(TransferResult::TimedOut);
-      const Awaited a = AwaitByte(line, {ACK, NAK, CRC_START}, kReadPatience, byte);
+      bool others = false;
+      const Awaited a = AwaitByte(line, {ACK, NAK, CRC_START}, kReadPatience, byte, &others);
       if (a == Awaited::Byte && byte == ACK) return 0;
       if (a != Awaited::Byte && a != Awaited::TimedOut) return ResultOf(a, line.Port());
+      if (a == Awaited::TimedOut && others) return Code(TransferResult::TimedOut);
     }
     return Code(TransferResult::BlockNotAcknowledged);
   }

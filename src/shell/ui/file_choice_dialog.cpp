@@ -83,7 +83,8 @@ FileChoiceDialog::FileChoiceDialog(const std::string& mask, QWidget* parent,
             [this](QListWidgetItem* item) { name_->setText(item->text()); });
   }
   connect(files_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-    name_->setText(item->text());
+    // Return in the list with several files picked takes them all.
+    if (!(multiple_ && PickedNames().size() > 1)) name_->setText(item->text());
     accept();
   });
   connect(folders_, &QListWidget::itemClicked, this, &FileChoiceDialog::OnFolderClicked);
