@@ -135,6 +135,7 @@ class YmodemEngine : public ProtocolEngine {
       if (header != 0) return header;
       const int16_t result = SendFile(*transfer, session.Line(), Adaptor(session, *transfer));
       transfer->Finish(result == Code(TransferResult::Success));
+      if (result == Code(TransferResult::Stopped)) return Cancel(session.Port());
       if (result != Code(TransferResult::Success)) return result;
       FileProgress& now = session.Current();
       now.stage = PAKETO_STAGE_FILE_DONE;
@@ -173,6 +174,7 @@ class YmodemEngine : public ProtocolEngine {
       }
       const int16_t finished = transfer->Finish(result == Code(TransferResult::Success));
       if (result == Code(TransferResult::Success) && finished != 0) result = finished;
+      if (result == Code(TransferResult::Stopped)) return Cancel(session.Port());
       if (result != Code(TransferResult::Success)) return result;
       FileProgress& now = session.Current();
       now.stage = PAKETO_STAGE_FILE_DONE;

@@ -5,8 +5,8 @@
 // time block 0 told, and stores it under the safe form of its name (download_folder.h); it
 // cannot resume, so "resume" keeps both files.
 //
-// Two CAN in a row where a block's start or an answer is awaited are the other side's cancel
-// (264); a stop of the caller's sends five CAN (261).
+// Two CAN in a row where a block 0 or its answer is awaited are the other side's cancel (264);
+// a stop of the caller's sends five CAN (261), after the XMODEM abort where a file was moving.
 #pragma once
 
 #include <memory>

@@ -47,6 +47,7 @@ std::vector<uint8_t> BuildYmodemHeader(const YmodemHeader& header) {
 }
 
 std::optional<YmodemHeader> ParseYmodemHeader(const uint8_t* data, size_t size) {
+  if (data == nullptr || size == 0) return std::nullopt;
   const auto* begin = reinterpret_cast<const char*>(data);
   const char* nul = static_cast<const char*>(std::memchr(begin, '\0', size));
   if (nul == nullptr) return std::nullopt;

@@ -61,6 +61,8 @@ TEST(YmodemHeader, ParsesWhatSendersWrite) {
     EXPECT_EQ(h->size, c.size) << c.name;
     EXPECT_EQ(h->modified, c.modified) << c.name;
   }
+  // No data is no header (the fuzzer's first find: memchr was handed a null pointer).
+  EXPECT_FALSE(ParseYmodemHeader(nullptr, 0));
   // A name that fills the block without its NUL is no header.
   const std::vector<uint8_t> full(128, 'x');
   EXPECT_FALSE(ParseYmodemHeader(full.data(), full.size()));
