@@ -1,5 +1,6 @@
 #include "shell/transfer_progress_text.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/charset.h"
@@ -81,8 +82,8 @@ std::string TransferProgressText::Take(const PaketoProgress& progress, uint32_t 
                         static_cast<double>(elapsed);
     text += ", " + RateText(rate);
     if (progress.bytesTotal >= progress.bytesDone && progress.stage != PAKETO_STAGE_FILE_DONE) {
-      const auto left = static_cast<int64_t>(
-          static_cast<double>(progress.bytesTotal - progress.bytesDone) / rate + 0.5);
+      const int64_t left =
+          std::llround(static_cast<double>(progress.bytesTotal - progress.bytesDone) / rate);
       text += ", noch " + TimeLeftText(left);
     }
   }

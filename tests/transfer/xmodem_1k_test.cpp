@@ -19,7 +19,7 @@ using testing::LineLink;
 using testing::LineOutcome;
 using testing::LineSession;
 
-constexpr size_t kMegabyte = 1024 * 1024;
+constexpr size_t kMegabyte = size_t{1024} * 1024;
 // STX or SOH, the number and its complement, the data and the CRC.
 constexpr uint64_t kLargeFrame = 3 + 1024 + 2;
 constexpr uint64_t kSmallFrame = 3 + 128 + 2;

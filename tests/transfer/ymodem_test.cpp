@@ -28,33 +28,25 @@ std::vector<uint8_t> Block(const std::string& text, size_t size = 128) {
 }
 
 TEST(YmodemHeader, ParsesWhatSendersWrite) {
+  // The name, its NUL, and the fields after it.
   struct Case {
-    std::string text;
     std::string name;
+    std::string fields;
     int64_t size;
     int64_t modified;
   };
   for (const Case& c : {
-           Case{std::string("a.txt\0"
-                            "1234 14371573642 100644 0 1 1234",
-                            38),
-                "a.txt", 1234, 014371573642},
-           Case{std::string("b\0"
-                            "5",
-                            3),
-                "b", 5, 0},
-           Case{std::string("c\0", 2), "c", -1, 0},
-           Case{std::string("d\0"
-                            "x12",
-                            5),
-                "d", -1, 0},
-           Case{std::string("e\0"
-                            "99999999999999999999",
-                            22),
-                "e", -1, 0},
-           Case{std::string("\0", 1), "", -1, 0},
+           Case{"a.txt", "1234 14371573642 100644 0 1 1234", 1234, 014371573642},
+           Case{"b", "5", 5, 0},
+           Case{"c", "", -1, 0},
+           Case{"d", "x12", -1, 0},
+           Case{"e", "99999999999999999999", -1, 0},
+           Case{"", "", -1, 0},
        }) {
-    const std::vector<uint8_t> block = Block(c.text);
+    std::string text = c.name;
+    text.push_back('\0');
+    text += c.fields;
+    const std::vector<uint8_t> block = Block(text);
     const std::optional<YmodemHeader> h = ParseYmodemHeader(block.data(), block.size());
     ASSERT_TRUE(h) << c.name;
     EXPECT_EQ(h->name, c.name);
@@ -135,6 +127,7 @@ TEST_F(YmodemLrzszTest, LibrarySendsABatchToRb) {
     testing::WriteWholeFile(paths.back(), ContentOf(kSamples[i], static_cast<unsigned>(i + 30)));
   }
   std::vector<const char*> files;
+  files.reserve(paths.size());
   for (const std::string& p : paths) files.push_back(p.c_str());
   Reports reports;
   const PaketoCallbacks callbacks{sizeof(PaketoCallbacks), &Reports::Take, nullptr, &reports};
