@@ -21,7 +21,8 @@ extern "C" {
 #endif
 
 /* Progress and stop: one of the values below while the two sides agree on the mode, then
-   k >= 1 blocks transferred (at most 32767 is reported); never 0. True goes on, false stops
+   k >= 1 blocks of 128 bytes transferred (a received 1024-byte block counts eight; at most
+   32767 is reported); never 0. True goes on, false stops
    the transfer at this point (the library sends four NAK and returns 261). */
 typedef bool (*TransferCallback)(int16_t progress);
 

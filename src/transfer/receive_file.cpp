@@ -87,7 +87,9 @@ int16_t ReceiveFile(BlockTransfer& transfer, TransferLine& line, const BlockCall
     }
     if (!good) return timedOut;
     // A stop at this block gets no ACK; the block is kept all the same.
-    if (!callback(BlockProgress(transfer.BlocksDone()))) {
+    // The progress counts 128-byte blocks, so a 1024-byte block counts eight.
+    if (!callback(BlockProgress(
+            static_cast<uint32_t>(transfer.BytesDone() / BlockTransfer::kSmallBlock)))) {
       if (!transfer.WriteBlock()) return Code(TransferResult::BlockNotWritten);
       return SendAbort(port);
     }

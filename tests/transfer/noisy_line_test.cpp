@@ -129,7 +129,9 @@ TEST_P(NoisyYmodem, EndsWithExactFilesOrAFailure) {
       EXPECT_TRUE(IsFailureCode(out.result) || out.result == PAKETO_REMOTE_CANCELLED) << out.result;
     }
   }
-  if (!librarySends) EXPECT_GT(successes, 0);
+  if (!librarySends) {
+    EXPECT_GT(successes, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, NoisyYmodem, ::testing::Values(true, false),

@@ -135,13 +135,34 @@ TEST_P(LibraryReceivesFromSx1k, FileArrivesExactly) {
 INSTANTIATE_TEST_SUITE_P(Sizes, LibraryReceivesFromSx1k,
                          ::testing::Values(1, 127, 128, 1023, 1024, 1025, kMegabyte), SizeName);
 
-TEST_F(Xmodem1kTest, TransferReceivesLargeBlocks) {
+std::vector<int16_t>& TransferProgress() {
+  static std::vector<int16_t> values;
+  return values;
+}
+
+bool RecordProgress(int16_t value) {
+  TransferProgress().push_back(value);
+  return true;
+}
+
+TEST_F(Xmodem1kTest, TransferReceivesLargeBlocksAndCountsTheirSmallOnes) {
   const Bytes content = testing::SampleBytes(5000, 23);
   testing::WriteWholeFile(folder.File("out.bin"), content);
   const std::string target = folder.File("received.bin");
-  LineOutcome out = session.Receive(target, {"sx", "-k", "out.bin"}, folder.Path());
+  TransferProgress().clear();
+  LineOutcome out =
+      session.Receive(target, {"sx", "-k", "out.bin"}, folder.Path(), &RecordProgress);
   ASSERT_EQ(out.result, 0) << Tail(out.peerLog);
   EXPECT_EQ(testing::ReadWholeFile(target), content);
+  // TRANSFER's progress counts blocks of 128 bytes: the first large block counts eight, and
+  // the 5000 bytes (with the padding of whatever blocks sx chose for the tail) forty.
+  std::vector<int16_t> counts;
+  for (int16_t v : TransferProgress()) {
+    if (v > 0) counts.push_back(v);
+  }
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.front(), 8);
+  EXPECT_EQ(counts.back(), 40);
 }
 
 }  // namespace
