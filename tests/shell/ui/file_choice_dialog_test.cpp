@@ -97,6 +97,27 @@ TEST_F(FileChoiceDialogTest, PickingAFileFromTheListChoosesIt) {
   EXPECT_EQ(dialog.ChosenFile(), dir.Path() + "a.log");
 }
 
+TEST_F(FileChoiceDialogTest, AMultipleChoiceTakesEveryPickedFile) {
+  FileChoiceDialog dialog("*.*", nullptr, dir.Path(), true);
+  ASSERT_EQ(Texts(dialog.FileList()), (QStringList{"a.log", "b.txt"}));
+  QListWidget* list = dialog.FileList();
+  list->setFocus();
+  list->setCurrentRow(0);
+  QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(dialog.NameEdit()->text(), "\"a.log\" \"b.txt\"");
+  // Return in the list takes them all, not only the current one.
+  list->itemActivated(list->currentItem());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.ChosenFiles(),
+            (std::vector<std::string>{dir.Path() + "a.log", dir.Path() + "b.txt"}));
+
+  // One picked file, or a typed name, is one file as ever.
+  FileChoiceDialog one("*.*", nullptr, dir.Path(), true);
+  one.FileList()->setCurrentRow(1);
+  one.accept();
+  EXPECT_EQ(one.ChosenFiles(), std::vector<std::string>{dir.Path() + "b.txt"});
+}
+
 // Every file dialog of the running program starts in the program folder, not in the folder
 // the program was started from, and again there after the user went elsewhere: those of the
 // main window's commands and those of the script editor.

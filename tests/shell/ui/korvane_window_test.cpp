@@ -360,6 +360,12 @@ TEST_F(KorvaneWindowTest, TransferProgressInTheStatusField) {
       "bertragen";
   window->Send(ShowResult{result});
   EXPECT_EQ(window->Strip()->CurrentFields().status, "Status: Erfolgreich übertragen");
+  // The progress text of the batch protocols.
+  window->Send(
+      XferText{"YModem Gr\xFC\xDF"
+               "e.txt: 1024 von 2048 Bytes"});
+  EXPECT_EQ(window->Strip()->CurrentFields().status,
+            "Status: YModem Grüße.txt: 1024 von 2048 Bytes");
 }
 
 TEST_F(KorvaneWindowTest, HookIndicatorClicksWorkTheLine) {
