@@ -204,6 +204,9 @@ std::optional<FrameEvent> FrameDecoder::Take(uint8_t b) {
     data_.clear();
     clearData_ = false;
   }
+  // XON and XOFF are never part of a frame (the sender escapes them): a line's flow control
+  // put them in.
+  if (IsFlowControl(b)) return std::nullopt;
   switch (state_) {
     case State::Hunt:
       if ((b & 0x7F) == ZPAD)
@@ -305,12 +308,11 @@ std::optional<FrameEvent> FrameDecoder::TakeEscaped(uint8_t b) {
       escaped_ = true;
       return std::nullopt;
     }
-    if (IsFlowControl(b)) return std::nullopt;
     return TakeDecoded(b);
   }
-  // After a ZDLE: a further ZDLE keeps the escape open (five in a row cancel), flow control
-  // is dropped, the rest says which byte or end code was meant.
-  if (b == ZDLE || IsFlowControl(b)) return std::nullopt;
+  // After a ZDLE: a further ZDLE keeps the escape open (five in a row cancel), the rest says
+  // which byte or end code was meant.
+  if (b == ZDLE) return std::nullopt;
   escaped_ = false;
   if (IsSubpacketEnd(b)) return TakeDecoded(kEndMark | b);
   if (b == ZRUB0) return TakeDecoded(0x7F);

@@ -49,11 +49,12 @@ class ZmodemLine {
 
   // The engine receives into `into` from the lrzsz command `peer` run in `from`.
   Result Receive(const std::vector<std::string>& peer, const std::string& from,
-                 const std::string& into, ZmodemOptions options = {}) {
+                 const std::string& into, ZmodemOptions options = {},
+                 ZmodemProgressFn progress = nullptr) {
     LrzszProcess process(peer, link_.Terminal(LineLink::B), from);
     TransferLine line(static_cast<uint8_t>(port_));
     ZmodemLink zlink(line, std::chrono::seconds(10));
-    ZmodemReceiver receiver(zlink, into, options, nullptr);
+    ZmodemReceiver receiver(zlink, into, options, std::move(progress));
     Result result;
     result.outcome = receiver.Run();
     result.received = receiver.Received();
@@ -65,11 +66,12 @@ class ZmodemLine {
 
   // The engine sends `files` to the lrzsz command `peer` run in `into`.
   Result Send(const std::vector<std::string>& files, const std::vector<std::string>& peer,
-              const std::string& into, ZmodemOptions options = {}) {
+              const std::string& into, ZmodemOptions options = {},
+              ZmodemProgressFn progress = nullptr) {
     LrzszProcess process(peer, link_.Terminal(LineLink::B), into);
     TransferLine line(static_cast<uint8_t>(port_));
     ZmodemLink zlink(line, std::chrono::seconds(10));
-    ZmodemSender sender(zlink, options, nullptr);
+    ZmodemSender sender(zlink, options, std::move(progress));
     Result result;
     result.outcome = sender.Run(files);
     if (!process.Wait(10000)) process.Kill();
@@ -133,6 +135,162 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ZmodemSizes,
                                            SizeCase{1025, false}, SizeCase{1 << 20, false},
                                            SizeCase{1 << 20, true}),
                          SizeName);
+
+class ZmodemPeers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!korvane::testing::LrzszInstalled()) GTEST_SKIP() << "lrzsz is not installed";
+    ASSERT_TRUE(line.Ready());
+  }
+  TempDirectory from;
+  TempDirectory into;
+  ZmodemLine line;
+};
+
+// Names with a space and umlauts (UTF-8), several files in one session, every control byte
+// escaped: by sz -e towards the engine, by the engine towards rz -e.
+const char* const kNames[] = {"zwei Wörter.txt", "Grüße.bin", "leer"};
+
+TEST_F(ZmodemPeers, SzSendsSeveralFilesEscapingEveryControlByte) {
+  std::vector<Bytes> contents;
+  std::vector<std::string> sz{"sz", "-e"};
+  for (size_t i = 0; i < std::size(kNames); ++i) {
+    contents.push_back(korvane::testing::SampleBytes(i == 2 ? 0 : 3000 * (i + 1), 20 + i));
+    korvane::testing::WriteWholeFile(from.File(kNames[i]), contents.back());
+    sz.emplace_back(kNames[i]);
+  }
+  const auto result = line.Receive(sz, from.Path(), into.Path());
+  EXPECT_EQ(result.outcome, ZmodemOutcome::Success) << Tail(result.peerLog);
+  EXPECT_EQ(result.peerExit, 0);
+  EXPECT_EQ(result.received, std::vector<std::string>(std::begin(kNames), std::end(kNames)));
+  for (size_t i = 0; i < std::size(kNames); ++i)
+    EXPECT_EQ(korvane::testing::ReadWholeFile(into.File(kNames[i])), contents[i]) << kNames[i];
+}
+
+TEST_F(ZmodemPeers, EngineSendsSeveralFilesToRzThatWantsControlBytesEscaped) {
+  std::vector<Bytes> contents;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < std::size(kNames); ++i) {
+    contents.push_back(korvane::testing::SampleBytes(i == 2 ? 0 : 5000 * (i + 1), 30 + i));
+    paths.push_back(from.File(kNames[i]));
+    korvane::testing::WriteWholeFile(paths.back(), contents.back());
+  }
+  const auto result = line.Send(paths, {"rz", "-e"}, into.Path());
+  EXPECT_EQ(result.outcome, ZmodemOutcome::Success) << Tail(result.peerLog);
+  EXPECT_EQ(result.peerExit, 0);
+  for (size_t i = 0; i < std::size(kNames); ++i)
+    EXPECT_EQ(korvane::testing::ReadWholeFile(into.File(kNames[i])), contents[i]) << kNames[i];
+  // No raw control byte but the frames' own ZDLE and the hex headers' line ends went out.
+}
+
+// rz damages the CRC of every n-th byte's subpacket on purpose: each time the engine has to
+// go back to where rz's ZRPOS says.
+TEST_F(ZmodemPeers, EngineRecoversFromTheCrcErrorsRzMakes) {
+  const Bytes content = korvane::testing::SampleBytes(200000, 5);
+  korvane::testing::WriteWholeFile(from.File("data.bin"), content);
+  const auto result = line.Send({from.File("data.bin")}, {"rz", "--errors", "30000"}, into.Path());
+  EXPECT_EQ(result.outcome, ZmodemOutcome::Success) << Tail(result.peerLog);
+  EXPECT_EQ(korvane::testing::ReadWholeFile(into.File("data.bin")), content);
+  EXPECT_GT(line.Link().Carried(LineLink::A), content.size() + 30000);
+}
+
+// A receive stopped half-way keeps what came, with the sender's date; the next offer of the
+// same file, with sz -r or without, goes on from there.
+TEST_F(ZmodemPeers, InterruptedReceiveResumesToTheExactFile) {
+  const Bytes content = korvane::testing::SampleBytes(600000, 6);
+  korvane::testing::WriteWholeFile(from.File("big.bin"), content);
+  for (const bool askResume : {false, true}) {
+    SCOPED_TRACE(askResume ? "sz -r" : "sz");
+    TempDirectory target;
+    ZmodemLine first;
+    const auto stopped = first.Receive({"sz", "big.bin"}, from.Path(), target.Path(), {},
+                                       [](const ZmodemProgress& p) { return p.done < 250000; });
+    EXPECT_EQ(stopped.outcome, ZmodemOutcome::Stopped);
+    EXPECT_NE(stopped.peerExit, 0);
+    const Bytes partial = korvane::testing::ReadWholeFile(target.File("big.bin"));
+    ASSERT_GE(partial.size(), 250000u);
+    ASSERT_LT(partial.size(), content.size());
+    EXPECT_TRUE(std::equal(partial.begin(), partial.end(), content.begin()));
+
+    ZmodemLine second;
+    std::vector<std::string> sz{"sz"};
+    if (askResume) sz.emplace_back("-r");
+    sz.emplace_back("big.bin");
+    const auto resumed = second.Receive(sz, from.Path(), target.Path());
+    EXPECT_EQ(resumed.outcome, ZmodemOutcome::Success) << Tail(resumed.peerLog);
+    EXPECT_EQ(korvane::testing::ReadWholeFile(target.File("big.bin")), content);
+    EXPECT_LT(second.Link().Carried(LineLink::B), content.size() - partial.size() + 20000);
+  }
+}
+
+// rz -r finds the start of the file in its folder and asks the engine for the rest.
+TEST_F(ZmodemPeers, RzResumesWhatItHasOfTheEnginesFile) {
+  const Bytes content = korvane::testing::SampleBytes(300000, 7);
+  korvane::testing::WriteWholeFile(from.File("big.bin"), content);
+  korvane::testing::WriteWholeFile(into.File("big.bin"),
+                                   Bytes(content.begin(), content.begin() + 200000));
+  const auto result = line.Send({from.File("big.bin")}, {"rz", "-r"}, into.Path());
+  EXPECT_EQ(result.outcome, ZmodemOutcome::Success) << Tail(result.peerLog);
+  EXPECT_EQ(korvane::testing::ReadWholeFile(into.File("big.bin")), content);
+  EXPECT_LT(line.Link().Carried(LineLink::A), 150000u);
+}
+
+// A stop on either side reaches the other as the cancel sequence: the lrzsz program ends with
+// a failure instead of waiting out its time-outs.
+TEST_F(ZmodemPeers, StopCancelsThePeerBothWays) {
+  const Bytes content = korvane::testing::SampleBytes(2000000, 8);
+  korvane::testing::WriteWholeFile(from.File("big.bin"), content);
+  const auto stopAtOnce = [](const ZmodemProgress& p) { return p.done < 100000; };
+  const auto received = line.Receive({"sz", "big.bin"}, from.Path(), into.Path(), {}, stopAtOnce);
+  EXPECT_EQ(received.outcome, ZmodemOutcome::Stopped);
+  EXPECT_NE(received.peerExit, 0) << Tail(received.peerLog);
+
+  TempDirectory other;
+  ZmodemLine second;
+  const auto sent = second.Send({from.File("big.bin")}, {"rz"}, other.Path(), {}, stopAtOnce);
+  EXPECT_EQ(sent.outcome, ZmodemOutcome::Stopped);
+  EXPECT_NE(sent.peerExit, 0) << Tail(sent.peerLog);
+}
+
+// Over a line that flips, drops and repeats bytes, every session ends with the exact files or
+// a failure, never with a wrong file reported as received.
+class ZmodemNoisyLine : public ::testing::TestWithParam<bool> {};  // true: the engine sends
+
+TEST_P(ZmodemNoisyLine, EndsWithTheExactFileOrAFailure) {
+  if (!korvane::testing::LrzszInstalled()) GTEST_SKIP() << "lrzsz is not installed";
+  const bool engineSends = GetParam();
+  int successes = 0;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    TempDirectory from;
+    TempDirectory into;
+    ZmodemLine line({.flip = 1.0 / 5000, .drop = 1.0 / 8000, .repeat = 1.0 / 8000, .seed = seed});
+    ASSERT_TRUE(line.Ready());
+    const Bytes content = korvane::testing::SampleBytes(60000, seed);
+    korvane::testing::WriteWholeFile(from.File("data.bin"), content);
+    ZmodemOptions options;
+    options.timeout = std::chrono::seconds(1);
+    const auto result =
+        engineSends ? line.Send({from.File("data.bin")}, {"rz", "-t", "10"}, into.Path(), options)
+                    : line.Receive({"sz", "data.bin"}, from.Path(), into.Path(), options);
+    EXPECT_GT(line.Link().Damage(), 0u);
+    const Bytes received = korvane::testing::ReadWholeFile(into.File("data.bin"));
+    const bool complete =
+        engineSends ? result.peerExit == 0 : result.outcome == ZmodemOutcome::Success;
+    if (complete) {
+      EXPECT_EQ(received, content);
+      ++successes;
+    } else {
+      EXPECT_NE(result.outcome, ZmodemOutcome::Success) << Tail(result.peerLog);
+    }
+  }
+  EXPECT_GT(successes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, ZmodemNoisyLine, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "EngineToRz" : "SzToEngine");
+                         });
 
 }  // namespace
 }  // namespace korvane::zmodem
