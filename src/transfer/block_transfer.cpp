@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,19 +18,17 @@
 namespace korvane {
 namespace {
 
-// A block's body after SOH: its number, the number's complement, 128 data bytes, then the
-// CRC (high byte first) or the one-byte checksum.
-constexpr int16_t kDataSize = 128;
+// A block's body after SOH or STX: its number, the number's complement, the data bytes
+// (128 or 1024), then the CRC (high byte first) or the one-byte checksum.
 constexpr int kNumberOffset = 0;
 constexpr int kComplementOffset = 1;
 constexpr int kDataStart = 2;
-constexpr int kCheckOffset = kDataStart + kDataSize;
 constexpr int16_t kCrcBytes = 2;
 constexpr int16_t kChecksumBytes = 1;
 
-uint8_t Checksum(const uint8_t* data) {
+uint8_t Checksum(const uint8_t* data, int16_t size) {
   unsigned sum = 0;
-  for (int i = 0; i < kDataSize; ++i) sum += data[i];
+  for (int i = 0; i < size; ++i) sum += data[i];
   return static_cast<uint8_t>(sum);
 }
 
@@ -74,6 +73,16 @@ std::unique_ptr<BlockTransfer> BlockTransfer::Create(bool send, uint8_t port, co
   return std::make_unique<BlockTransfer>(Key(), send, port, fd, nullptr);
 }
 
+std::unique_ptr<BlockTransfer> BlockTransfer::CreateReceiver(uint8_t port,
+                                                             std::unique_ptr<IncomingFile> file,
+                                                             int64_t knownSize) {
+  auto transfer = std::make_unique<BlockTransfer>(Key(), false, port, -1, nullptr);
+  transfer->incoming_ = std::move(file);
+  transfer->knownSize_ = knownSize;
+  transfer->bytesWritten_ = transfer->incoming_->Length();
+  return transfer;
+}
+
 BlockTransfer::BlockTransfer(Key, bool send, uint8_t port, int fd,
                              std::unique_ptr<AtomicFile> replacement)
     : sending_(send),
@@ -90,7 +99,16 @@ BlockTransfer::~BlockTransfer() {
 }
 
 int16_t BlockTransfer::DataSize() const {
-  return kDataSize;
+  return blockSize_;
+}
+
+void BlockTransfer::SetBlockSize(int16_t size) {
+  blockSize_ = size;
+  frame_[0] = size == kLargeBlock ? STX : SOH;
+}
+
+void BlockTransfer::ExpectBlock(uint8_t start) {
+  SetBlockSize(start == STX ? kLargeBlock : kSmallBlock);
 }
 
 int16_t BlockTransfer::BufferSize() const {
@@ -101,28 +119,62 @@ uint32_t BlockTransfer::BlocksDone() const {
   return blockNumber_ - 1;
 }
 
+int BlockTransfer::ReadData(uint8_t* out, int16_t size) {
+  if (stagedNext_ < stagedBytes_ || stagedError_ != 0) {
+    const int n = std::min<int>(size, stagedBytes_ - stagedNext_);
+    std::memcpy(out, staged_.get() + stagedNext_, static_cast<size_t>(n));
+    stagedNext_ = static_cast<int16_t>(stagedNext_ + n);
+    if (n == 0 && stagedError_ != 0) return -1;
+    return n;
+  }
+  const IoTransfer read = source_->Read(out, static_cast<size_t>(size));
+  if (read.error != 0) return -1;
+  return static_cast<int>(read.bytes);
+}
+
 bool BlockTransfer::BuildBlock() {
   uint8_t* b = Buffer();
   b[kNumberOffset] = static_cast<uint8_t>(blockNumber_ & 0xFF);
   b[kComplementOffset] = static_cast<uint8_t>(255 - b[kNumberOffset]);
-  const IoTransfer read = source_->Read(b + kDataStart, kDataSize);
-  if (read.error != 0) {
+  int n = 0;
+  if (largeBlocks_ && crcMode_ && stagedNext_ >= stagedBytes_ && stagedError_ == 0) {
+    // A large block when the file fills one; else what it gave goes out in small blocks.
+    const IoTransfer read = source_->Read(b + kDataStart, kLargeBlock);
+    if (read.bytes == static_cast<size_t>(kLargeBlock) && read.error == 0) {
+      SetBlockSize(kLargeBlock);
+      n = kLargeBlock;
+    } else {
+      if (!staged_) staged_ = std::make_unique<uint8_t[]>(kLargeBlock);
+      std::memcpy(staged_.get(), b + kDataStart, read.bytes);
+      stagedBytes_ = static_cast<int16_t>(read.bytes);
+      stagedNext_ = 0;
+      stagedError_ = read.error;
+      SetBlockSize(kSmallBlock);
+      n = ReadData(b + kDataStart, kSmallBlock);
+    }
+  } else {
+    SetBlockSize(kSmallBlock);
+    n = ReadData(b + kDataStart, kSmallBlock);
+  }
+  if (n < 0) {
     ioError_ = Code(IoResult::DiskReadError);
     return false;
   }
-  const auto n = static_cast<int>(read.bytes);
-  std::memset(b + kDataStart + n, PAD, static_cast<size_t>(kDataSize - n));
+  const int16_t size = DataSize();
+  std::memset(b + kDataStart + n, PAD, static_cast<size_t>(size - n));
+  const int check = kDataStart + size;
   if (crcMode_) {
     // The CRC of the data followed by two zero bytes, in the place of those bytes.
-    b[kCheckOffset] = 0;
-    b[kCheckOffset + 1] = 0;
-    uint16_t c = UpdateCrc(0, b + kDataStart, kDataSize + kCrcBytes);
-    b[kCheckOffset] = static_cast<uint8_t>(c >> 8);
-    b[kCheckOffset + 1] = static_cast<uint8_t>(c & 0xFF);
+    b[check] = 0;
+    b[check + 1] = 0;
+    uint16_t c = UpdateCrc(0, b + kDataStart, static_cast<size_t>(size + kCrcBytes));
+    b[check] = static_cast<uint8_t>(c >> 8);
+    b[check + 1] = static_cast<uint8_t>(c & 0xFF);
   } else {
-    b[kCheckOffset] = Checksum(b + kDataStart);
+    b[check] = Checksum(b + kDataStart, size);
   }
   ++blockNumber_;
+  bytesRead_ += n;
   return n > 0;
 }
 
@@ -131,27 +183,37 @@ bool BlockTransfer::CheckBlock() {
   uint8_t expected = static_cast<uint8_t>(blockNumber_ & 0xFF);
   if (b[kNumberOffset] != expected || b[kComplementOffset] != static_cast<uint8_t>(255 - expected))
     return false;
+  const int16_t size = DataSize();
   if (crcMode_) {
     // Over the data and its CRC the register comes out 0.
-    if (UpdateCrc(0, b + kDataStart, kDataSize + kCrcBytes) != 0) return false;
+    if (UpdateCrc(0, b + kDataStart, static_cast<size_t>(size + kCrcBytes)) != 0) return false;
   } else {
-    if (Checksum(b + kDataStart) != b[kCheckOffset]) return false;
+    if (Checksum(b + kDataStart, size) != b[kDataStart + size]) return false;
   }
   ++blockNumber_;
+  verifiedPending_ = true;
   return true;
 }
 
 bool BlockTransfer::WriteBlock() {
+  verifiedPending_ = false;
   const uint8_t* data = Buffer() + kDataStart;
+  const int16_t size = DataSize();
   IoTransfer written;
-  if (replacement_) {
-    if (replacement_->Write(data, kDataSize)) {
-      written.bytes = kDataSize;
+  if (incoming_) {
+    if (incoming_->Write(data, static_cast<size_t>(size))) {
+      written.bytes = static_cast<size_t>(size);
+    } else {
+      written.error = incoming_->Error();
+    }
+  } else if (replacement_) {
+    if (replacement_->Write(data, static_cast<size_t>(size))) {
+      written.bytes = static_cast<size_t>(size);
     } else {
       written.error = replacement_->Error();
     }
   } else {
-    written = WriteFully(fd_, data, kDataSize);
+    written = WriteFully(fd_, data, static_cast<size_t>(size));
   }
   bytesWritten_ += static_cast<int64_t>(written.bytes);
   if (written.error != 0) {
@@ -161,8 +223,9 @@ bool BlockTransfer::WriteBlock() {
     return false;
   }
   int16_t run = 0;
-  while (run < kDataSize && data[kDataSize - 1 - run] == PAD) ++run;
+  while (run < size && data[size - 1 - run] == PAD) ++run;
   trailingPad_ = run;
+  lastBlockSize_ = size;
   return true;
 }
 
@@ -177,9 +240,23 @@ int16_t BlockTransfer::SendFrame() {
 int16_t BlockTransfer::Finish(bool succeeded) {
   if (!Open()) return 0;
   bool ok = true;
+  if (incoming_) {
+    // The size the sender told is exact; without it the padding goes as below.
+    if (knownSize_ >= 0) {
+      if (incoming_->Length() > knownSize_) ok = incoming_->Truncate(knownSize_);
+    } else if (trailingPad_ > 0 && trailingPad_ < lastBlockSize_) {
+      ok = incoming_->Truncate(bytesWritten_ - trailingPad_);
+    }
+    finalLength_ = incoming_->Length();
+    ok = incoming_->Finish(succeeded && ok) == 0 && ok;
+    incoming_.reset();
+    if (ok) return 0;
+    ioError_ = Code(IoResult::DiskWriteError);
+    return ioError_;
+  }
   // The padding of the last block goes, unless the block is padding throughout: then the
   // file may well end in those bytes and is kept whole.
-  if (Receiving() && trailingPad_ > 0 && trailingPad_ < kDataSize) {
+  if (Receiving() && trailingPad_ > 0 && trailingPad_ < lastBlockSize_) {
     const int64_t length = bytesWritten_ - trailingPad_;
     ok = replacement_ ? replacement_->Truncate(static_cast<size_t>(length))
                       : ::ftruncate(fd_, length) == 0;

@@ -10,22 +10,22 @@ namespace korvane {
 
 namespace {
 
-// Waits for the SOH of the first block. An EOT before it gets a NAK (a sender that ends
+// Waits for the SOH or STX of the first block. An EOT before it gets a NAK (a sender that ends
 // before its first block has lost that block) and the wait goes on; other bytes get no answer:
 // a NAK would ask a sender that has not started yet for the checksum mode.
 bool AwaitFirstBlock(TransferLine& line, uint8_t& byte) {
   PollBudget budget(kBlockStartPatience * kReadPatience);
   for (;;) {
-    if (!WaitForByte(budget, kBlockStartPatience, {SOH, EOT}, line, byte, StrayAnswer::Ignore))
+    if (!WaitForByte(budget, kBlockStartPatience, {SOH, STX, EOT}, line, byte, StrayAnswer::Ignore))
       return false;
-    if (byte == SOH) return true;
+    if (byte != EOT) return true;
     if (!WriteByte(line.Port(), NAK)) return false;
   }
 }
 
 }  // namespace
 
-int16_t ReceiveFile(BlockTransfer& transfer, TransferLine& line, TransferCallback callback) {
+int16_t ReceiveFile(BlockTransfer& transfer, TransferLine& line, const BlockCallback& callback) {
   const int16_t timedOut = Code(TransferResult::TimedOut);
   const uint8_t port = line.Port();
   uint8_t byte = 0;
@@ -51,7 +51,7 @@ int16_t ReceiveFile(BlockTransfer& transfer, TransferLine& line, TransferCallbac
   }
   if (!callback(ModeProgress(transfer.CrcMode()))) return SendAbort(port);
 
-  // Each turn starts with the SOH of a block, or an EOT, already taken from the line.
+  // Each turn starts with the SOH or STX of a block, or an EOT, already taken from the line.
   bool endAnnounced = false;
   for (;;) {
     if (byte == EOT) {
@@ -61,12 +61,13 @@ int16_t ReceiveFile(BlockTransfer& transfer, TransferLine& line, TransferCallbac
       // meanwhile get no answer.
       endAnnounced = true;
       if (!WriteByte(port, NAK)) return timedOut;
-      if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, line, byte, StrayAnswer::Ignore)) {
+      if (!WaitForByte(kBlockStartPatience, {SOH, STX, EOT}, line, byte, StrayAnswer::Ignore)) {
         return line.StopRequested() ? SendAbort(port) : timedOut;
       }
       continue;
     }
     endAnnounced = false;
+    transfer.ExpectBlock(byte);
     bool good = false;
     bool bodyFollows = true;
     for (int32_t reads = kBlockReads;;) {
@@ -81,7 +82,8 @@ int16_t ReceiveFile(BlockTransfer& transfer, TransferLine& line, TransferCallbac
       // The sender repeats the whole block, SOH first: take the SOH the same way as before
       // the first block, so the next read starts at the body. The rest of the bad block may
       // still come meanwhile; the NAK just sent has asked for all that is needed.
-      bodyFollows = WaitForByte(kBlockStartPatience, {SOH}, line, byte, StrayAnswer::Ignore);
+      bodyFollows = WaitForByte(kBlockStartPatience, {SOH, STX}, line, byte, StrayAnswer::Ignore);
+      if (bodyFollows) transfer.ExpectBlock(byte);
     }
     if (!good) return timedOut;
     // A stop at this block gets no ACK; the block is kept all the same.
@@ -97,7 +99,7 @@ int16_t ReceiveFile(BlockTransfer& transfer, TransferLine& line, TransferCallbac
     if (!transfer.WriteBlock()) return Code(TransferResult::BlockNotWritten);
     if (!acknowledged) return timedOut;
     // Other bytes here are most likely a block whose SOH was damaged: one NAK asks for it again.
-    if (!WaitForByte(kBlockStartPatience, {SOH, EOT}, line, byte, StrayAnswer::OneNak)) {
+    if (!WaitForByte(kBlockStartPatience, {SOH, STX, EOT}, line, byte, StrayAnswer::OneNak)) {
       return line.StopRequested() ? SendAbort(port) : timedOut;
     }
   }

@@ -44,7 +44,7 @@ int16_t ModeProgress(bool crc) {
   return crc ? PAKETO_PROGRESS_CRC : PAKETO_PROGRESS_CHECKSUM;
 }
 
-int16_t SendFile(BlockTransfer& transfer, TransferLine& line, TransferCallback callback) {
+int16_t SendFile(BlockTransfer& transfer, TransferLine& line, const BlockCallback& callback) {
   const int16_t timedOut = Code(TransferResult::TimedOut);
   const uint8_t port = line.Port();
   uint8_t byte = 0;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "transfer/block_transfer.h"
 #include "transfer/paketo.h"
@@ -17,10 +18,14 @@
 
 namespace korvane {
 
+// The progress callback of an XMODEM transfer: TRANSFER's callback, or an engine's adaptor
+// that carries its own state.
+using BlockCallback = std::function<bool(int16_t progress)>;
+
 // Sends the file of `transfer` over the line; returns 0 or a result code (transfer_result.h),
 // or 100 (after the abort sequence) when the file could not be read. A stop asked for on the
 // line, like a callback that answers false, ends it with the abort sequence and 261.
-int16_t SendFile(BlockTransfer& transfer, TransferLine& line, TransferCallback callback);
+int16_t SendFile(BlockTransfer& transfer, TransferLine& line, const BlockCallback& callback);
 
 // The most blocks a progress value reports.
 constexpr uint32_t kMaxBlockProgress = 32767;

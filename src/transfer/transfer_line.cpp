@@ -14,7 +14,7 @@ int32_t TransferLine::WaitPolls(int32_t polls) {
   if (sincePump_ >= kPollsPerPump) {
     sincePump_ = 0;
     PumpMessages();
-    if (stopQuery_ != nullptr && stopQuery_()) {
+    if (stopQuery_ && stopQuery_()) {
       stopped_ = true;
       return 0;
     }

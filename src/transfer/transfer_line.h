@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "transfer/paketo.h"
 
@@ -22,6 +24,10 @@ class TransferLine {
   // A null stopQuery never stops.
   explicit TransferLine(uint8_t port, TransferStopQuery stopQuery = nullptr)
       : port_(port), stopQuery_(stopQuery) {}
+  // The stop query of PAKETO_SEND and PAKETO_RECEIVE, which carries the caller's context; an
+  // empty one never stops.
+  TransferLine(uint8_t port, std::function<bool()> stopQuery)
+      : port_(port), stopQuery_(std::move(stopQuery)) {}
 
   uint8_t Port() const { return port_; }
 
@@ -40,7 +46,7 @@ class TransferLine {
 
  private:
   uint8_t port_;
-  TransferStopQuery stopQuery_;
+  std::function<bool()> stopQuery_;
   bool stopped_ = false;
   int32_t sincePump_ = 0;  // polls' worth of waiting since the events were last handled
 };

@@ -43,6 +43,18 @@ LineSession::~LineSession() {
 
 LineOutcome LineSession::Send(const std::string& file, const std::vector<std::string>& peer,
                               const std::string& folder, TransferCallback callback) {
+  return SendWith([&](uint8_t port) { return TRANSFER(file.c_str(), port, 1, 0, callback); }, peer,
+                  folder);
+}
+
+LineOutcome LineSession::Receive(const std::string& file, const std::vector<std::string>& peer,
+                                 const std::string& folder, TransferCallback callback) {
+  return ReceiveWith([&](uint8_t port) { return TRANSFER(file.c_str(), port, 0, 0, callback); },
+                     peer, folder);
+}
+
+LineOutcome LineSession::SendWith(const LibraryCall& call, const std::vector<std::string>& peer,
+                                  const std::string& folder) {
   LineOutcome out;
   auto start = Clock::now();
   LrzszProcess process(peer, link_->Terminal(LineLink::B), folder);
@@ -64,7 +76,7 @@ LineOutcome LineSession::Send(const std::string& file, const std::vector<std::st
         return false;
       });
   double cpu = ThreadCpuSeconds();
-  out.result = TRANSFER(file.c_str(), static_cast<uint8_t>(port_), 1, 0, callback);
+  out.result = call(static_cast<uint8_t>(port_));
   out.engineCpu = ThreadCpuSeconds() - cpu;
   returnedSignal.set_value();
   out.hungUp = watcher.get();
@@ -75,15 +87,15 @@ LineOutcome LineSession::Send(const std::string& file, const std::vector<std::st
   return out;
 }
 
-LineOutcome LineSession::Receive(const std::string& file, const std::vector<std::string>& peer,
-                                 const std::string& folder, TransferCallback callback) {
+LineOutcome LineSession::ReceiveWith(const LibraryCall& call, const std::vector<std::string>& peer,
+                                     const std::string& folder, bool waitForPeerPrompt) {
   LineOutcome out;
   auto start = Clock::now();
   LrzszProcess process(peer, link_->Terminal(LineLink::B), folder);
   // sx clears its input when it starts; a "C" sent before that would be lost.
-  process.WaitForLog("receive command now", 5000);
+  if (waitForPeerPrompt) process.WaitForLog("receive command now", 5000);
   double cpu = ThreadCpuSeconds();
-  out.result = TRANSFER(file.c_str(), static_cast<uint8_t>(port_), 0, 0, callback);
+  out.result = call(static_cast<uint8_t>(port_));
   out.engineCpu = ThreadCpuSeconds() - cpu;
   // sx that missed the last ACK would wait a minute for it.
   if (!process.Wait(1000)) process.Kill();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ class LineSession {
   // Receives into `file` with the library from the lrzsz command `peer` (run in `folder`).
   LineOutcome Receive(const std::string& file, const std::vector<std::string>& peer,
                       const std::string& folder, TransferCallback callback = nullptr);
+
+  // The same with another call of the library in the place of TRANSFER: `call` gets the port.
+  using LibraryCall = std::function<int16_t(uint8_t port)>;
+  LineOutcome SendWith(const LibraryCall& call, const std::vector<std::string>& peer,
+                       const std::string& folder);
+  // waitForPeerPrompt: the peer says "receive command now" before it listens (sx, sb).
+  LineOutcome ReceiveWith(const LibraryCall& call, const std::vector<std::string>& peer,
+                          const std::string& folder, bool waitForPeerPrompt = true);
 
   LineLink& link() { return *link_; }
   bool Ready() const { return port_ >= 0; }

@@ -148,13 +148,16 @@ TEST_F(ReceiveFileTest, OnlyABlockWhoseStartWasDamagedGetsANakForStrayBytes) {
                  Case{Stray::ByteAfterADamagedBody, 1}}) {
     SCOPED_TRACE(static_cast<int>(c.stray));
     AttachedFakePort port;
-    Bytes content = testing::SampleBytes(300);
+    // A start byte (SOH, STX, EOT) among the stray bytes of the damaged block would start a
+    // block of its own, which costs one more NAK: the third block of these bytes, whose
+    // number (3) is none either, has none.
+    Bytes content = testing::SampleBytes(300, 3);
     SenderPeer peer(port.port(), content);
     // A shell's prompt and its echo of the first "C", before sx has started.
     if (c.stray == Stray::ShellBeforeStart) port.port().Queue({'$', ' ', 'C', 0xF2});
     peer.changeFrame = [&c](int index, int attempt, const Bytes& frame) {
       Bytes f = frame;
-      if (index != 1 || attempt != 0) return f;
+      if (index != 2 || attempt != 0) return f;
       if (c.stray == Stray::DamagedSoh) f[0] ^= 0x80;  // 133 stray bytes
       if (c.stray == Stray::ByteAfterADamagedBody) f.insert(f.begin() + 40, f[40]);
       return f;

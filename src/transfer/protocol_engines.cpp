@@ -1,0 +1,22 @@
+// The one place that knows which engine runs which protocol (protocol_engine.h).
+
+#include "transfer/protocol_engine.h"
+#include "transfer/xmodem_engine.h"
+
+namespace korvane {
+
+std::unique_ptr<ProtocolEngine> MakeProtocolEngine(Protocol protocol) {
+  switch (protocol) {
+    case Protocol::Xmodem:
+      return MakeXmodemEngine(false);
+    case Protocol::Xmodem1k:
+      return MakeXmodemEngine(true);
+    case Protocol::Ymodem:
+      return nullptr;
+    case Protocol::Zmodem:
+      return nullptr;  // no ZMODEM engine yet: PAKETO_NOT_AVAILABLE
+  }
+  return nullptr;
+}
+
+}  // namespace korvane
