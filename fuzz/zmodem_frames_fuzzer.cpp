@@ -1,8 +1,7 @@
 // The ZMODEM frame decoder as the remote side feeds it: any bytes, split into headers,
-// subpackets, damaged frames and cancels, with the file info and the name of every subpacket
-// read as a ZFILE offer would be. Checked beside the sanitizers: a subpacket never exceeds the
-// decoder's limit and encodes back to bytes that decode to the same data, and a received name
-// is always one safe path component.
+// subpackets, damaged frames and cancels, with the file info of every subpacket read as a ZFILE
+// offer would be. Checked beside the sanitizers: a subpacket never exceeds the decoder's limit
+// and encodes back to bytes that decode to the same data.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +9,6 @@
 
 #include "transfer/zmodem_file_info.h"
 #include "transfer/zmodem_frames.h"
-#include "transfer/zmodem_receiver.h"
 
 namespace {
 
@@ -45,14 +43,6 @@ void CheckRoundTrip(const std::vector<uint8_t>& data, korvane::zmodem::Subpacket
   Check(subpackets == 1);
 }
 
-void CheckName(const std::string& offered) {
-  const std::string name = korvane::zmodem::ReceivedName(offered);
-  if (name.empty()) return;
-  Check(name.find('/') == std::string::npos && name.find('\\') == std::string::npos);
-  Check(name != "." && name != ".." && name.front() != '.' && name.front() != '-');
-  for (char c : name) Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(got.size() <= FrameDecoder::kMaxSubpacket);
       CheckRoundTrip(got, event->end, crc32);
       if (const auto info = korvane::zmodem::ParseFileInfo(got.data(), got.size()))
-        CheckName(info->name);
+        Check(info->name.find('\0') == std::string::npos);
     }
   }
   return 0;

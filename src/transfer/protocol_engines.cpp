@@ -2,6 +2,7 @@
 
 #include "transfer/protocol_engine.h"
 #include "transfer/xmodem_engine.h"
+#include "transfer/zmodem_engine.h"
 
 namespace korvane {
 
@@ -14,7 +15,7 @@ std::unique_ptr<ProtocolEngine> MakeProtocolEngine(Protocol protocol) {
     case Protocol::Ymodem:
       return nullptr;
     case Protocol::Zmodem:
-      return nullptr;  // no ZMODEM engine yet: PAKETO_NOT_AVAILABLE
+      return MakeZmodemEngine();
   }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -15,25 +16,13 @@ using Kind = FrameEvent::Kind;
 
 // The wait for the "OO" after the closing ZFIN; a sender may leave without it.
 constexpr std::chrono::milliseconds kOverAndOutWait{500};
-
-bool IsControl(unsigned char c) {
-  return c < 0x20 || c == 0x7F;
-}
+constexpr int64_t kCrcChunk = 65536;
 
 }  // namespace
 
-std::string ReceivedName(const std::string& offered) {
-  const size_t slash = offered.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? offered : offered.substr(slash + 1);
-  if (name.empty() || name.front() == '.' || name.front() == '-') return {};
-  for (char c : name)
-    if (IsControl(static_cast<unsigned char>(c))) return {};
-  return name;
-}
-
-ZmodemReceiver::ZmodemReceiver(ZmodemLink& link, std::string folder, ZmodemOptions options,
+ZmodemReceiver::ZmodemReceiver(ZmodemLink& link, DownloadFolder& folder, ZmodemOptions options,
                                ZmodemProgressFn progress)
-    : link_(link), folder_(std::move(folder)), options_(options), progress_(std::move(progress)) {}
+    : link_(link), folder_(folder), options_(options), progress_(std::move(progress)) {}
 
 void ZmodemReceiver::SendInit() {
   uint8_t flags = CANFDX | CANOVIO;
@@ -43,8 +32,8 @@ void ZmodemReceiver::SendInit() {
   link_.WriteHexHeader(Header::Flags(FrameType::ZRINIT, flags));
 }
 
-bool ZmodemReceiver::SendPosition(FrameType type, uint64_t position) {
-  return link_.WriteHexHeader(Header::Position(type, static_cast<uint32_t>(position)));
+void ZmodemReceiver::SendPosition(FrameType type, uint64_t position) {
+  link_.WriteHexHeader(Header::Position(type, static_cast<uint32_t>(position)));
 }
 
 ZmodemOutcome ZmodemReceiver::Fail(ZmodemOutcome outcome) {
@@ -59,17 +48,6 @@ void ZmodemReceiver::EndSession() {
 }
 
 ZmodemOutcome ZmodemReceiver::Run() {
-  folderFd_ =
-      RetryOnInterrupt([&] { return ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folderFd_ < 0) {
-    fileErrno_ = errno;
-    return Fail(ZmodemOutcome::FileError);
-  }
-  struct FolderCloser {
-    int fd;
-    ~FolderCloser() { ::close(fd); }
-  } closer{folderFd_};
-
   SendInit();
   int silences = 0;
   int errors = 0;
@@ -111,7 +89,7 @@ ZmodemOutcome ZmodemReceiver::Run() {
       }
       case FrameType::ZFILE: {
         ZmodemOutcome outcome = ZmodemOutcome::Success;
-        if (ReceiveOffer(outcome) == Step::End) return outcome;
+        if (ReceiveOffer(event->header.F0(), outcome) == Step::End) return outcome;
         errors = 0;
         break;
       }
@@ -131,7 +109,7 @@ ZmodemOutcome ZmodemReceiver::Run() {
   }
 }
 
-ZmodemReceiver::Step ZmodemReceiver::ReceiveOffer(ZmodemOutcome& outcome) {
+ZmodemReceiver::Step ZmodemReceiver::ReceiveOffer(uint8_t conversion, ZmodemOutcome& outcome) {
   const auto data = link_.Next(options_.timeout);
   if (!data || data->kind != Kind::Subpacket) {
     if (data && data->kind == Kind::Cancel) {
@@ -142,35 +120,86 @@ ZmodemReceiver::Step ZmodemReceiver::ReceiveOffer(ZmodemOutcome& outcome) {
     return Step::Continue;
   }
   const auto info = ParseFileInfo(link_.Data().data(), link_.Data().size());
-  const std::string name = info ? ReceivedName(info->name) : std::string();
-  if (name.empty()) {
+  if (!info) {
     link_.WriteHexHeader(Header::Position(FrameType::ZSKIP, 0));
     return Step::Continue;
   }
-  const ReceivedFile::Plan plan =
-      ReceivedFile::Decide(folderFd_, name, *info, options_.existing, false);
-  if (plan.kind == ReceivedFile::Plan::Kind::Skip) {
+  const auto handling = Handling(*info, conversion == ZCRESUM);
+  if (!handling) {
     link_.WriteHexHeader(Header::Position(FrameType::ZSKIP, 0));
     return Step::Continue;
   }
-  int error = 0;
-  auto file = ReceivedFile::Open(folderFd_, name, *info, plan, error);
+  auto file = folder_.Receive(info->name, *handling);
   if (!file) {
-    fileErrno_ = error;
+    fileErrno_ = errno;
     outcome = Fail(ZmodemOutcome::FileError);
     return Step::End;
   }
-  return ReceiveData(*file, *info, outcome);
+  if (info->modified) file->SetModified(*info->modified);
+  FileProgress progress{PAKETO_STAGE_FILE_START, file->Name(),
+                        static_cast<uint32_t>(received_.size() + 1), file->ResumedFrom(),
+                        info->size ? static_cast<int64_t>(*info->size) : -1};
+  if (progress_ && !progress_(progress)) {
+    file->Finish(false);
+    outcome = Fail(ZmodemOutcome::Stopped);
+    return Step::End;
+  }
+  return ReceiveData(*file, progress, outcome);
 }
 
-ZmodemReceiver::Step ZmodemReceiver::ReceiveData(ReceivedFile& file, const FileInfo& info,
+std::optional<ExistingFile> ZmodemReceiver::Handling(const FileInfo& info, bool senderAsksResume) {
+  const ExistingFile setting = folder_.Existing();
+  if (setting != ExistingFile::Resume) return setting;
+  const auto existing = folder_.Find(info.name);
+  if (!existing) return ExistingFile::Resume;
+  if (!info.size) return ExistingFile::KeepBoth;
+  const auto size = static_cast<int64_t>(*info.size);
+  const bool sameDate = info.modified && *info.modified == existing->modified;
+  if (sameDate && existing->length == size) return std::nullopt;
+  if (existing->length < size &&
+      (sameDate || senderAsksResume || SameStart(info.name, existing->length)))
+    return ExistingFile::Resume;
+  return ExistingFile::KeepBoth;
+}
+
+bool ZmodemReceiver::SameStart(const std::string& name, int64_t length) {
+  if (length <= 0) return false;
+  const int fd = folder_.OpenExistingForReading(name);
+  if (fd < 0) return false;
+  uint32_t crc = 0;
+  std::vector<uint8_t> chunk(kCrcChunk);
+  int64_t done = 0;
+  while (done < length) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(length - done, kCrcChunk));
+    const ssize_t n =
+        RetryOnInterrupt([&] { return ::pread(fd, chunk.data(), want, static_cast<off_t>(done)); });
+    if (n <= 0) break;
+    crc = Crc32(crc, chunk.data(), static_cast<size_t>(n));
+    done += n;
+  }
+  ::close(fd);
+  if (done != length || length > int64_t{UINT32_MAX}) return false;
+  // The sender answers with the CRC-32 of its first `length` bytes.
+  SendPosition(FrameType::ZCRC, static_cast<uint64_t>(length));
+  for (int answers = 0; answers < options_.retries; ++answers) {
+    const auto event = link_.Next(options_.timeout);
+    if (!event) return false;
+    if (event->kind == Kind::Header && event->header.type == FrameType::ZCRC)
+      return event->header.Position() == crc;
+    if (event->kind == Kind::Cancel) return false;
+  }
+  return false;
+}
+
+ZmodemReceiver::Step ZmodemReceiver::ReceiveData(IncomingFile& file, FileProgress& progress,
                                                  ZmodemOutcome& outcome) {
   const auto end = [&](ZmodemOutcome o) {
     file.Finish(false);
     outcome = o == ZmodemOutcome::CancelledByPeer || o == ZmodemOutcome::PortFailed ? o : Fail(o);
     return Step::End;
   };
-  uint64_t position = file.Offset();
+  auto position = static_cast<uint64_t>(file.ResumedFrom());
+  progress.stage = PAKETO_STAGE_DATA;
   SendPosition(FrameType::ZRPOS, position);
   bool inData = false;        // subpackets of a ZDATA at `position` are coming
   bool askedRestart = false;  // a ZRPOS went out after damage; waiting for its ZDATA
@@ -215,8 +244,8 @@ ZmodemReceiver::Step ZmodemReceiver::ReceiveData(ReceivedFile& file, const FileI
         if (event->end == SubpacketEnd::ZCRCQ || event->end == SubpacketEnd::ZCRCW)
           SendPosition(FrameType::ZACK, position);
         if (event->end == SubpacketEnd::ZCRCE || event->end == SubpacketEnd::ZCRCW) inData = false;
-        if (progress_ && !progress_({info.name, position, info.size.value_or(0)}))
-          return end(ZmodemOutcome::Stopped);
+        progress.bytesDone = static_cast<int64_t>(position);
+        if (progress_ && !progress_(progress)) return end(ZmodemOutcome::Stopped);
         continue;
       }
       case Kind::Header:
@@ -239,12 +268,16 @@ ZmodemReceiver::Step ZmodemReceiver::ReceiveData(ReceivedFile& file, const FileI
           if (!askedRestart && !restart()) return end(ZmodemOutcome::TooManyErrors);
           break;
         }
-        if (!file.Finish(true)) {
-          fileErrno_ = file.Error();
-          return end(ZmodemOutcome::FileError);
+        if (const int error = file.Finish(true); error != 0) {
+          fileErrno_ = error;
+          outcome = Fail(ZmodemOutcome::FileError);
+          return Step::End;
         }
-        received_.push_back(file.FinalName());
+        received_.push_back(file.Name());
         SendInit();
+        progress.stage = PAKETO_STAGE_FILE_DONE;
+        progress.fileName = file.Name();
+        if (progress_) progress_(progress);
         return Step::Continue;
       case FrameType::ZFILE:
         // The sender missed the ZRPOS and offers the file again.

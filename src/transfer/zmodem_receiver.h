@@ -4,26 +4,30 @@
 // sender asks (ZCRCQ, ZCRCW), ZEOF at the right position ending the file, ZFIN answered with
 // ZFIN. A damaged subpacket or header is answered with one ZRPOS at the last good position;
 // until the sender starts again there, the data that still comes is dropped.
+//
+// Files go only through the download folder (download_folder.h), which makes the sent names
+// safe. With the setting "resume", a file there under the offered name is resumed when it is
+// the start of the offer: shorter, and of the same date (a receive that was cut short leaves
+// the sender's date on what it kept) or with the same CRC-32 as the sender's first bytes of
+// the same length (ZCRC), or the sender asks for resume; a file as long as the offer and of
+// its date is complete already and is skipped; any other is kept and the new one stored
+// beside it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "transfer/download_folder.h"
+#include "transfer/zmodem_file_info.h"
 #include "transfer/zmodem_link.h"
-#include "transfer/zmodem_received_file.h"
 #include "transfer/zmodem_session.h"
 
 namespace korvane::zmodem {
 
-// The name a file offered as `offered` gets in the receiver's folder: its last path component
-// (after '/' or '\'); empty when that is unsafe (empty, "." or "..", a control byte, or a
-// leading '-' or '.'), and the offer is then skipped.
-std::string ReceivedName(const std::string& offered);
-
 class ZmodemReceiver {
  public:
-  ZmodemReceiver(ZmodemLink& link, std::string folder, ZmodemOptions options,
+  ZmodemReceiver(ZmodemLink& link, DownloadFolder& folder, ZmodemOptions options,
                  ZmodemProgressFn progress);
 
   ZmodemOutcome Run();
@@ -37,19 +41,22 @@ class ZmodemReceiver {
   enum class Step : uint8_t { Continue, End };
 
   void SendInit();
-  bool SendPosition(FrameType type, uint64_t position);
+  void SendPosition(FrameType type, uint64_t position);
   ZmodemOutcome Fail(ZmodemOutcome outcome);
   // After a ZFILE header: reads its subpacket and receives the file. Step::End with the
   // outcome in `outcome` when the session ends.
-  Step ReceiveOffer(ZmodemOutcome& outcome);
-  Step ReceiveData(ReceivedFile& file, const FileInfo& info, ZmodemOutcome& outcome);
+  Step ReceiveOffer(uint8_t conversion, ZmodemOutcome& outcome);
+  // How an offered file that exists in the folder is handled; nothing: skip it.
+  std::optional<ExistingFile> Handling(const FileInfo& info, bool senderAsksResume);
+  // True when the sender's first `length` bytes have the CRC-32 of the file there.
+  bool SameStart(const std::string& name, int64_t length);
+  Step ReceiveData(IncomingFile& file, FileProgress& progress, ZmodemOutcome& outcome);
   void EndSession();
 
   ZmodemLink& link_;
-  std::string folder_;
+  DownloadFolder& folder_;
   ZmodemOptions options_;
   ZmodemProgressFn progress_;
-  int folderFd_ = -1;
   std::vector<std::string> received_;
   int fileErrno_ = 0;
 };

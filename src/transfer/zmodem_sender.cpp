@@ -96,7 +96,7 @@ ZmodemOutcome ZmodemSender::Run(const std::vector<std::string>& paths) {
   bool unreadable = false;
   for (size_t i = 0; i < paths.size(); ++i) {
     const auto left = static_cast<uint32_t>(paths.size() - i);
-    switch (SendOne(paths[i], left, bytesLeft, outcome)) {
+    switch (SendOne(paths[i], static_cast<uint32_t>(i + 1), left, bytesLeft, outcome)) {
       case FileEnd::Sent:
         ++sent_;
         break;
@@ -127,8 +127,9 @@ ZmodemOutcome ZmodemSender::Run(const std::vector<std::string>& paths) {
   return unreadable ? ZmodemOutcome::FileError : ZmodemOutcome::Success;
 }
 
-ZmodemSender::FileEnd ZmodemSender::SendOne(const std::string& path, uint32_t filesLeft,
-                                            uint64_t bytesLeft, ZmodemOutcome& outcome) {
+ZmodemSender::FileEnd ZmodemSender::SendOne(const std::string& path, uint32_t number,
+                                            uint32_t filesLeft, uint64_t bytesLeft,
+                                            ZmodemOutcome& outcome) {
   const int fd =
       RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
   struct stat st;
@@ -149,6 +150,12 @@ ZmodemSender::FileEnd ZmodemSender::SendOne(const std::string& path, uint32_t fi
   info.filesLeft = filesLeft;
   info.bytesLeft = bytesLeft;
   const std::vector<uint8_t> offerData = FormatFileInfo(info);
+  FileProgress progress{PAKETO_STAGE_FILE_START, info.name, number, 0,
+                        static_cast<int64_t>(st.st_size)};
+  if (progress_ && !progress_(progress)) {
+    outcome = Fail(ZmodemOutcome::Stopped);
+    return FileEnd::Failed;
+  }
   const Header offer = Header::Flags(FrameType::ZFILE, options_.askResume ? ZCRESUM : ZCBIN);
   const auto sendOffer = [&] {
     out_.clear();
@@ -181,7 +188,7 @@ ZmodemSender::FileEnd ZmodemSender::SendOne(const std::string& path, uint32_t fi
     const Header& header = event->header;
     switch (header.type) {
       case FrameType::ZRPOS:
-        return Stream(fd, info.name, *info.size, std::min<uint64_t>(header.Position(), *info.size),
+        return Stream(fd, progress, *info.size, std::min<uint64_t>(header.Position(), *info.size),
                       outcome);
       case FrameType::ZSKIP:
         return FileEnd::Skipped;
@@ -223,7 +230,7 @@ bool ZmodemSender::ReplyCrc(int fd, uint64_t size, uint32_t length) {
   return link_.WriteHexHeader(Header::Position(FrameType::ZCRC, crc));
 }
 
-ZmodemSender::FileEnd ZmodemSender::Stream(int fd, const std::string& name, uint64_t size,
+ZmodemSender::FileEnd ZmodemSender::Stream(int fd, FileProgress& progress, uint64_t size,
                                            uint64_t position, ZmodemOutcome& outcome) {
   uint64_t pos = position;
   uint64_t acked = position;
@@ -267,7 +274,12 @@ ZmodemSender::FileEnd ZmodemSender::Stream(int fd, const std::string& name, uint
         }
         return Answer::None;
       case FrameType::ZRPOS:
-        ++errors;
+        // A receiver that asks for a later position than the last acknowledged one has made
+        // progress all the same.
+        if (header.Position() > acked)
+          errors = 0;
+        else
+          ++errors;
         restart(header.Position());
         return Answer::Restarted;
       case FrameType::ZSKIP:
@@ -293,6 +305,13 @@ ZmodemSender::FileEnd ZmodemSender::Stream(int fd, const std::string& name, uint
         if (link_.Stopped()) return failed(ZmodemOutcome::Stopped);
         if (link_.PortFailed()) return failed(ZmodemOutcome::PortFailed);
         if (++silences > options_.retries) return failed(ZmodemOutcome::TimedOut);
+        // A receiver whose ZRPOS was lost waits for data at its own position and lets every
+        // ZEOF pass: after one more ZEOF, start again from the last acknowledgement, which it
+        // either takes or answers with its position.
+        if (silences % 2 == 0 && acked < size) {
+          ++errors;
+          restart(acked);
+        }
         eofSent = false;
         continue;
       }
@@ -304,6 +323,9 @@ ZmodemSender::FileEnd ZmodemSender::Stream(int fd, const std::string& name, uint
       }
       switch (handle(*event)) {
         case Answer::Done:
+          progress.stage = PAKETO_STAGE_FILE_DONE;
+          progress.bytesDone = static_cast<int64_t>(pos);
+          if (progress_) progress_(progress);
           return FileEnd::Sent;
         case Answer::Skipped:
           return FileEnd::Skipped;
@@ -341,7 +363,9 @@ ZmodemSender::FileEnd ZmodemSender::Stream(int fd, const std::string& name, uint
     pos = next;
     sinceAck = end == SubpacketEnd::ZCRCQ || end == SubpacketEnd::ZCRCW ? 0 : sinceAck + got;
     if (end == SubpacketEnd::ZCRCE || end == SubpacketEnd::ZCRCW) frameOpen = false;
-    if (progress_ && !progress_({name, pos, size})) return failed(ZmodemOutcome::Stopped);
+    progress.stage = PAKETO_STAGE_DATA;
+    progress.bytesDone = static_cast<int64_t>(pos);
+    if (progress_ && !progress_(progress)) return failed(ZmodemOutcome::Stopped);
     link_.Breathe();
     if (link_.Stopped()) return failed(ZmodemOutcome::Stopped);
     // What the receiver said meanwhile, without waiting; then wait while the window is full

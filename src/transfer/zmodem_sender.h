@@ -33,10 +33,10 @@ class ZmodemSender {
   enum class FileEnd : uint8_t { Sent, Skipped, Unreadable, Failed };
 
   bool AwaitReceiver(ZmodemOutcome& outcome);
-  FileEnd SendOne(const std::string& path, uint32_t filesLeft, uint64_t bytesLeft,
+  FileEnd SendOne(const std::string& path, uint32_t number, uint32_t filesLeft, uint64_t bytesLeft,
                   ZmodemOutcome& outcome);
   // Streams from `position` until ZEOF is answered; ZRPOS starts it again.
-  FileEnd Stream(int fd, const std::string& name, uint64_t size, uint64_t position,
+  FileEnd Stream(int fd, FileProgress& progress, uint64_t size, uint64_t position,
                  ZmodemOutcome& outcome);
   bool WriteBinaryHeader(const Header& header);
   bool ReplyCrc(int fd, uint64_t size, uint32_t length);

@@ -5,19 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <string_view>
+
+#include "transfer/transfer_session.h"
 
 namespace korvane::zmodem {
-
-// What the receiver does with a file whose name already exists in its folder.
-enum class ExistingFile : uint8_t {
-  // Goes on from the existing file's end when it is the start of the offered one (same date,
-  // shorter than the offer, or the sender asks for resume); a file that is complete already is
-  // skipped; any other is kept and the new one gets a free name.
-  Resume,
-  Overwrite,  // the received file replaces it once it is complete
-  KeepBoth,   // the received file gets a free name beside it
-};
 
 struct ZmodemOptions {
   // The wait for an answer before it is asked for again, and how often.
@@ -37,18 +28,13 @@ struct ZmodemOptions {
   uint32_t window = 32768;
   // Sender: asks the receiver to resume what it has of each file.
   bool askResume = false;
-  ExistingFile existing = ExistingFile::Resume;
 };
 
-struct ZmodemProgress {
-  std::string_view name;  // the file's name as offered
-  uint64_t done = 0;      // its bytes at the receiver so far, with those it had before a resume
-  uint64_t total = 0;     // its length, 0 when the sender did not say
-};
-
-// Called as data moves; false stops the session (the other side is told with the cancel
+// Called when a file starts (PAKETO_STAGE_FILE_START), as its data moves (_DATA: bytesDone
+// counts the file's bytes at the receiver, with those it had before a resume) and when it is
+// whole (_FILE_DONE); false stops the session (the other side is told with the cancel
 // sequence).
-using ZmodemProgressFn = std::function<bool(const ZmodemProgress&)>;
+using ZmodemProgressFn = std::function<bool(const FileProgress&)>;
 
 enum class ZmodemOutcome : uint8_t {
   Success,

@@ -8,6 +8,7 @@
 
 #include "platform/comm.h"
 #include "support/temp_directory.h"
+#include "transfer/download_folder.h"
 #include "transfer/line_link.h"
 #include "transfer/lrzsz.h"
 #include "transfer/sample_files.h"
@@ -50,11 +51,15 @@ class ZmodemLine {
   // The engine receives into `into` from the lrzsz command `peer` run in `from`.
   Result Receive(const std::vector<std::string>& peer, const std::string& from,
                  const std::string& into, ZmodemOptions options = {},
-                 ZmodemProgressFn progress = nullptr) {
+                 ZmodemProgressFn progress = nullptr,
+                 ExistingFile existing = ExistingFile::Resume) {
+    auto folder = DownloadFolder::Open(into, existing);
+    EXPECT_TRUE(folder);
+    if (!folder) return {};
     LrzszProcess process(peer, link_.Terminal(LineLink::B), from);
     TransferLine line(static_cast<uint8_t>(port_));
     ZmodemLink zlink(line, std::chrono::seconds(10));
-    ZmodemReceiver receiver(zlink, into, options, std::move(progress));
+    ZmodemReceiver receiver(zlink, *folder, options, std::move(progress));
     Result result;
     result.outcome = receiver.Run();
     result.received = receiver.Received();
@@ -204,7 +209,7 @@ TEST_F(ZmodemPeers, InterruptedReceiveResumesToTheExactFile) {
     TempDirectory target;
     ZmodemLine first;
     const auto stopped = first.Receive({"sz", "big.bin"}, from.Path(), target.Path(), {},
-                                       [](const ZmodemProgress& p) { return p.done < 250000; });
+                                       [](const FileProgress& p) { return p.bytesDone < 250000; });
     EXPECT_EQ(stopped.outcome, ZmodemOutcome::Stopped);
     EXPECT_NE(stopped.peerExit, 0);
     const Bytes partial = korvane::testing::ReadWholeFile(target.File("big.bin"));
@@ -240,7 +245,7 @@ TEST_F(ZmodemPeers, RzResumesWhatItHasOfTheEnginesFile) {
 TEST_F(ZmodemPeers, StopCancelsThePeerBothWays) {
   const Bytes content = korvane::testing::SampleBytes(2000000, 8);
   korvane::testing::WriteWholeFile(from.File("big.bin"), content);
-  const auto stopAtOnce = [](const ZmodemProgress& p) { return p.done < 100000; };
+  const auto stopAtOnce = [](const FileProgress& p) { return p.bytesDone < 100000; };
   const auto received = line.Receive({"sz", "big.bin"}, from.Path(), into.Path(), {}, stopAtOnce);
   EXPECT_EQ(received.outcome, ZmodemOutcome::Stopped);
   EXPECT_NE(received.peerExit, 0) << Tail(received.peerLog);
