@@ -181,7 +181,7 @@ bool ZmodemReceiver::SameStart(const std::string& name, int64_t length) {
   if (done != length || length > int64_t{UINT32_MAX}) return false;
   // The sender answers with the CRC-32 of its first `length` bytes.
   SendPosition(FrameType::ZCRC, static_cast<uint64_t>(length));
-  for (int answers = 0; answers < options_.retries; ++answers) {
+  for (int answers = 0; answers <= options_.retries; ++answers) {
     const auto event = link_.Next(options_.timeout);
     if (!event) return false;
     if (event->kind == Kind::Header && event->header.type == FrameType::ZCRC)

@@ -1,7 +1,9 @@
 // The ZMODEM engine against lrzsz (sz, rz) over a pseudo-terminal line, both ways.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "transfer/download_folder.h"
 #include "transfer/line_link.h"
 #include "transfer/lrzsz.h"
+#include "transfer/paketo.h"
 #include "transfer/sample_files.h"
 #include "transfer/transfer_line.h"
 #include "transfer/zmodem_link.h"
@@ -40,6 +43,8 @@ class ZmodemLine {
   }
   bool Ready() const { return port_ >= 0; }
   LineLink& Link() { return link_; }
+  uint8_t Port() const { return static_cast<uint8_t>(port_); }
+  int Terminal() { return link_.Terminal(LineLink::B); }
 
   struct Result {
     ZmodemOutcome outcome = ZmodemOutcome::Success;
@@ -204,8 +209,17 @@ TEST_F(ZmodemPeers, EngineRecoversFromTheCrcErrorsRzMakes) {
 TEST_F(ZmodemPeers, InterruptedReceiveResumesToTheExactFile) {
   const Bytes content = korvane::testing::SampleBytes(600000, 6);
   korvane::testing::WriteWholeFile(from.File("big.bin"), content);
-  for (const bool askResume : {false, true}) {
-    SCOPED_TRACE(askResume ? "sz -r" : "sz");
+  // The partial file keeps the sender's date; with another date, its start is compared with
+  // the sender's through ZCRC.
+  struct Variant {
+    const char* what;
+    bool askResume;
+    bool redate;
+  };
+  for (const Variant v : {Variant{"sz", false, false}, Variant{"sz -r", true, false},
+                          Variant{"sz, other date", false, true}}) {
+    SCOPED_TRACE(v.what);
+    const bool askResume = v.askResume;
     TempDirectory target;
     ZmodemLine first;
     const auto stopped = first.Receive({"sz", "big.bin"}, from.Path(), target.Path(), {},
@@ -216,6 +230,10 @@ TEST_F(ZmodemPeers, InterruptedReceiveResumesToTheExactFile) {
     ASSERT_GE(partial.size(), 250000u);
     ASSERT_LT(partial.size(), content.size());
     EXPECT_TRUE(std::equal(partial.begin(), partial.end(), content.begin()));
+    if (v.redate) {
+      const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, target.File("big.bin").c_str(), times, 0), 0);
+    }
 
     ZmodemLine second;
     std::vector<std::string> sz{"sz"};
@@ -255,6 +273,79 @@ TEST_F(ZmodemPeers, StopCancelsThePeerBothWays) {
   const auto sent = second.Send({from.File("big.bin")}, {"rz"}, other.Path(), {}, stopAtOnce);
   EXPECT_EQ(sent.outcome, ZmodemOutcome::Stopped);
   EXPECT_NE(sent.peerExit, 0) << Tail(sent.peerLog);
+}
+
+// Every progress report of an entry point, in order.
+struct Reports {
+  std::vector<int32_t> stages;
+  std::vector<std::string> names;
+  std::vector<int64_t> done;
+  static bool Take(void* context, const PaketoProgress* p) {
+    auto* self = static_cast<Reports*>(context);
+    EXPECT_EQ(p->protocol, PAKETO_ZMODEM);
+    self->stages.push_back(p->stage);
+    self->names.emplace_back(p->fileName);
+    self->done.push_back(p->bytesDone);
+    return true;
+  }
+  // The stages with runs of DATA reports taken together, and the names at each FILE_DONE.
+  std::vector<int32_t> Outline() const {
+    std::vector<int32_t> outline;
+    for (int32_t s : stages)
+      if (outline.empty() || s != PAKETO_STAGE_DATA || outline.back() != PAKETO_STAGE_DATA)
+        outline.push_back(s);
+    return outline;
+  }
+};
+
+const std::vector<int32_t> kTwoFiles = {PAKETO_STAGE_FILE_START, PAKETO_STAGE_DATA,
+                                        PAKETO_STAGE_FILE_DONE,  PAKETO_STAGE_FILE_START,
+                                        PAKETO_STAGE_DATA,       PAKETO_STAGE_FILE_DONE};
+
+// The entry points run the engine: names, stages and counts reach the caller; a name taken
+// in the folder is kept and the new file stored beside it.
+TEST_F(ZmodemPeers, EntryPointsReportEachFileAndKeepTakenNames) {
+  const Bytes first = korvane::testing::SampleBytes(70000, 40);
+  const Bytes second = korvane::testing::SampleBytes(3000, 41);
+  korvane::testing::WriteWholeFile(from.File("eins.bin"), first);
+  korvane::testing::WriteWholeFile(from.File("zwei.bin"), second);
+  korvane::testing::WriteWholeFile(into.File("zwei.bin"), {'a', 'l', 't'});
+  Reports received;
+  const PaketoCallbacks receiving{sizeof(PaketoCallbacks), &Reports::Take, nullptr, &received};
+  {
+    LrzszProcess sz({"sz", "eins.bin", "zwei.bin"}, line.Terminal(), from.Path());
+    EXPECT_EQ(PAKETO_RECEIVE(PAKETO_ZMODEM, into.Path().c_str(), nullptr, PAKETO_EXISTING_KEEP_BOTH,
+                             line.Port(), &receiving),
+              0);
+    EXPECT_TRUE(sz.Wait(10000));
+    EXPECT_EQ(sz.ExitCode(), 0) << Tail(sz.Log());
+  }
+  EXPECT_EQ(korvane::testing::ReadWholeFile(into.File("eins.bin")), first);
+  EXPECT_EQ(korvane::testing::ReadWholeFile(into.File("zwei.bin")), (Bytes{'a', 'l', 't'}));
+  EXPECT_EQ(korvane::testing::ReadWholeFile(into.File("zwei (1).bin")), second);
+  EXPECT_EQ(received.Outline(), kTwoFiles);
+  EXPECT_EQ(received.names.back(), "zwei (1).bin");
+  EXPECT_EQ(received.done.back(), 3000);
+
+  TempDirectory back;
+  ZmodemLine other;
+  Reports sent;
+  const PaketoCallbacks sending{sizeof(PaketoCallbacks), &Reports::Take, nullptr, &sent};
+  const std::string paths[] = {from.File("eins.bin"), from.File("zwei.bin")};
+  const char* files[] = {paths[0].c_str(), paths[1].c_str()};
+  {
+    LrzszProcess rz({"rz"}, other.Terminal(), back.Path());
+    EXPECT_EQ(PAKETO_SEND(PAKETO_ZMODEM, files, 2, other.Port(), &sending), 0);
+    EXPECT_TRUE(rz.Wait(10000));
+    EXPECT_EQ(rz.ExitCode(), 0) << Tail(rz.Log());
+  }
+  EXPECT_EQ(korvane::testing::ReadWholeFile(back.File("eins.bin")), first);
+  EXPECT_EQ(korvane::testing::ReadWholeFile(back.File("zwei.bin")), second);
+  EXPECT_EQ(sent.Outline(), kTwoFiles);
+  EXPECT_EQ(sent.names.front(), "eins.bin");
+  const auto firstDone = std::find(sent.stages.begin(), sent.stages.end(), PAKETO_STAGE_FILE_DONE);
+  ASSERT_NE(firstDone, sent.stages.end());
+  EXPECT_EQ(sent.done[static_cast<size_t>(firstDone - sent.stages.begin())], 70000);
 }
 
 // Over a line that flips, drops and repeats bytes, every session ends with the exact files or
