@@ -13,6 +13,7 @@ namespace korvane::zmodem {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace std::string_literals;
 
 Bytes Of(const std::string& text) {
   return {text.begin(), text.end()};
@@ -253,26 +254,21 @@ TEST(ZmodemFileInfo, ReadsTheFieldsThatAreThere) {
   };
   using std::nullopt;
   const Case cases[] = {
-      {std::string("a b.txt\0"
-                   "1234 14567 100644 0 3 9999\0",
-                   36),
+      {"a b.txt\0"
+       "1234 14567 100644 0 3 9999\0"s,
        true, "a b.txt", 1234, 014567, 3},
-      {std::string("x\0"
-                   "12\0",
-                   5),
+      {"x\0"
+       "12\0"s,
        true, "x", 12, nullopt, nullopt},
-      {std::string("x\0", 2), true, "x", nullopt, nullopt, nullopt},
-      {std::string("x\0"
-                   "abc 1\0",
-                   8),
+      {"x\0"s, true, "x", nullopt, nullopt, nullopt},
+      {"x\0"
+       "abc 1\0"s,
        true, "x", nullopt, nullopt, nullopt},
-      {std::string("x\0"
-                   "99999999999999999999999 1\0",
-                   28),
+      {"x\0"
+       "99999999999999999999999 1\0"s,
        true, "x", nullopt, nullopt, nullopt},
-      {std::string("x\0"
-                   "5 9\0",
-                   6),
+      {"x\0"
+       "5 9\0"s,
        true, "x", 5, nullopt, nullopt},  // 9 is no octal digit
       {"no end", false, "", nullopt, nullopt, nullopt},
   };
@@ -289,9 +285,9 @@ TEST(ZmodemFileInfo, ReadsTheFieldsThatAreThere) {
   }
   FileInfo info{"Grüße.txt", 10, 0777, 0100644, 2, 20};
   const Bytes formatted = FormatFileInfo(info);
-  EXPECT_EQ(std::string(formatted.begin(), formatted.end()), std::string("Grüße.txt\0"
-                                                                         "10 777 100644 0 2 20\0",
-                                                                         33));
+  EXPECT_EQ(std::string(formatted.begin(), formatted.end()),
+            "Grüße.txt\0"
+            "10 777 100644 0 2 20\0"s);
   const auto back = ParseFileInfo(formatted.data(), formatted.size());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->bytesLeft, 20u);
