@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/posix_io.h"
 #include "transfer/io_result.h"
 #include "transfer/transfer_result.h"
@@ -16,15 +19,16 @@ namespace {
 
 using zmodem::ZmodemOptions;
 
-// True when the path opens as a regular file for reading.
-bool Readable(const std::string& path) {
+// The length of the file at `path`, when it opens as a regular file for reading.
+std::optional<int64_t> ReadableLength(const std::string& path) {
   const int fd =
       RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
-  if (fd < 0) return false;
+  if (fd < 0) return std::nullopt;
   struct stat st;
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return regular;
+  if (!regular) return std::nullopt;
+  return static_cast<int64_t>(st.st_size);
 }
 
 zmodem::ZmodemProgressFn Reporter(TransferSession& session) {
@@ -34,8 +38,12 @@ zmodem::ZmodemProgressFn Reporter(TransferSession& session) {
 class ZmodemEngine final : public ProtocolEngine {
  public:
   int16_t Send(const std::vector<std::string>& files, TransferSession& session) override {
-    for (const std::string& path : files)
-      if (!Readable(path)) return Code(IoResult::FileNotOpen);
+    for (const std::string& path : files) {
+      const auto length = ReadableLength(path);
+      if (!length) return Code(IoResult::FileNotOpen);
+      // Positions on the wire have 32 bits.
+      if (*length > int64_t{UINT32_MAX}) return Code(BatchResult::InvalidRequest);
+    }
     zmodem::ZmodemLink link(session.Line(), options_.timeout);
     zmodem::ZmodemSender sender(link, options_, Reporter(session));
     const zmodem::ZmodemOutcome outcome = sender.Run(files);
