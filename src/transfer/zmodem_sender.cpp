@@ -237,6 +237,7 @@ ZmodemSender::FileEnd ZmodemSender::Stream(int fd, FileProgress& progress, uint6
   uint64_t sinceAck = 0;
   bool frameOpen = false;  // a ZDATA frame is open: its last subpacket asked for more
   bool eofSent = false;
+  uint64_t frameStart = position;  // the position of the last ZDATA header
   int errors = 0;
   int silences = 0;
   const auto failed = [&](ZmodemOutcome o) {
@@ -286,6 +287,16 @@ ZmodemSender::FileEnd ZmodemSender::Stream(int fd, FileProgress& progress, uint6
         return Answer::Skipped;
       case FrameType::ZRINIT:
         return eofSent ? Answer::Done : Answer::None;
+      case FrameType::ZNAK:
+        // The receiver could not read our last header: the ZEOF goes again (the EOF wait
+        // resends it), the data again from the last ZDATA header.
+        if (eofSent) {
+          eofSent = false;
+          return Answer::None;
+        }
+        ++errors;
+        restart(frameStart);
+        return Answer::Restarted;
       default:
         return Answer::None;
     }
@@ -339,6 +350,7 @@ ZmodemSender::FileEnd ZmodemSender::Stream(int fd, FileProgress& progress, uint6
       if (!WriteBinaryHeader(Header::Position(FrameType::ZDATA, static_cast<uint32_t>(pos))))
         return writeFailed();
       frameOpen = true;
+      frameStart = pos;
     }
     const auto want = static_cast<size_t>(std::min<uint64_t>(options_.subpacket, size - pos));
     const ssize_t n =

@@ -193,6 +193,16 @@ TEST_F(ZmodemPeers, EngineSendsSeveralFilesToRzThatWantsControlBytesEscaped) {
   // No raw control byte but the frames' own ZDLE and the hex headers' line ends went out.
 }
 
+// sz with its largest subpackets (8 KB) and a window of its own, which it keeps with ZCRCQ.
+TEST_F(ZmodemPeers, SzWithLargeSubpacketsAndAWindow) {
+  const Bytes content = korvane::testing::SampleBytes(500000, 10);
+  korvane::testing::WriteWholeFile(from.File("data.bin"), content);
+  const auto result =
+      line.Receive({"sz", "-8", "-w", "32768", "data.bin"}, from.Path(), into.Path());
+  EXPECT_EQ(result.outcome, ZmodemOutcome::Success) << Tail(result.peerLog);
+  EXPECT_EQ(korvane::testing::ReadWholeFile(into.File("data.bin")), content);
+}
+
 // rz damages the CRC of every n-th byte's subpacket on purpose: each time the engine has to
 // go back to where rz's ZRPOS says.
 TEST_F(ZmodemPeers, EngineRecoversFromTheCrcErrorsRzMakes) {
