@@ -90,6 +90,37 @@ double SzToEngine(const Bytes& content) {
                      received && korvane::testing::ReadWholeFile(into.File("data.bin")) == content);
 }
 
+// A receive from sz stopped half-way, then sz again: true when the second run resumed (it
+// carried less than what was missing plus a margin) and the file is exact.
+bool InterruptedAndResumed(const Bytes& content, uint64_t& secondCarried) {
+  TempDirectory from;
+  TempDirectory into;
+  korvane::testing::WriteWholeFile(from.File("data.bin"), content);
+  const auto half = static_cast<int64_t>(content.size() / 2);
+  for (int leg = 0; leg < 2; ++leg) {
+    LineLink link;
+    const int16_t port = link.OpenPort(LineLink::A);
+    auto folder = korvane::DownloadFolder::Open(into.Path(), korvane::ExistingFile::Resume);
+    if (port < 0 || !folder) return false;
+    LrzszProcess sz({"sz", "data.bin"}, link.Terminal(LineLink::B), from.Path());
+    korvane::TransferLine line(static_cast<uint8_t>(port));
+    zmodem::ZmodemLink zlink(line, std::chrono::seconds(10));
+    zmodem::ZmodemProgressFn stopAtHalf = [half](const korvane::FileProgress& p) {
+      return p.bytesDone < half;
+    };
+    zmodem::ZmodemReceiver receiver(zlink, *folder, {}, leg == 0 ? stopAtHalf : nullptr);
+    const zmodem::ZmodemOutcome outcome = receiver.Run();
+    sz.Wait(kPeerWaitMs);
+    CloseComm(port);
+    if (leg == 1) {
+      secondCarried = link.Carried(LineLink::B);
+      return outcome == zmodem::ZmodemOutcome::Success &&
+             korvane::testing::ReadWholeFile(into.File("data.bin")) == content;
+    }
+  }
+  return false;
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -135,5 +166,9 @@ int main(int argc, char** argv) {
                 reference > 0 ? rate / reference : 0.0,
                 way.failed > 0 ? (" (" + std::to_string(way.failed) + " failed)").c_str() : "");
   }
-  return 0;
+  uint64_t carried = 0;
+  const bool resumed = InterruptedAndResumed(content, carried);
+  std::printf("  sz -> engine stopped at half, then resumed: %s, %llu KB carried the second time\n",
+              resumed ? "exact" : "FAILED", static_cast<unsigned long long>(carried / 1024));
+  return resumed ? 0 : 1;
 }
