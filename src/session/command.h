@@ -22,6 +22,12 @@ enum class Command : uint16_t {
   XmodemSend = 14,
   XmodemReceive = 15,
   AnsiDisplay = 16,
+  // The transfers with a choice of protocol (PAKETO_SEND, PAKETO_RECEIVE).
+  Xmodem1kSend = 20,
+  YmodemSend = 21,
+  YmodemReceive = 22,
+  ZmodemSend = 23,
+  ZmodemReceive = 24,
   Exit = 24340,
 };
 

@@ -5,9 +5,10 @@ namespace korvane {
 namespace {
 
 // The menu items the line's use may grey (off hook has none).
-constexpr Command kLineItems[] = {Command::SendTextFile,  Command::XmodemSend,
-                                  Command::XmodemReceive, Command::Dial,
-                                  Command::Directory,     Command::HangUp};
+constexpr Command kLineItems[] = {
+    Command::SendTextFile, Command::XmodemSend,    Command::XmodemReceive, Command::Xmodem1kSend,
+    Command::YmodemSend,   Command::YmodemReceive, Command::ZmodemSend,    Command::ZmodemReceive,
+    Command::Dial,         Command::Directory,     Command::HangUp};
 
 }  // namespace
 
@@ -16,6 +17,11 @@ bool KeptAway(Command command, LineUse use) {
     case Command::SendTextFile:
     case Command::XmodemSend:
     case Command::XmodemReceive:
+    case Command::Xmodem1kSend:
+    case Command::YmodemSend:
+    case Command::YmodemReceive:
+    case Command::ZmodemSend:
+    case Command::ZmodemReceive:
       return use.sendingJob || use.dialling;
     case Command::Dial:
     case Command::Directory:

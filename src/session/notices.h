@@ -32,6 +32,12 @@ struct XferInfo {
   uint16_t progress = 0;
   bool operator==(const XferInfo&) const = default;
 };
+// The progress of a transfer with a choice of protocol, as the status field shows it after
+// "Status: " (ANSI): protocol, file, bytes, rate and time left.
+struct XferText {
+  std::string text;
+  bool operator==(const XferText&) const = default;
+};
 // A file transfer's result, or a note about it, for the status strip (ANSI).
 struct ShowResult {
   std::string text;
@@ -47,7 +53,7 @@ struct EditorKilled {
 };
 
 using Notice = std::variant<ShowHint, ShowHook, ShowStatus, DialNumber, XferInfo, ShowResult,
-                            ScriptKilled, EditorKilled>;
+                            ScriptKilled, EditorKilled, XferText>;
 
 class MainWindowNotices {
  public:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -35,6 +36,14 @@ class UserQuestions {
   // The modal file dialog "Dateiwahl", starting with the file mask (such as "*.SCR"). Returns
   // the chosen file's full path in the program's character set, or nothing when cancelled.
   virtual std::optional<std::string> ChooseFile(const std::string& mask) = 0;
+
+  // The file dialog with a multiple choice: the chosen files' full paths, empty when
+  // cancelled. Where the dialog offers only one file, that one.
+  virtual std::vector<std::string> ChooseFiles(const std::string& mask) {
+    std::optional<std::string> one = ChooseFile(mask);
+    if (!one) return {};
+    return {*one};
+  }
 };
 
 }  // namespace korvane

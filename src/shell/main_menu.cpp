@@ -27,6 +27,11 @@ const std::vector<MenuPopup>& MainMenuLayout() {
        {{"&Textdatei senden", Command::SendTextFile},
         {"XModem/CRC &senden", Command::XmodemSend},
         {"XModem/CRC &empfangen", Command::XmodemReceive},
+        {"XModem-&1K senden", Command::Xmodem1kSend},
+        {"&YModem senden", Command::YmodemSend},
+        {"Y&Modem empfangen", Command::YmodemReceive},
+        {"&ZModem senden", Command::ZmodemSend},
+        {"ZM&odem empfangen", Command::ZmodemReceive},
         {"&Verbindung abbrechen", Command::HangUp}}},
   };
   return layout;

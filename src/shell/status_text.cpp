@@ -51,6 +51,7 @@ std::string StatusFieldText(const SessionState& session, const Notice& cause) {
   }
   if (!session.TransferActive) return {};
   if (const auto* result = std::get_if<ShowResult>(&cause)) return "Status: " + result->text;
+  if (const auto* text = std::get_if<XferText>(&cause)) return "Status: " + text->text;
   const auto* progress = std::get_if<XferInfo>(&cause);
   return "Status: " + TransferStatusText(progress != nullptr ? progress->progress : 0);
 }

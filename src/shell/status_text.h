@@ -35,7 +35,8 @@ std::string CaptureFieldText(bool logging, std::string_view logFileName,
 std::string ScriptFieldText(const SessionState& session, const TextMeasure& measure);
 
 // The status field for a redraw caused by `cause`: the modem result outside a transfer; during
-// one the result text a ShowResult carries, or the progress an XferInfo carries (any other
+// one the result text a ShowResult carries, the progress text an XferText carries, or the
+// progress an XferInfo carries (any other
 // cause counts as progress 0); empty when there is nothing.
 std::string StatusFieldText(const SessionState& session, const Notice& cause);
 

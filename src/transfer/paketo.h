@@ -98,7 +98,8 @@ enum {
 
 /* The stages a progress report stands for. */
 enum {
-  PAKETO_STAGE_SYNCHRONISING = 1, /* waiting for the other side; no file yet */
+  PAKETO_STAGE_SYNCHRONISING = 1, /* waiting for the other side: before the first file, between
+                                     files and before a file's first byte */
   PAKETO_STAGE_FILE_START = 2,    /* a file begins: name and total are known */
   PAKETO_STAGE_DATA = 3,          /* bytes of the file moved */
   PAKETO_STAGE_FILE_DONE = 4      /* the file has been transferred whole */

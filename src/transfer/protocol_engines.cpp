@@ -2,6 +2,7 @@
 
 #include "transfer/protocol_engine.h"
 #include "transfer/xmodem_engine.h"
+#include "transfer/ymodem_engine.h"
 #include "transfer/zmodem_engine.h"
 
 namespace korvane {
@@ -13,7 +14,7 @@ std::unique_ptr<ProtocolEngine> MakeProtocolEngine(Protocol protocol) {
     case Protocol::Xmodem1k:
       return MakeXmodemEngine(true);
     case Protocol::Ymodem:
-      return nullptr;
+      return MakeYmodemEngine();
     case Protocol::Zmodem:
       return MakeZmodemEngine();
   }

@@ -27,4 +27,10 @@ bool TransferSession::Report(const FileProgress& progress) {
   return progress_(context_, &report);
 }
 
+bool TransferSession::ReportWaiting() {
+  if (current_.stage == PAKETO_STAGE_FILE_START || current_.stage == PAKETO_STAGE_FILE_DONE)
+    current_.stage = PAKETO_STAGE_SYNCHRONISING;
+  return Report(current_);
+}
+
 }  // namespace korvane

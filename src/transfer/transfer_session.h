@@ -35,6 +35,9 @@ class TransferSession {
   // The most recent report, for engines that update one field at a time.
   FileProgress& Current() { return current_; }
   bool ReportCurrent() { return Report(current_); }
+  // Reports that the engine waits for the other side: the report that stands, with a file's
+  // start or end turned into PAKETO_STAGE_SYNCHRONISING, so each file starts and ends once.
+  bool ReportWaiting();
 
  private:
   Protocol protocol_;

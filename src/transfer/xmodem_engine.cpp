@@ -27,8 +27,9 @@ BlockCallback Adaptor(TransferSession& session, const BlockTransfer& transfer) {
       now.stage = PAKETO_STAGE_DATA;
       now.bytesDone = transfer.BytesDone();
       if (now.bytesTotal >= 0 && now.bytesDone > now.bytesTotal) now.bytesDone = now.bytesTotal;
+      return session.ReportCurrent();
     }
-    return session.ReportCurrent();
+    return session.ReportWaiting();
   };
 }
 

@@ -106,22 +106,31 @@ TEST(MenuStateTest, TheLinesUseGreysWhatWouldWriteToItAndGivesBackWhatTheItemsWa
   menu.ShowInitial();              // "&Verbindung abbrechen" greyed
   menu.SetLineTakenOffHook(true);  // off hook: it may end the call
 
-  const Command lineItems[] = {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive,
-                               Command::Dial,         Command::Directory,  Command::HangUp};
+  // The sending jobs, then the items only a sending job greys.
+  const Command jobItems[] = {Command::SendTextFile, Command::XmodemSend,   Command::XmodemReceive,
+                              Command::Xmodem1kSend, Command::YmodemSend,   Command::YmodemReceive,
+                              Command::ZmodemSend,   Command::ZmodemReceive};
+  const Command lineItems[] = {Command::Dial, Command::Directory, Command::HangUp};
   struct Case {
     LineUse use;
-    std::vector<bool> enabled;  // of lineItems, in order
+    bool jobsEnabled;
+    bool othersEnabled;
   };
   const Case cases[] = {
-      {{.sendingJob = true}, {false, false, false, false, false, false}},
-      {{.dialling = true}, {false, false, false, true, true, true}},
-      {{}, {true, true, true, true, true, true}},
+      {{.sendingJob = true}, false, false},
+      {{.dialling = true}, false, true},
+      {{}, true, true},
   };
   for (const Case& c : cases) {
     menu.SetLineUse(c.use);
-    for (size_t i = 0; i < std::size(lineItems); ++i) {
-      EXPECT_EQ(items.Enabled(lineItems[i]), c.enabled[i])
-          << static_cast<int>(lineItems[i]) << " job " << c.use.sendingJob << " dialling "
+    for (Command item : jobItems) {
+      EXPECT_EQ(items.Enabled(item), c.jobsEnabled)
+          << static_cast<int>(item) << " job " << c.use.sendingJob << " dialling "
+          << c.use.dialling;
+    }
+    for (Command item : lineItems) {
+      EXPECT_EQ(items.Enabled(item), c.othersEnabled)
+          << static_cast<int>(item) << " job " << c.use.sendingJob << " dialling "
           << c.use.dialling;
     }
   }

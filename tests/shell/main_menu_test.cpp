@@ -39,6 +39,11 @@ TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
                                              "&Textdatei senden=13",
                                              "XModem/CRC &senden=14",
                                              "XModem/CRC &empfangen=15",
+                                             "XModem-&1K senden=20",
+                                             "&YModem senden=21",
+                                             "Y&Modem empfangen=22",
+                                             "&ZModem senden=23",
+                                             "ZM&odem empfangen=24",
                                              "&Verbindung abbrechen=5"};
   EXPECT_EQ(seen, expected);
 }

@@ -19,9 +19,19 @@ std::optional<std::string> ScriptedQuestions::ChooseFile(const std::string& mask
   return path;
 }
 
+std::vector<std::string> ScriptedQuestions::ChooseFiles(const std::string& mask) {
+  ++multipleChoices_;
+  if (multiple_.empty()) return UserQuestions::ChooseFiles(mask);
+  masks_.push_back(mask);
+  std::vector<std::string> paths = std::move(multiple_.front());
+  multiple_.pop_front();
+  return paths;
+}
+
 void ScriptedQuestions::Clear() {
   answers_.clear();
   files_.clear();
+  multiple_.clear();
   messages_.clear();
   masks_.clear();
 }

@@ -28,11 +28,17 @@ class ScriptedQuestions final : public UserQuestions {
   int16_t MessageBox(const std::string& text, const std::string& caption, uint16_t flags,
                      bool owned = true) override;
   std::optional<std::string> ChooseFile(const std::string& mask) override;
+  // From the queue of QueueFiles when it has an answer; else as ChooseFile, one file.
+  std::vector<std::string> ChooseFiles(const std::string& mask) override;
 
   // Answers for the next message boxes, in order.
   void QueueAnswer(int16_t result) { answers_.push_back(result); }
   // Answers for the next file dialogs, in order; nothing = the user cancels.
   void QueueFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+  // Answers for the next dialogs with a multiple choice; an empty one = the user cancels.
+  void QueueFiles(std::vector<std::string> paths) { multiple_.push_back(std::move(paths)); }
+  // How many dialogs offered a multiple choice.
+  int MultipleChoices() const { return multipleChoices_; }
 
   const std::vector<Message>& Messages() const { return messages_; }
   const std::vector<std::string>& FileMasks() const { return masks_; }
@@ -41,6 +47,8 @@ class ScriptedQuestions final : public UserQuestions {
  private:
   std::deque<int16_t> answers_;
   std::deque<std::optional<std::string>> files_;
+  std::deque<std::vector<std::string>> multiple_;
+  int multipleChoices_ = 0;
   std::vector<Message> messages_;
   std::vector<std::string> masks_;
 };

@@ -81,7 +81,9 @@ TEST_P(Library1kSendsToRx, LargeBlocksThenSmallOnesForTheTail) {
       {"rx", "-c", "in.bin"}, folder.Path());
   EXPECT_EQ(out.peerExit, 0) << Tail(out.peerLog);
   // rx may throw its own final ACK away when it leaves; then only the EOT went unanswered.
-  if (!(out.hungUp && out.result == PAKETO_TIMED_OUT)) EXPECT_EQ(out.result, 0);
+  if (!(out.hungUp && out.result == PAKETO_TIMED_OUT)) {
+    EXPECT_EQ(out.result, 0);
+  }
   // rx keeps the padding, up to a whole small block.
   const Bytes received = testing::ReadWholeFile(folder.File("in.bin"));
   ASSERT_EQ(received.size(), (size + 127) / 128 * 128);

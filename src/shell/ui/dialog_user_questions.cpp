@@ -26,16 +26,29 @@ int16_t DialogUserQuestions::MessageBox(const std::string& text, const std::stri
 }
 
 std::optional<std::string> DialogUserQuestions::ChooseFile(const std::string& mask) {
+  std::vector<std::string> chosen = Choose(mask, false);
+  if (chosen.empty()) return std::nullopt;
+  return chosen.front();
+}
+
+std::vector<std::string> DialogUserQuestions::ChooseFiles(const std::string& mask) {
+  return Choose(mask, true);
+}
+
+std::vector<std::string> DialogUserQuestions::Choose(const std::string& mask, bool multiple) {
   for (;;) {
-    FileChoiceDialog dialog(AnsiToUtf8(mask), owner_.data(), start_folder_);
+    FileChoiceDialog dialog(AnsiToUtf8(mask), owner_.data(), start_folder_, multiple);
     dialog.MoveTo(ClientArea(), kFileDialogPlace.x(), kFileDialogPlace.y());
-    const bool chosen = dialog.exec() == QDialog::Accepted && dialog.ChosenFile();
-    if (!chosen) return std::nullopt;
-    const std::string& path = *dialog.ChosenFile();
-    const std::string ansi = Utf8ToAnsi(path);
-    // The program keeps names in its 8-bit character set; a name it cannot hold would reach
-    // another file than the one chosen.
-    if (AnsiToUtf8(ansi) == path) return ansi;
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenFiles().empty()) return {};
+    std::vector<std::string> chosen;
+    for (const std::string& path : dialog.ChosenFiles()) {
+      const std::string ansi = Utf8ToAnsi(path);
+      // The program keeps names in its 8-bit character set; a name it cannot hold would reach
+      // another file than the one chosen.
+      if (AnsiToUtf8(ansi) != path) break;
+      chosen.push_back(ansi);
+    }
+    if (chosen.size() == dialog.ChosenFiles().size()) return chosen;
     MessageBox("Der Dateiname enthält Zeichen, die Korvane nicht darstellen kann.", "Fehler",
                MB_OK | MB_ICONHAND, true);
   }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "session/user_questions.h"
 
@@ -30,8 +31,11 @@ class DialogUserQuestions final : public UserQuestions {
   // program's character set. A path that the character set cannot hold is refused with a
   // message and the dialog asks again.
   std::optional<std::string> ChooseFile(const std::string& mask) override;
+  // The same with a multiple choice in the file list.
+  std::vector<std::string> ChooseFiles(const std::string& mask) override;
 
  private:
+  std::vector<std::string> Choose(const std::string& mask, bool multiple);
   // Where the dialogs are placed: the owner's client area (or the owner itself).
   const QWidget* ClientArea() const;
 

@@ -41,8 +41,10 @@ std::string WorkingFolder() {
 }  // namespace
 
 FileChoiceDialog::FileChoiceDialog(const std::string& mask, QWidget* parent,
-                                   const std::string& folder)
-    : KorvaneDialog(QStringLiteral("Dateiwahl"), 202, 130, parent), mask_(mask) {
+                                   const std::string& folder, bool multiple)
+    : KorvaneDialog(QStringLiteral("Dateiwahl"), 202, 130, parent),
+      mask_(mask),
+      multiple_(multiple) {
   setObjectName(QStringLiteral("Dateiwahl"));
 
   auto* nameLabel = Place(new QLabel(QStringLiteral("Datei&name:"), this), 6, 8, 38, 10);
@@ -66,8 +68,20 @@ FileChoiceDialog::FileChoiceDialog(const std::string& mask, QWidget* parent,
 
   connect(name_, &QLineEdit::textChanged, this,
           [this](const QString& text) { ok_->setEnabled(!text.trimmed().isEmpty()); });
-  connect(files_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { name_->setText(item->text()); });
+  if (multiple_) {
+    // Several picked files stand in the field in quotes; one stands there as ever. The field
+    // may hold more than one name then.
+    files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    name_->setMaxLength(32767);
+    connect(files_, &QListWidget::itemSelectionChanged, this, [this] {
+      const std::vector<std::string> picked = PickedNames();
+      if (picked.size() > 1) name_->setText(QuotedNames(picked));
+      if (picked.size() == 1) name_->setText(ToQt(picked.front()));
+    });
+  } else {
+    connect(files_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { name_->setText(item->text()); });
+  }
   connect(files_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
     name_->setText(item->text());
     accept();
@@ -114,7 +128,34 @@ void FileChoiceDialog::OnFolderActivated(QListWidgetItem* item) {
   }
 }
 
+std::vector<std::string> FileChoiceDialog::PickedNames() const {
+  std::vector<std::string> names;
+  for (int row = 0; row < files_->count(); ++row) {
+    if (files_->item(row)->isSelected()) names.push_back(files_->item(row)->text().toStdString());
+  }
+  return names;
+}
+
+QString FileChoiceDialog::QuotedNames(const std::vector<std::string>& names) {
+  QString text;
+  for (const std::string& name : names) {
+    if (!text.isEmpty()) text += QLatin1Char(' ');
+    text += QLatin1Char('"') + ToQt(name) + QLatin1Char('"');
+  }
+  return text;
+}
+
 void FileChoiceDialog::accept() {
+  if (multiple_) {
+    const std::vector<std::string> picked = PickedNames();
+    if (picked.size() > 1 && name_->text() == QuotedNames(picked)) {
+      chosen_files_.clear();
+      for (const std::string& name : picked) chosen_files_.push_back(folder_ + name);
+      chosen_ = chosen_files_.front();
+      KorvaneDialog::accept();
+      return;
+    }
+  }
   const TypedChoice choice =
       InterpretTypedName(name_->text().toStdString(), folder_, pattern_, mask_);
   if (choice.folder) {
@@ -123,6 +164,7 @@ void FileChoiceDialog::accept() {
   }
   if (!choice.file) return;
   chosen_ = choice.file;
+  chosen_files_ = {*choice.file};
   KorvaneDialog::accept();
 }
 

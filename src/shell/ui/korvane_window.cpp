@@ -74,6 +74,7 @@ KorvaneWindow::KorvaneWindow(Links links)
       files_(std::move(links.files)),
       opener_(std::move(links.opener)),
       transfer_(std::move(links.transfer)),
+      batch_transfer_(std::move(links.batchTransfer)),
       questions_(links.questions),
       monitor_(*this, std::move(links.monitor)),
       editor_command_(*this, menu_state_, std::move(links.editor)) {
@@ -125,6 +126,7 @@ KorvaneWindow::~KorvaneWindow() {
   if (terminal_ != nullptr) terminal_->Session().SetScriptStepRunner(nullptr);
   port_settings_.reset();
   transfer_commands_.reset();
+  batch_transfer_commands_.reset();
   text_upload_.reset();
   typing_queue_.reset();
   line_dialogs_.reset();
@@ -221,6 +223,11 @@ void KorvaneWindow::SetUp() {
       TransferCommandLinks{session_, state_, menu_state_, *this, *questions_,
                            [this] { terminal_->setFocus(); }, transfer_});
   transfer_commands_->Register(commands_);
+  batch_transfer_commands_ = std::make_unique<BatchTransferCommands>(BatchTransferLinks{
+      session_, state_, menu_state_, *this, *questions_, clock_, [this] { terminal_->setFocus(); },
+      LoadTransferSettings(files_.profile, files_.programDirectory), batch_transfer_,
+      LineCarriesBinary});
+  batch_transfer_commands_->Register(commands_);
   new SendingJobKeys(*terminal_, session_, state_);
 
   // The terminal's display, ANSI or lines, as the profile said; the item switches it.
@@ -271,6 +278,7 @@ struct KorvaneWindow::NoticeHandler {
   }
   void operator()(const ScriptKilled&) const { window.monitor_.Forget(); }
   void operator()(const EditorKilled&) const {}
+  void operator()(const XferText&) const { window.strip_->ShowTexts(notice); }
 };
 
 void KorvaneWindow::HandleNotice(const Notice& notice) {

@@ -23,6 +23,7 @@
 #include "session/port_writer.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
+#include "shell/commands/batch_transfer_commands.h"
 #include "shell/commands/capture_commands.h"
 #include "shell/commands/command_table.h"
 #include "shell/commands/line_commands.h"
@@ -67,7 +68,8 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
     // the real ones); empty: none.
     ScriptEditorCommand::Factory editor = {};
     ScriptMonitorSlot::Factory monitor = {};
-    TransferCall transfer = CallTransferLibrary;  // how commands 14 and 15 transfer a file
+    TransferCall transfer = CallTransferLibrary;         // how commands 14 and 15 transfer a file
+    BatchTransferCall batchTransfer = CallBatchLibrary;  // how commands 20 to 24 transfer
   };
 
   explicit KorvaneWindow(Links links);
@@ -152,6 +154,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   const MainWindowFiles files_;
   const SerialLink::PortOpener opener_;
   const TransferCall transfer_;
+  const BatchTransferCall batch_transfer_;
   std::unique_ptr<UserQuestions> own_questions_;
   UserQuestions* questions_;
   MainWindowState state_;
@@ -179,6 +182,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   std::unique_ptr<TerminalTypingQueue> typing_queue_;
   std::unique_ptr<TextUpload> text_upload_;
   std::unique_ptr<TransferCommands> transfer_commands_;
+  std::unique_ptr<BatchTransferCommands> batch_transfer_commands_;
   ScriptEditorCommand editor_command_;
   bool closing_without_query_ = false;
 };

@@ -56,7 +56,8 @@ StatusStrip::StatusStrip(const SessionState& session, const CaptureState& captur
 }
 
 void StatusStrip::ShowTexts(const Notice& cause) {
-  const bool progress = std::holds_alternative<XferInfo>(cause);
+  const bool progress =
+      std::holds_alternative<XferInfo>(cause) || std::holds_alternative<XferText>(cause);
   if (progress || std::holds_alternative<ShowResult>(cause)) {
     transfer_status_ = StatusFieldText(session_, cause);
   } else {

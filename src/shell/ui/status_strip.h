@@ -38,7 +38,8 @@ class StatusStrip final : public QWidget {
   static constexpr int kProgressFrameInterval = 16;
 
   // Redraws the text fields for a redraw caused by `cause` (ShowHint, XferInfo with the
-  // progress value, ShowResult with the result text, which is copied here).
+  // progress value, XferText with the progress text, ShowResult with the result text; the
+  // texts are copied here).
   void ShowTexts(const Notice& cause);
 
   // What the three fields show now, in UTF-8; empty for a field the width leaves out.

@@ -1,0 +1,25 @@
+// The settings of the transfers with a choice of protocol, from the section "Übertragung" of
+// KORVANE.INI, read once when the main window sets up (the program does not write them):
+// - "Download-Ordner": where received files go (a host path in UTF-8; a relative one counts
+//   from the program folder); empty or missing: the program folder;
+// - "Vorhandene-Datei": what a received file does when its name is taken there:
+//   "Fortsetzen" (the default: ZMODEM resumes the same file, which the sender's name, size and
+//   date or its start show; any other file is kept beside it), "Behalten" (both are kept, the
+//   new one under a numbered name) or "Überschreiben" (the new one replaces it once whole).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace korvane {
+
+struct TransferSettings {
+  std::string downloadFolder;  // absolute, ending in "/"
+  int32_t existing = 0;        // PAKETO_EXISTING_...
+};
+
+// Reads the settings from `profileFile`; `programDirectory` ends in "/".
+TransferSettings LoadTransferSettings(const std::string& profileFile,
+                                      const std::string& programDirectory);
+
+}  // namespace korvane
