@@ -181,6 +181,24 @@ TEST(ZmodemCancel, BothWays) {
     EXPECT_TRUE(HasCancelSequence(fake.port().Written()));
   }
   {
+    // The caller's stop query, asked while the data streams, stops the sender the same way.
+    AttachedFakePort fake;
+    fake.port().Queue(init);
+    fake.port().onWrite = [&](const Bytes& chunk) {
+      for (const Header& h : HeadersIn(chunk)) {
+        if (h.type != FrameType::ZFILE) continue;
+        Bytes rpos;
+        AppendHexHeader(rpos, Header::Position(FrameType::ZRPOS, 0));
+        fake.port().Queue(rpos);
+      }
+    };
+    int asked = 0;
+    const auto stopLater = [](void* context) { return ++*static_cast<int*>(context) > 1; };
+    const PaketoCallbacks stopQuery{sizeof(PaketoCallbacks), nullptr, stopLater, &asked};
+    EXPECT_EQ(PAKETO_SEND(PAKETO_ZMODEM, files, 1, fake.id(), &stopQuery), PAKETO_STOPPED);
+    EXPECT_TRUE(HasCancelSequence(fake.port().Written()));
+  }
+  {
     AttachedFakePort fake;
     fake.port().Queue(Offer({"in.bin", 2000, kDate, 0100644, 1, 2000}, ZCBIN));
     Escaper escaper;
