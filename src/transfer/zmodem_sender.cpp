@@ -165,6 +165,7 @@ ZmodemSender::FileEnd ZmodemSender::SendOne(const std::string& path, uint32_t nu
     return link_.Write(out_);
   };
   sendOffer();
+  bool initAfterOffer = false;
   for (int silences = 0;;) {
     const auto event = link_.Next(options_.timeout);
     if (!event) {
@@ -193,6 +194,14 @@ ZmodemSender::FileEnd ZmodemSender::SendOne(const std::string& path, uint32_t nu
       case FrameType::ZSKIP:
         return FileEnd::Skipped;
       case FrameType::ZRINIT:
+        // A receiver may have sent ZRINIT twice before it saw the offer: once as it started
+        // and once for the ZRQINIT. Offering again at the first would make it see two offers
+        // and answer the second in the middle of the data.
+        if (!initAfterOffer) {
+          initAfterOffer = true;
+          break;
+        }
+        [[fallthrough]];
       case FrameType::ZNAK:
         if (++silences > options_.retries) {
           outcome = Fail(ZmodemOutcome::TooManyErrors);

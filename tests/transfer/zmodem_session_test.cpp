@@ -127,6 +127,41 @@ TEST(ZmodemReceiverChoice, ResumesOnlyTheStartOfTheOfferedFile) {
   }
 }
 
+// A receiver that says ZRINIT as it starts and again for the ZRQINIT gets one offer: a
+// second would reach it in the middle of the data and make it start again.
+TEST(ZmodemSenderStart, TwoInitsBeforeTheOfferGetOneOffer) {
+  korvane::testing::TempDirectory folder;
+  const std::string file = folder.File("one.bin");
+  korvane::testing::WriteWholeFile(file, korvane::testing::SampleBytes(3000, 4));
+  AttachedFakePort fake;
+  Bytes init;
+  AppendHexHeader(init, Header::Flags(FrameType::ZRINIT, CANFDX | CANOVIO | CANFC32));
+  fake.port().Queue(init);
+  fake.port().Queue(init);
+  int offers = 0;
+  fake.port().onWrite = [&](const Bytes& chunk) {
+    for (const Header& h : HeadersIn(chunk)) {
+      Bytes answer;
+      if (h.type == FrameType::ZFILE) {
+        ++offers;
+        AppendHexHeader(answer, Header::Position(FrameType::ZRPOS, 0));
+      } else if (h.type == FrameType::ZEOF) {
+        AppendHexHeader(answer, Header::Flags(FrameType::ZRINIT, CANFDX | CANOVIO | CANFC32));
+      } else if (h.type == FrameType::ZFIN) {
+        AppendHexHeader(answer, Header::Position(FrameType::ZFIN, 0));
+      }
+      fake.port().Queue(answer);
+    }
+  };
+  const char* files[] = {file.c_str()};
+  EXPECT_EQ(PAKETO_SEND(PAKETO_ZMODEM, files, 1, fake.id(), nullptr), 0);
+  EXPECT_EQ(offers, 1);
+  int dataHeaders = 0;
+  for (const Header& h : HeadersIn(fake.port().Written()))
+    dataHeaders += h.type == FrameType::ZDATA ? 1 : 0;
+  EXPECT_EQ(dataHeaders, 1);
+}
+
 bool HasCancelSequence(const Bytes& written) {
   return std::search_n(written.begin(), written.end(), kCancelCount, CAN) != written.end();
 }
