@@ -97,22 +97,30 @@ uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {
   return crc;
 }
 
-bool Escaper::MustEscape(uint8_t b, uint8_t previous, bool all) {
-  switch (b) {
-    case ZDLE:
-    case DLE:
-    case XON:
-    case XOFF:
-    case DLE | kHighBit:
-    case XON | kHighBit:
-    case XOFF | kHighBit:
-    case ZDLE | kHighBit:
-      return true;
-    default:
-      break;
+namespace {
+
+// For each byte: 1 when it is always escaped, 2 when it is escaped with all control bytes, 4
+// for CR (escaped after '@').
+constexpr std::array<uint8_t, 256> MakeEscapeTable() {
+  std::array<uint8_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    const uint8_t low = byte & 0x7F;
+    if (low == ZDLE || low == DLE || low == XON || low == XOFF) table[b] |= 1;
+    if ((byte & 0x60) == 0) table[b] |= 2;
+    if (low == kCr) table[b] |= 4;
   }
-  if ((b & 0x7F) == kCr && (previous & 0x7F) == '@') return true;
-  return all && (b & 0x60) == 0;
+  return table;
+}
+
+constexpr std::array<uint8_t, 256> kEscapeTable = MakeEscapeTable();
+
+}  // namespace
+
+bool Escaper::MustEscape(uint8_t b, uint8_t previous, bool all) {
+  const uint8_t kind = kEscapeTable[b];
+  if ((kind & 1) != 0 || (all && (kind & 2) != 0)) return true;
+  return (kind & 4) != 0 && (previous & 0x7F) == '@';
 }
 
 void Escaper::Put(std::vector<uint8_t>& out, uint8_t b) {
@@ -125,8 +133,24 @@ void Escaper::Put(std::vector<uint8_t>& out, uint8_t b) {
 }
 
 void Escaper::Put(std::vector<uint8_t>& out, const uint8_t* bytes, size_t count) {
-  out.reserve(out.size() + count + count / 8);
-  for (size_t i = 0; i < count; ++i) Put(out, bytes[i]);
+  // At most two bytes on the wire for each: written through a pointer, cut to size after.
+  const size_t start = out.size();
+  out.resize(start + 2 * count);
+  uint8_t* to = out.data() + start;
+  const uint8_t mask = all_ ? 3 : 1;
+  uint8_t last = last_;
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t b = bytes[i];
+    const uint8_t kind = kEscapeTable[b];
+    if ((kind & mask) != 0 || ((kind & 4) != 0 && (last & 0x7F) == '@')) {
+      *to++ = ZDLE;
+      b ^= kEscapeBit;
+    }
+    *to++ = b;
+    last = b;
+  }
+  last_ = last;
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 void Escaper::PutRaw(std::vector<uint8_t>& out, uint8_t b) {
@@ -265,6 +289,35 @@ std::optional<FrameEvent> FrameDecoder::Take(uint8_t b) {
       return TakeEscaped(b);
   }
   return std::nullopt;
+}
+
+size_t FrameDecoder::TakeSome(const uint8_t* bytes, size_t count,
+                              std::optional<FrameEvent>& event) {
+  size_t i = 0;
+  while (i < count) {
+    if (state_ == State::Data && !escaped_) {
+      if (clearData_) {
+        data_.clear();
+        clearData_ = false;
+      }
+      // A run of bytes that stand for themselves goes in at once, as far as the subpacket's
+      // limit allows; the byte after it takes the ordinary way.
+      size_t end = i;
+      while (end < count && bytes[end] != ZDLE && !IsFlowControl(bytes[end])) ++end;
+      const size_t room = kMaxSubpacket - data_.size();
+      const size_t run = std::min(end - i, room);
+      if (run > 0) {
+        data_.insert(data_.end(), bytes + i, bytes + i + run);
+        cans_ = 0;
+        i += run;
+        if (i == count) break;
+      }
+    }
+    event = Take(bytes[i++]);
+    if (event) return i;
+  }
+  event.reset();
+  return i;
 }
 
 std::optional<FrameEvent> FrameDecoder::TakeHex(uint8_t b) {

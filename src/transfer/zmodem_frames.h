@@ -156,6 +156,9 @@ class FrameDecoder {
   // (with the header's CRC), until one ends with ZCRCE or ZCRCW or is damaged; then it looks
   // for the next header, skipping whatever comes before it.
   std::optional<FrameEvent> Take(uint8_t b);
+  // The same for bytes[0..count), up to and including the first byte that completes an event
+  // (then in `event`); returns the bytes taken. Plain data bytes are taken in runs.
+  size_t TakeSome(const uint8_t* bytes, size_t count, std::optional<FrameEvent>& event);
 
   // The data of the last Subpacket event, valid until the next call of Take.
   const std::vector<uint8_t>& Data() const { return data_; }

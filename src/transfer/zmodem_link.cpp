@@ -71,8 +71,10 @@ bool ZmodemLink::Fill() {
 std::optional<FrameEvent> ZmodemLink::Next(Millis timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    while (inPos_ < inEnd_) {
-      if (auto event = decoder_.Take(in_[inPos_++])) return event;
+    if (inPos_ < inEnd_) {
+      std::optional<FrameEvent> event;
+      inPos_ += decoder_.TakeSome(in_.data() + inPos_, inEnd_ - inPos_, event);
+      if (event) return event;
     }
     if (line_.StopRequested() || portFailed_) return std::nullopt;
     if (Fill()) {
