@@ -17,6 +17,8 @@ using Kind = FrameEvent::Kind;
 // The wait for the "OO" after the closing ZFIN; a sender may leave without it.
 constexpr std::chrono::milliseconds kOverAndOutWait{500};
 constexpr int64_t kCrcChunk = 65536;
+// The received data written to the file at once.
+constexpr size_t kWriteBatch = 65536;
 
 }  // namespace
 
@@ -193,7 +195,17 @@ bool ZmodemReceiver::SameStart(const std::string& name, int64_t length) {
 
 ZmodemReceiver::Step ZmodemReceiver::ReceiveData(IncomingFile& file, FileProgress& progress,
                                                  ZmodemOutcome& outcome) {
+  // Subpackets are written in batches: one write per subpacket would cost a system call per
+  // kilobyte. What is batched is written before the file ends, however it ends.
+  std::vector<uint8_t> pending;
+  pending.reserve(kWriteBatch);
+  const auto flush = [&] {
+    const bool written = pending.empty() || file.Write(pending.data(), pending.size());
+    pending.clear();
+    return written;
+  };
   const auto end = [&](ZmodemOutcome o) {
+    flush();
     file.Finish(false);
     outcome = o == ZmodemOutcome::CancelledByPeer || o == ZmodemOutcome::PortFailed ? o : Fail(o);
     return Step::End;
@@ -235,7 +247,8 @@ ZmodemReceiver::Step ZmodemReceiver::ReceiveData(IncomingFile& file, FileProgres
       case Kind::Subpacket: {
         if (!inData) continue;
         const std::vector<uint8_t>& data = link_.Data();
-        if (!file.Write(data.data(), data.size())) {
+        pending.insert(pending.end(), data.begin(), data.end());
+        if (pending.size() >= kWriteBatch && !flush()) {
           fileErrno_ = file.Error();
           return end(ZmodemOutcome::FileError);
         }
@@ -268,6 +281,10 @@ ZmodemReceiver::Step ZmodemReceiver::ReceiveData(IncomingFile& file, FileProgres
           if (!askedRestart && !restart()) return end(ZmodemOutcome::TooManyErrors);
           break;
         }
+        if (!flush()) {
+          fileErrno_ = file.Error();
+          return end(ZmodemOutcome::FileError);
+        }
         if (const int error = file.Finish(true); error != 0) {
           fileErrno_ = error;
           outcome = Fail(ZmodemOutcome::FileError);
@@ -285,11 +302,13 @@ ZmodemReceiver::Step ZmodemReceiver::ReceiveData(IncomingFile& file, FileProgres
         SendPosition(FrameType::ZRPOS, position);
         break;
       case FrameType::ZFIN:
+        flush();
         file.Finish(false);
         EndSession();
         outcome = ZmodemOutcome::Incomplete;
         return Step::End;
       case FrameType::ZRQINIT:
+        flush();
         file.Finish(false);
         SendInit();
         return Step::Continue;
