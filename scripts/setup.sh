@@ -16,7 +16,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev
+  libvterm-dev zlib1g-dev
   lrzsz xvfb xauth libxtst6 fonts-dejavu-core fonts-liberation2 openbox python3
   inetutils-telnetd busybox-static ser2net vttest
   libssh-dev openssh-server openssh-client

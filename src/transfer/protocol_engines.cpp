@@ -3,6 +3,7 @@
 #include "transfer/protocol_engine.h"
 #include "transfer/xmodem_engine.h"
 #include "transfer/ymodem_engine.h"
+#include "transfer/zmodem_engine.h"
 
 namespace korvane {
 
@@ -15,7 +16,7 @@ std::unique_ptr<ProtocolEngine> MakeProtocolEngine(Protocol protocol) {
     case Protocol::Ymodem:
       return MakeYmodemEngine();
     case Protocol::Zmodem:
-      return nullptr;  // no ZMODEM engine yet: PAKETO_NOT_AVAILABLE
+      return MakeZmodemEngine();
   }
   return nullptr;
 }

@@ -32,4 +32,12 @@ int32_t TransferLine::WaitPolls(int32_t polls) {
   return used;
 }
 
+bool TransferLine::PumpNow() {
+  if (stopped_) return false;
+  sincePump_ = 0;
+  PumpMessages();
+  if (stopQuery_ != nullptr && stopQuery_()) stopped_ = true;
+  return !stopped_;
+}
+
 }  // namespace korvane

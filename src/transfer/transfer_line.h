@@ -37,6 +37,10 @@ class TransferLine {
   // its time in polls, at least one; 0, without waiting, once the line is stopped.
   int32_t WaitPolls(int32_t polls);
 
+  // Lets the window system handle its events and asks the stop query now, as a wait would:
+  // for a transfer that streams without waiting. Returns false once the line is stopped.
+  bool PumpNow();
+
   // The caller has asked to stop.
   bool StopRequested() const { return stopped_; }
 
