@@ -26,6 +26,8 @@ constexpr uint8_t kBell = 7;
 constexpr uint8_t kNul = 0;
 constexpr char kLineFeed = 10;
 constexpr char kCarriageReturn = 13;
+// The received bytes the ANSI screen takes in one piece during a poll.
+constexpr size_t kAnsiRun = 16384;
 
 // Line errors the poll lets pass: a framing error, and a framing error with a break.
 constexpr int16_t kFramingError = CE_FRAME;
@@ -301,11 +303,12 @@ int SerialLink::Poll() {
   for (;;) {
     const int16_t n = PollRound();
     if (n > 0) taken += n;
+    // The ANSI screen takes the text of many rounds at once, so the emulation parses it in
+    // runs; within the poll's time, which counts its parsing too.
+    if (ansi_ != nullptr && ansi_->Pending() >= kAnsiRun) ansi_->Flush();
     // A round that took less than it could has emptied the queue.
     if (n < kPollBytes || TickDistance(clock_.Ticks(), start) >= kPollBudgetMilliseconds) break;
   }
-  // The ANSI screen takes the text of all rounds at once: the emulation parses it in one run,
-  // and the window paints it once.
   FlushAnsi();
   return taken;
 }
@@ -360,6 +363,7 @@ void SerialLink::SetLineCharset(LineCharset charset) {
 }
 
 void SerialLink::EndCutCharacter() {
+  if (text_.empty() && !decoder_.Pending()) return;  // most bytes that are not text
   uint32_t cut = 0;
   if (decoder_.Finish(cut) && pipeline_ != nullptr) {
     text_.push_back(static_cast<char>(UnicodeToAnsi(cut)));
