@@ -149,12 +149,12 @@ class SerialDevice final : public QueuedDevice {
     size_t count = rx_.Pop(buf, wanted);
     // While somebody reads, the reader itself takes what the tty holds (the driver thread
     // stays out of its way, see Run): at once when the queue did not have enough, so a waiting
-    // reader gets its bytes without a hand-over between threads, and otherwise whenever a whole
-    // chunk fits, so a busy line is read in large pieces rather than one small read per call
-    // (but not again right after a read found the tty empty). Both read under the lock, so the
-    // order is kept.
-    if (count < wanted ||
-        (rx_.Room() >= kReadChunk + 1 && reader_seen_ - found_empty_ >= kFoundEmptyLately))
+    // reader gets its bytes without a hand-over between threads, and otherwise once the queue
+    // runs low while a whole chunk fits, so a busy line is read in large pieces rather than a
+    // small read for every call (and not again right after a read found the tty empty).
+    // Meanwhile the tty gathers what arrives. Both read under the lock, so the order is kept.
+    if (count < wanted || (rx_.Size() < kReadChunk && rx_.Room() >= kReadChunk + 1 &&
+                           reader_seen_ - found_empty_ >= kFoundEmptyLately))
       ReceiveLocked();
     if (count < wanted) count += rx_.Pop(buf + count, wanted - count);
     SignalQueue();
@@ -174,6 +174,7 @@ class SerialDevice final : public QueuedDevice {
     size_t direct = 0;
     if (tx_.Empty() && accepted > 0) {
       ssize_t written = ::write(fd_, buf, accepted);
+      if (written > 0) tty_out_empty_ = false;
       if (written >= 0) {
         direct = static_cast<size_t>(written);
       } else if (!IsTransientError(errno)) {
@@ -360,10 +361,15 @@ class SerialDevice final : public QueuedDevice {
     last_count_ = count;
   }
 
-  // The transmit queue and what the tty's own buffer still holds.
+  // The transmit queue and what the tty's own buffer still holds. Once the tty has been found
+  // empty it stays so until the next write to it, and is not asked again before then (the
+  // poll asks for the error bits twice for every piece it reads).
   size_t OutQueuedLocked() const override {
     int in_tty = 0;
-    if (lost_ || ioctl(fd_, TIOCOUTQ, &in_tty) != 0 || in_tty < 0) in_tty = 0;
+    if (lost_ || tty_out_empty_ || ioctl(fd_, TIOCOUTQ, &in_tty) != 0 || in_tty < 0)
+      in_tty = 0;
+    else if (in_tty == 0)
+      tty_out_empty_ = true;
     return tx_.Size() + static_cast<size_t>(in_tty);
   }
 
@@ -489,6 +495,7 @@ class SerialDevice final : public QueuedDevice {
     std::span<const uint8_t> front = tx_.Front();
     if (front.empty() || lost_) return;
     ssize_t n = ::write(fd_, front.data(), front.size());
+    if (n > 0) tty_out_empty_ = false;
     if (n < 0) {
       if (!IsTransientError(errno)) MarkLost();
       return;
@@ -520,7 +527,8 @@ class SerialDevice final : public QueuedDevice {
   bool modem_lines_ = false;  // the tty has modem status lines (TIOCMGET works)
   uint32_t rate_ = 0;         // bits per second, as last applied (or found at open)
   serial_icounter_struct last_count_{};
-  bool lost_ = false;                         // the tty hung up, vanished or refused a write
+  bool lost_ = false;                   // the tty hung up, vanished or refused a write
+  mutable bool tty_out_empty_ = false;  // TIOCOUTQ found nothing left, and nothing written since
   std::optional<speed_t> speed_before_drop_;  // DTR of a pseudo-terminal is low (HoldSpeedAtZero)
   SteadyTime close_deadline_{};
   SteadyTime reader_seen_{};  // the last Read or WaitForInput

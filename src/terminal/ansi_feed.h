@@ -5,10 +5,11 @@
 // While a dial waits for the modem's answer nothing received is shown, as in the line display;
 // the splitter still follows the stream then, so that a sequence cut by the answer stays one.
 //
-// The screen takes what a poll round received in one piece (Flush), so that the emulation
-// parses it at once and the window paints it once.
+// The screen takes what the poll received in larger pieces (Flush), so that the emulation
+// parses them in runs and the window paints them once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,13 +26,21 @@ class AnsiFeed {
 
   // A received byte (in the line's character set): its role for the pipeline. `shown` is false
   // while nothing received is to be shown (a dial waits for the modem's answer).
-  ByteRole Take(uint8_t received, bool shown);
+  ByteRole Take(uint8_t received, bool shown) {
+    const ByteRole role = splitter_.Take(received);
+    if (shown && role != ByteRole::Dropped && role != ByteRole::Bell) {
+      pending_.push_back(static_cast<char>(received));
+    }
+    return role;
+  }
 
   // A typed character echoed locally, as the line carries it: it is shown as it is.
   void Echo(std::string_view bytes);
 
   // The screen takes what came since the last call.
   void Flush();
+  // How many bytes wait for the screen.
+  size_t Pending() const { return pending_.size(); }
 
   AnsiScreen& Screen() { return screen_; }
 

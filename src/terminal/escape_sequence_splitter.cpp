@@ -12,7 +12,6 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kCancel = 0x18;
 constexpr uint8_t kSubstitute = 0x1A;
 constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kDelete = 0x7F;
 constexpr uint8_t kFirstHigh = 0x80;
 
@@ -148,7 +147,7 @@ bool EscapeSequenceSplitter::WithinBounds(uint8_t b) {
   }
 }
 
-ByteRole EscapeSequenceSplitter::Take(uint8_t b) {
+ByteRole EscapeSequenceSplitter::TakeOther(uint8_t b) {
   const State before = state_;
   const ByteRole role = Split(b);
   ended_ = false;

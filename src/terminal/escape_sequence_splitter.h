@@ -47,7 +47,18 @@ class EscapeSequenceSplitter {
   // Debian 12 writes past its table on the 17th).
   static constexpr int kMaxParameters = 16;
 
-  ByteRole Take(uint8_t byte);
+  ByteRole Take(uint8_t byte) {
+    // Most of a received stream is printable text between sequences: it leaves the state as
+    // it is and is passed on unchanged.
+    if (state_ == State::Ground && byte >= kFirstPrintable) {
+      input_ = EmulationInput::Byte;
+      ended_ = false;
+      plain_csi_final_ = 0;
+      ended_string_opener_ = 0;
+      return ByteRole::Text;
+    }
+    return TakeOther(byte);
+  }
 
   // Whether a sequence or control string has begun and not yet ended.
   bool InSequence() const { return state_ != State::Ground; }
@@ -81,6 +92,10 @@ class EscapeSequenceSplitter {
  private:
   enum class State : uint8_t { Ground, Escape, EscapeIntermediate, Csi, String, StringEscape };
 
+  static constexpr uint8_t kFirstPrintable = 0x20;
+
+  // Take for every byte but printable text between sequences.
+  ByteRole TakeOther(uint8_t byte);
   ByteRole Split(uint8_t byte);
   // A C0 control outside a control string.
   ByteRole Control(uint8_t byte);

@@ -10,6 +10,8 @@ namespace {
 constexpr char kBackspace = 8;
 constexpr char kLineFeed = 10;
 constexpr char kCarriageReturn = 13;
+// The characters that do more to the buffer than lengthen its last line.
+constexpr char kLineControls[] = {kBackspace, kLineFeed, kCarriageReturn};
 }  // namespace
 
 LineBuffer::LineBuffer(int16_t maxLines, int16_t charAdvance)
@@ -66,6 +68,24 @@ void LineBuffer::AddChar(char ch, int16_t& width) {
     lines_.back().push_back(ch);
     last_width_ += Measure(ch);
   }
+  width = LastLineWidth();
+}
+
+void LineBuffer::AddText(std::string_view text, int16_t& width) {
+  const bool lengthens =
+      !lines_.empty() && text.find_first_of(std::string_view(
+                             kLineControls, sizeof kLineControls)) == std::string_view::npos;
+  if (!lengthens) {
+    for (char ch : text) AddChar(ch, width);
+    if (text.empty()) width = LastLineWidth();
+    return;
+  }
+  std::string& last = lines_.back();
+  const size_t room =
+      static_cast<size_t>(kMaxLineLength) - std::min(last.size(), size_t{kMaxLineLength});
+  text = text.substr(0, std::min(room, text.size()));
+  for (char ch : text) last_width_ += Measure(ch);
+  last.append(text);
   width = LastLineWidth();
 }
 

@@ -41,6 +41,10 @@ class LineBuffer {
   // Applies one character and sets width to the pixel width of the last line after it (0 for
   // an empty line, and after a carriage return).
   void AddChar(char ch, int16_t& width);
+  // Applies a run of characters as AddChar one by one would, and sets width as the last of
+  // them would. A run of characters that only lengthen the last line (no backspace, line feed
+  // or carriage return, and a line to add them to) costs one append.
+  void AddText(std::string_view text, int16_t& width);
 
   // Number of lines, 0 to MaxLines.
   int16_t Count() const { return static_cast<int16_t>(lines_.size()); }

@@ -9,6 +9,7 @@ namespace korvane {
 
 namespace {
 
+constexpr char kBackspace = 8;
 constexpr char kLineFeed = 10;
 constexpr char kCarriageReturn = 13;
 
@@ -64,6 +65,44 @@ bool ReceivedCharPipeline::ShowsTyped() const {
 
 void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
   Handle(byte, received, {});
+}
+
+void ReceivedCharPipeline::HandleReceivedText(std::string_view text) {
+  static constexpr char kLineControls[] = {kBackspace, kLineFeed, kCarriageReturn};
+  constexpr std::string_view kControls(kLineControls, sizeof kLineControls);
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t end = std::min(text.find_first_of(kControls, i), text.size());
+    if (end - i > 1 && TakesRuns()) {
+      HandleRun(text.substr(i, end - i));
+      i = end;
+    } else {
+      Handle(static_cast<uint8_t>(text[i]), true, {});
+      ++i;
+    }
+  }
+}
+
+bool ReceivedCharPipeline::TakesRuns() const {
+  const SessionState& s = session_;
+  return !s.Dialling && !(runner_ != nullptr && s.ScriptInProgress()) && lines_.Count() > 0;
+}
+
+void ReceivedCharPipeline::HandleRun(std::string_view run) {
+  // What Handle does for each of these characters: none of them ends a line, is a line feed,
+  // reaches the capture file or is offered to a script; each lengthens the response line (as
+  // far as it is counted) and the current line, and the view is told.
+  SessionState& s = session_;
+  if (s.ResponseLine.size() < kMaxCountedText) {
+    s.ResponseLine.append(
+        run.substr(0, std::min(run.size(), kMaxCountedText - s.ResponseLine.size())));
+  }
+  const int16_t linesBefore = lines_.Count();
+  s.LastChar = run.back();
+  int16_t width = 0;
+  lines_.AddText(run, width);
+  if (view_.UpdateAfterChar(linesBefore)) return;  // scrolled back
+  view_.DrawAfterChar(run.back(), linesBefore, width);
 }
 
 void ReceivedCharPipeline::HandleTypedChar(uint8_t byte, std::string_view lineBytes) {

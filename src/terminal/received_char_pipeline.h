@@ -78,6 +78,12 @@ class ReceivedCharPipeline {
 
   // Handles one character; received is true for a byte from the serial line.
   void HandleChar(uint8_t ch, bool received);
+  // Characters received from the serial line (ANSI), handled as HandleChar would handle them
+  // one by one. A stretch of characters that only lengthen the current line (no carriage
+  // return, line feed or backspace), while neither a dial nor a script watches the received
+  // text, goes to the line buffer and the view in one step: the view is told once, after its
+  // last character, what it would have been told after each.
+  void HandleReceivedText(std::string_view text);
   // A typed character (ANSI) that goes out to the port as `lineBytes` (a character ANSI has no
   // place for, on a UTF-8 line).
   void HandleTypedChar(uint8_t ch, std::string_view lineBytes);
@@ -92,6 +98,10 @@ class ReceivedCharPipeline {
   void HandleModemResponse(char ch);
   void EndConnectionOnLineEnd();
   void Handle(uint8_t ch, bool received, std::string_view typedBytes);
+  // Whether a run of received characters that only lengthen the current line may be handled
+  // at once (HandleReceivedText).
+  bool TakesRuns() const;
+  void HandleRun(std::string_view run);
   void SendTyped(char ch, std::string_view typedBytes);
 
   SessionState& session_;

@@ -24,6 +24,10 @@ namespace {
 
 constexpr uint8_t kBell = 7;
 constexpr uint8_t kNul = 0;
+constexpr char kLineFeed = 10;
+constexpr char kCarriageReturn = 13;
+// The received bytes the ANSI screen takes in one piece during a poll.
+constexpr size_t kAnsiRun = 16384;
 
 // Line errors the poll lets pass: a framing error, and a framing error with a break.
 constexpr int16_t kFramingError = CE_FRAME;
@@ -282,6 +286,7 @@ bool SerialLink::CheckLineError() {
     ShowPortText(kDeviceGoneText);
   }
   const std::string text = "Schnittstellen-Fehler: " + std::to_string(static_cast<int32_t>(error));
+  FlushAnsi();  // the screen shows what came before the error while the message is up
   questions_.MessageBox(text, kErrorCaption, MB_OK | MB_ICONHAND, false);
   return false;
 }
@@ -298,10 +303,23 @@ int SerialLink::Poll() {
   for (;;) {
     const int16_t n = PollRound();
     if (n > 0) taken += n;
+    // The ANSI screen takes the text of many rounds at once, so the emulation parses it in
+    // runs; within the poll's time, which counts its parsing too.
+    if (ansi_ != nullptr && ansi_->Pending() >= kAnsiRun) ansi_->Flush();
     // A round that took less than it could has emptied the queue.
-    if (n < kPollBytes) return taken;
-    if (TickDistance(clock_.Ticks(), start) >= kPollBudgetMilliseconds) return taken;
+    if (n < kPollBytes || TickDistance(clock_.Ticks(), start) >= kPollBudgetMilliseconds) break;
   }
+  FlushAnsi();
+  return taken;
+}
+
+void SerialLink::FlushAnsi() {
+  if (ansi_ != nullptr) ansi_->Flush();
+}
+
+bool SerialLink::ReceivedTextWatched() const {
+  const SessionState& s = session_;
+  return s.Dialling || (runner_ != nullptr && s.ScriptInProgress());
 }
 
 int16_t SerialLink::PollRound() {
@@ -331,7 +349,10 @@ int16_t SerialLink::PollRound() {
       if (role == ByteRole::Bell) view_.Beep();
     }
   }
-  if (ansi_ != nullptr) ansi_->Flush();
+  PassText();
+  // While a dial or a script watches the received text, the screen is fed round by round, as
+  // they may act on the window or the line.
+  if (ReceivedTextWatched()) FlushAnsi();
   return n;
 }
 
@@ -342,22 +363,40 @@ void SerialLink::SetLineCharset(LineCharset charset) {
 }
 
 void SerialLink::EndCutCharacter() {
+  if (text_.empty() && !decoder_.Pending()) return;  // most bytes that are not text
   uint32_t cut = 0;
   if (decoder_.Finish(cut) && pipeline_ != nullptr) {
-    pipeline_->HandleChar(static_cast<uint8_t>(UnicodeToAnsi(cut)), true);
+    text_.push_back(static_cast<char>(UnicodeToAnsi(cut)));
   }
+  PassText();
 }
 
 void SerialLink::HandText(uint8_t b) {
   if (pipeline_ == nullptr) return;
   if (charset_ == LineCharset::Oem) {
-    pipeline_->HandleChar(static_cast<uint8_t>(OemToAnsi(static_cast<char>(b))), true);
-    return;
+    text_.push_back(OemToAnsi(static_cast<char>(b)));
+  } else {
+    uint32_t characters[2];
+    const int count = decoder_.Take(b, characters);
+    for (int k = 0; k < count; ++k)
+      text_.push_back(static_cast<char>(UnicodeToAnsi(characters[k])));
   }
-  uint32_t characters[2];
-  const int count = decoder_.Take(b, characters);
-  for (int k = 0; k < count; ++k) {
-    pipeline_->HandleChar(static_cast<uint8_t>(UnicodeToAnsi(characters[k])), true);
+  if (ReceivedTextWatched() ||
+      (!text_.empty() && (text_.back() == kCarriageReturn || text_.back() == kLineFeed))) {
+    PassText();
+  }
+}
+
+void SerialLink::PassText() {
+  if (text_.empty() || pipeline_ == nullptr) return;
+  // Taken out first: what the pipeline sets off (a message box that turns the event loop)
+  // finds nothing kept twice.
+  std::string text;
+  text.swap(text_);
+  pipeline_->HandleReceivedText(text);
+  if (text_.empty()) {
+    text.clear();
+    text_.swap(text);  // the room is kept for the next round
   }
 }
 

@@ -199,10 +199,19 @@ class SerialLink final : public PortWriter {
   int16_t PollRound();
   // Tells the port the terminal, when there is a port and a terminal it has not been told.
   void TellTerminal();
-  // A received text byte to the pipeline, in ANSI.
+  // A received text byte for the pipeline, in ANSI: kept with the text before it, which goes
+  // to the pipeline in one piece at a line's end, before any other byte acts, at the end of the
+  // round, and after every character while a dial or a script watches the received text (the
+  // pipeline may change what the next byte is, a shown one or not).
   void HandText(uint8_t b);
-  // A UTF-8 character cut short goes to the pipeline as '?'.
+  // A UTF-8 character cut short goes to the pipeline as '?', after the text kept before it.
   void EndCutCharacter();
+  // The text kept for the pipeline goes to it.
+  void PassText();
+  // The ANSI display's screen takes what the feed holds.
+  void FlushAnsi();
+  // Whether a dial or a script watches the received text now.
+  bool ReceivedTextWatched() const;
 
   // The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
   // holds no port parameters (the damaged file is then copied aside and the user told), or
@@ -222,6 +231,7 @@ class SerialLink final : public PortWriter {
   AnsiFeed* ansi_ = nullptr;
   LineCharset charset_ = LineCharset::Oem;
   Utf8StreamDecoder decoder_;  // received UTF-8, which may come split
+  std::string text_;           // received text in ANSI, not yet passed to the pipeline
 
   int16_t port_id_ = -1;
   uint8_t port_number_ = 0;

@@ -52,7 +52,11 @@ TerminalSession::TerminalSession(Links links, int16_t charWidth)
                                                        *link_)) {
   pipeline_->SetScriptMonitorCloser(&links.monitor);
   pipeline_->SetCaptureFile(&links.capture);
-  pipeline_->SetCaptureFailureHandler(std::move(links.captureFailed));
+  // The handler tells the user in a message box; the screen shows what came before.
+  pipeline_->SetCaptureFailureHandler([this, failed = std::move(links.captureFailed)] {
+    feed_.Flush();
+    if (failed) failed();
+  });
   link_->SetPipeline(pipeline_.get());
   // The screen's answers (the cursor report and the other queries) and its keys go straight
   // to the line.
@@ -232,6 +236,7 @@ int TerminalSession::SendPendingKeys() {
 
 void TerminalSession::SetAnsiDisplay(bool on) {
   if (on == ansi_) return;
+  feed_.Flush();
   ansi_ = on;
   link_->SetAnsiFeed(on ? &feed_ : nullptr);
   TellTerminal();

@@ -100,5 +100,37 @@ TEST(LineBuffer, WidthComesFromTheCallersMeasure) {
   EXPECT_EQ(buffer.LineWidth(""), 0);
 }
 
+// A run of characters applied at once leaves the lines and the width that the same characters
+// one by one leave, on a line begun or not, with line controls inside and past the longest line.
+TEST(LineBuffer, TextAtOnceActsAsCharacterByCharacter) {
+  struct Case {
+    const char* what;
+    std::string before;  // applied one by one first
+    std::string text;
+  };
+  const Case cases[] = {
+      {"onto a line", "ab", "WiWx"},
+      {"into an empty buffer", "", "WiW"},
+      {"onto an empty line", "ab\r", "cd"},
+      {"controls inside", "ab", "c\bd\re\nf\t"},
+      {"past the longest line", std::string(250, 'i'), std::string(10, 'W')},
+      {"onto a full line", std::string(255, 'i'), "WW"},
+      {"nothing", "ab", ""},
+  };
+  const auto measure = [](char c) -> int16_t { return c == 'W' ? 12 : 5; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LineBuffer single(10, measure);
+    LineBuffer whole(10, measure);
+    const int16_t singleWidth = Feed(single, c.before + c.text);
+    Feed(whole, c.before);
+    int16_t wholeWidth = -1;
+    whole.AddText(c.text, wholeWidth);
+    EXPECT_EQ(LinesOf(whole), LinesOf(single));
+    EXPECT_EQ(wholeWidth, singleWidth);
+    EXPECT_EQ(whole.LastLineWidth(), single.LastLineWidth());
+  }
+}
+
 }  // namespace
 }  // namespace korvane

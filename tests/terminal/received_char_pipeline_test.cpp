@@ -357,5 +357,77 @@ TEST_F(PipelineTest, ResponseLineAndOfferedTextStopAt255) {
   EXPECT_TRUE(session.Connected);
 }
 
+// Received text handed over in one piece does to the lines, the session and the script what
+// the same characters do one by one, whatever state the pipeline is in; the view is told at
+// least once after the last character, as it would have been after it alone.
+TEST(PipelineText, HandedOverAtOnceActsAsCharacterByCharacter) {
+  struct Side {
+    SessionState session;
+    LineBuffer lines{LineBuffer::kTerminalLines, kAdvance};
+    RecordingTerminalView view;
+    RecordingNotices notices;
+    RecordingPortWriter port;
+    RecordingScriptRunner runner;
+    ReceivedCharPipeline pipeline{session, lines, view, notices, port};
+  };
+  struct Case {
+    const char* what;
+    std::string first;  // handed over character by character on both sides beforehand
+    std::string text;
+    bool dialling;
+    bool script;
+    bool scrolledBack;
+  };
+  const std::string longLine(300, 'x');
+  const Case cases[] = {
+      {"lines of text", "", "Hello\r\nWorld, \tand more\r\n", false, false, false},
+      {"onto a line already begun", "abc", "defgh", false, false, false},
+      {"a backspace inside", "abc", "de\bf", false, false, false},
+      {"past the longest line", "", longLine, false, false, false},
+      {"a dial answered", "", "ATDT5551234\r\nCONNECT 2400\r\nWelcome", true, false, false},
+      {"a script watching", "\r", "login: guest\rpass", false, true, false},
+      {"scrolled back", "ab", "cdef", false, false, true},
+      {"a connection ended", "x", "\rNO CARRIER\rafter", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Side single;
+    Side whole;
+    for (Side* side : {&single, &whole}) {
+      side->session.Dialling = c.dialling;
+      side->session.OffHook = true;
+      side->session.Connected = !c.dialling;
+      side->session.ScriptDone = !c.script;
+      side->pipeline.SetScriptStepRunner(&side->runner);
+      for (char ch : c.first) side->pipeline.HandleChar(static_cast<uint8_t>(ch), true);
+      side->view.scrolled_back = c.scrolledBack;
+    }
+    const size_t drawsBefore = whole.view.draws.size();
+    for (char ch : c.text) single.pipeline.HandleChar(static_cast<uint8_t>(ch), true);
+    whole.pipeline.HandleReceivedText(c.text);
+
+    ASSERT_EQ(whole.lines.Count(), single.lines.Count());
+    for (int16_t i = 0; i < single.lines.Count(); ++i) {
+      EXPECT_EQ(whole.lines.Line(i), single.lines.Line(i));
+    }
+    EXPECT_EQ(whole.lines.LastLineWidth(), single.lines.LastLineWidth());
+    EXPECT_EQ(whole.session.ResponseLine, single.session.ResponseLine);
+    EXPECT_EQ(whole.session.LastChar, single.session.LastChar);
+    EXPECT_EQ(whole.session.Dialling, single.session.Dialling);
+    EXPECT_EQ(whole.session.Connected, single.session.Connected);
+    EXPECT_EQ(whole.session.ResultText, single.session.ResultText);
+    EXPECT_EQ(whole.notices.Sent(), single.notices.Sent());
+    EXPECT_EQ(whole.runner.lines, single.runner.lines);
+    EXPECT_EQ(whole.view.beeps, single.view.beeps);
+    EXPECT_TRUE(whole.port.Bytes().empty());
+    ASSERT_EQ(whole.view.draws.empty(), single.view.draws.empty());
+    if (!single.view.draws.empty()) {
+      EXPECT_EQ(whole.view.draws.back(), single.view.draws.back());
+      EXPECT_EQ(whole.view.updates.back(), single.view.updates.back());
+    }
+    if (c.scrolledBack) EXPECT_EQ(whole.view.draws.size(), drawsBefore);
+  }
+}
+
 }  // namespace
 }  // namespace korvane
