@@ -267,6 +267,7 @@ void KorvaneWindow::SetUp() {
   Post(ShowHook{});
   SendInitString(session_, terminal.Port(), state_.InitString);
   menu_state_.SetLocalEcho(session_.LocalEcho);
+  modem_lines_->FollowPort();
 }
 
 // --- Notices -----------------------------------------------------------------------------------
@@ -311,7 +312,7 @@ struct KorvaneWindow::NoticeHandler {
 void KorvaneWindow::HandleNotice(const Notice& notice) {
   std::visit(NoticeHandler{*this, notice}, notice);
   // A dial may have started: the terminal's poll takes up its ticks.
-  if (terminal_ != nullptr) terminal_->FollowSessionState();
+  FollowSessionState();
 }
 
 // --- Menu and commands -------------------------------------------------------------------------
@@ -339,14 +340,20 @@ void KorvaneWindow::ShowLineUse() {
 void KorvaneWindow::RunCommand(uint16_t commandId) {
   commands_.Run(commandId);
   // A command may have started what counts ticks (a dial): the terminal's poll follows.
-  if (terminal_ != nullptr) terminal_->FollowSessionState();
+  FollowSessionState();
 }
 
 void KorvaneWindow::OnHookClicked() {
   // Run directly, not through the menu: this works while "&Verbindung abbrechen" is greyed
   // (but not while a sending job has the line: the line commands refuse then).
   commands_.Run(session_.OffHook ? Command::HangUp : Command::OffHook);
+  FollowSessionState();
+}
+
+void KorvaneWindow::FollowSessionState() {
   if (terminal_ != nullptr) terminal_->FollowSessionState();
+  // The port may have been opened, reopened or lost: the modem lines are looked at anew.
+  if (modem_lines_ != nullptr) modem_lines_->FollowPort();
 }
 
 // --- Ending ------------------------------------------------------------------------------------

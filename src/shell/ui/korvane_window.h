@@ -153,6 +153,9 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   void HandleNotice(const Notice& notice);
   void OnClientResized();
   void OnHookClicked();
+  // After a command, a notice or a click: what follows the session's state looks at it again
+  // (the terminal's poll pace, the modem lines of a port opened anew).
+  void FollowSessionState();
   void EndScript();
 
   SessionState& session_;

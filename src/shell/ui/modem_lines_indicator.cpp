@@ -20,8 +20,20 @@ ModemLinesIndicator::ModemLinesIndicator(const SessionState& session, QWidget* p
   setObjectName(QStringLiteral("ModemLines"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
+  timer_.setInterval(kReadMilliseconds);
   connect(&timer_, &QTimer::timeout, this, &ModemLinesIndicator::Refresh);
-  timer_.start(kReadMilliseconds);
+}
+
+void ModemLinesIndicator::FollowPort() {
+  const bool usable = session_.PortOpened && !session_.PortFailed;
+  if (looked_ && usable == usable_ && session_.CommId == comm_id_ &&
+      session_.PortOpenings == openings_)
+    return;
+  looked_ = true;
+  usable_ = usable;
+  comm_id_ = session_.CommId;
+  openings_ = session_.PortOpenings;
+  Refresh();
 }
 
 void ModemLinesIndicator::Place(const MainLayout& layout) {
@@ -34,6 +46,11 @@ void ModemLinesIndicator::Refresh() {
   const bool usable = session_.PortOpened && !session_.PortFailed;
   std::vector<ModemLine> lines =
       usable ? ReadModemLines(session_.CommId) : std::vector<ModemLine>{};
+  if (lines.empty()) {
+    timer_.stop();
+  } else if (!timer_.isActive()) {
+    timer_.start();
+  }
   if (lines == lines_) return;
   lines_ = std::move(lines);
   update();

@@ -61,5 +61,37 @@ TEST(ModemLinesIndicatorTest, ShowsTheLinesOfAPortThatHasThemAndFollowsThem) {
   CloseComm(session.CommId);
 }
 
+// The lines are read on a timer only while the device has them, so a pseudo-terminal or the
+// built-in modem costs no wake-ups; a port opened anew is looked at again.
+TEST(ModemLinesIndicatorTest, ReadsOnATimerOnlyWhileTheDeviceHasLines) {
+  testing::TestApp();
+  auto script = std::make_shared<ScriptedCommDevice::Script>();
+  SessionState session;
+  session.CommId = ScriptedCommDevice::Attach(script);
+  ASSERT_GE(session.CommId, 0);
+  session.PortOpened = true;
+  session.PortOpenings = 1;
+  ModemLinesIndicator indicator(session, nullptr);
+  const auto reading = [&indicator] { return indicator.Reading(); };
+
+  indicator.FollowPort();
+  EXPECT_TRUE(indicator.Lines().empty());
+  EXPECT_FALSE(reading()) << "a device without lines is not read on a timer";
+
+  script->modemLines = MS_CTS_ON;
+  indicator.FollowPort();
+  EXPECT_TRUE(indicator.Lines().empty()) << "the same port, not looked at again";
+  ++session.PortOpenings;  // the device was opened anew
+  indicator.FollowPort();
+  EXPECT_EQ(indicator.Lines().size(), 4u);
+  EXPECT_TRUE(reading());
+
+  session.PortFailed = true;
+  indicator.FollowPort();
+  EXPECT_TRUE(indicator.Lines().empty());
+  EXPECT_FALSE(reading());
+  CloseComm(session.CommId);
+}
+
 }  // namespace
 }  // namespace korvane
