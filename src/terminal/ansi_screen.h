@@ -5,11 +5,15 @@
 // the other queries of its terminal type through the answer sink; and keeps the newest 1000
 // lines that scrolled off the top.
 //
-// What it adds to the library: the bytes from 0x80 on show their code page 437 glyphs; the
-// position-only save and restore of the cursor (ESC[s and ESC[u, beside ESC 7 and ESC 8); the
-// colours of the era (bold as bright foreground, blink as bright background, the sixteen
-// colours of ansi_cell.h); and the rows changed since the painter last asked, so that the
-// window paints once a frame whatever arrived meanwhile.
+// What it adds to the library: the bytes from 0x80 on show their code page 437 glyphs, DEL shows
+// nothing; the position-only save and restore of the cursor (ESC[s and ESC[u, beside ESC 7 and
+// ESC 8, which keep the character sets as well); the colours of the era (bold as bright
+// foreground, blink as bright background, the sixteen colours of ansi_cell.h), with the reverse
+// screen (DECSCNM) swapping only the default colours; concealed text (SGR 8) stored as blanks;
+// the repetition of the last character (REP); the cursor report counted from the scroll
+// region's top in origin mode; the answer to DECREQTPARM; the blank of DEC graphics at 0x5F; the
+// switch to 132 or 80 columns (DECCOLM), which clears the screen; and the rows changed since the
+// painter last asked, so that the window paints once a frame whatever arrived meanwhile.
 //
 // Rows: 0 to Rows() - 1 are the screen; -1 is the newest line of the scroll-back, down to
 // -ScrollbackCount().
@@ -63,6 +67,11 @@ class AnsiScreen {
   void Resize(int rows, int columns);
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
+  // The columns a remote switched to (DECCOLM: 132 or 80), which the screen keeps whatever its
+  // grid would be; 0 before any switch.
+  int ColumnMode() const { return column_mode_; }
+  // How a row (see above) is drawn; the scroll-back's rows as they are.
+  LineSize RowSize(int row) const;
 
   // The cell at a row (see above) and column; a blank for a place off the grid.
   AnsiCell Cell(int row, int column) const;
@@ -104,6 +113,26 @@ class AnsiScreen {
   // Puts the library's cursor back onto the grid when it has left it.
   void KeepCursorOnGrid();
 
+  // What the screen follows of the stream besides the library, for what the library does not
+  // do itself or does otherwise.
+  struct CharacterSets {
+    char designated[2] = {'B', 'B'};  // G0 and G1 (ESC ( F, ESC ) F)
+    int shifted = 0;                  // which of them is in use (SI: G0, SO: G1)
+    bool operator==(const CharacterSets&) const = default;
+  };
+  enum class Hold : uint8_t { None, Escape, EscapeSequence, Csi };
+  // A graphic character (not part of any sequence) into `out` as the library is to take it.
+  void AppendText(uint8_t b, std::string& out);
+  // An escape sequence other than CSI that the library has been given up to its final byte.
+  void EscapeEnded(char final, std::string& out);
+  // A whole CSI sequence: its parameters and intermediates (held_) and final byte; passed on
+  // to the library into `out`, or done here.
+  void CsiEnded(char final, std::string& out);
+  void SwitchColumns(int columns, std::string& out);
+  void ForgetHold();
+  // The state after a reset (RIS or DECSTR) of what is followed here.
+  void ResetFollowed();
+
   std::unique_ptr<Library> library_;
   AnswerSink answer_;
   int rows_;
@@ -117,12 +146,21 @@ class AnsiScreen {
   // The cursor position of the last ESC[s; where ESC[u returns to.
   int saved_row_ = 0;
   int saved_column_ = 0;
-  // How much of "ESC [" has been held back, to see whether an s or u follows.
-  int held_ = 0;
+  // A CSI sequence is held back whole until its final byte, to see whether the library is to
+  // have it; an ESC until the next byte tells whether it opens one.
+  Hold hold_ = Hold::None;
+  std::string held_;             // the CSI's bytes after ESC [ (bounded by the splitter)
+  std::string escape_;           // the intermediates of the escape sequence under way
+  CharacterSets sets_;           // in use now
+  CharacterSets saved_sets_;     // as ESC 7 saved them
+  bool origin_mode_ = false;     // DECOM
+  int region_top_ = 0;           // the scroll region's top row
+  bool concealed_ = false;       // SGR 8
+  bool reverse_screen_ = false;  // DECSCNM
+  int column_mode_ = 0;          // see ColumnMode
+  std::string last_text_;        // the last graphic character as the library took it (REP)
   // Follows the stream as the library does, bounding each sequence.
   EscapeSequenceSplitter splitter_;
-  // Whether a character has been shown since the start (what ESC [ b repeats).
-  bool printed_ = false;
   std::string utf8_;    // the bytes of one Feed as the library takes them
   int separators_ = 0;  // CSI separators in a row the library has taken
 };
