@@ -229,6 +229,7 @@ void KorvaneWindow::SetUp() {
     terminal_->SetAnsiDisplay(state_.AnsiDisplay);
     menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
   });
+  terminal_->SetAnsiGrid(state_.AnsiScreenGrid);
   terminal_->SetAnsiDisplay(state_.AnsiDisplay);
   menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
 
