@@ -75,6 +75,8 @@ constexpr std::string_view kWholeScrollRegion = "\x1b[r";
 // What the library keeps in the cell after a double-width character.
 constexpr uint32_t kWideContinuation = 0xFFFFFFFF;
 constexpr int kPaletteSize = 16;
+constexpr char32_t kSlantedLessEqual = U'\u2A7D';
+constexpr char32_t kSlantedGreaterEqual = U'\u2A7E';
 
 Rgb ToRgb(const VTermColor& c) {
   return (static_cast<Rgb>(c.rgb.red) << 16) | (static_cast<Rgb>(c.rgb.green) << 8) | c.rgb.blue;
@@ -124,6 +126,9 @@ struct AnsiScreen::Library {
     AnsiCell out;
     const uint32_t ch = cell.chars[0];
     out.glyph = (ch == 0 || ch == kWideContinuation) ? U' ' : static_cast<char32_t>(ch);
+    // The library's DEC graphics take the slanted forms of these two, which few fonts have.
+    if (out.glyph == kSlantedLessEqual) out.glyph = U'≤';
+    if (out.glyph == kSlantedGreaterEqual) out.glyph = U'≥';
     // The reverse screen swaps the default colours only (the library reverses every cell for
     // it, which is taken back here); bold and blink brighten any colour but the reverse
     // screen's default ones, which stay black on grey.
@@ -326,6 +331,7 @@ void AnsiScreen::AppendText(uint8_t b, std::string& out) {
 }
 
 void AnsiScreen::EscapeEnded(char final, std::string& out) {
+  last_text_.clear();
   if (escape_.size() == 1 && (escape_[0] == kDesignateG0 || escape_[0] == kDesignateG1)) {
     sets_.designated[escape_[0] == kDesignateG0 ? 0 : 1] = final;
   } else if (escape_.empty() && final == kSaveCursorAndSets) {
@@ -399,6 +405,8 @@ void AnsiScreen::SwitchColumns(int columns, std::string& out) {
 }
 
 void AnsiScreen::CsiEnded(char final, std::string& out) {
+  // What REP repeats is the character just before it; any other sequence ends that.
+  if (final != kRepeat) last_text_.clear();
   const std::string_view held(held_);
   const bool marked =
       !held.empty() && held.front() >= kFirstPrivateMarker && held.front() <= kLastPrivateMarker;
@@ -451,10 +459,12 @@ void AnsiScreen::CsiEnded(char final, std::string& out) {
         }
         return;
       case kRepeat: {
-        // What was shown last, as often as asked (at least once), no more than fills the screen.
+        // The character shown just before, as often as asked (at least once), no more than fills
+        // the screen; only right after the character (the repeat itself is none).
         if (last_text_.empty()) return;
         const int count = std::min(std::max(1, numbers.empty() ? 1 : numbers[0]), rows_ * columns_);
         for (int i = 0; i < count; ++i) out.append(last_text_);
+        last_text_.clear();
         return;
       }
       case kSetScrollRegion: {
@@ -564,6 +574,7 @@ void AnsiScreen::Feed(std::string_view oem) {
       AppendText(b, out);
     } else {
       if (b == kShiftIn || b == kShiftOut) sets_.shifted = b == kShiftIn ? 0 : 1;
+      if (!splitter_.InSequence() && b < kFirstPrintable) last_text_.clear();
       if (b < kFirstOemGlyph) {
         out.push_back(c);
       } else {
