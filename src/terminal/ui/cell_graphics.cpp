@@ -78,6 +78,25 @@ bool DrawControlPicture(QPainter& p, char32_t glyph, const QRect& r, const QColo
   return false;
 }
 
+// The scan lines of DEC graphics: a horizontal line at the first, third, seventh or ninth of
+// the nine scan lines of a cell (the fifth is the box line through the middle).
+struct ScanLine {
+  char32_t glyph;
+  int scan;
+};
+constexpr ScanLine kScanLines[] = {{U'\u23BA', 1}, {U'\u23BB', 3}, {U'\u23BC', 7}, {U'\u23BD', 9}};
+constexpr int kScanLinesPerCell = 9;
+
+bool DrawScanLine(QPainter& p, char32_t glyph, const QRect& r, const QColor& c) {
+  for (const ScanLine& line : kScanLines) {
+    if (line.glyph != glyph) continue;
+    const int y = r.top() + (line.scan - 1) * (r.height() - 1) / (kScanLinesPerCell - 1);
+    p.fillRect(QRect(r.left(), y, r.width(), 1), c);
+    return true;
+  }
+  return false;
+}
+
 const Arms* FindArms(char32_t glyph) {
   for (const BoxGlyph& b : kBoxGlyphs)
     if (b.glyph == glyph) return &b.arms;
@@ -181,7 +200,7 @@ bool DrawCellGraphic(QPainter& p, char32_t glyph, const QRect& r, const QColor& 
     default:
       break;
   }
-  if (DrawControlPicture(p, glyph, r, fg)) return true;
+  if (DrawControlPicture(p, glyph, r, fg) || DrawScanLine(p, glyph, r, fg)) return true;
   const Arms* arms = FindArms(glyph);
   if (arms == nullptr) return false;
   DrawBox(p, *arms, r, fg);

@@ -2,7 +2,7 @@
 // cell exactly: lines run through the middle of the cell to its edges and meet their
 // neighbours' without a gap, blocks and shades cover their part of the cell to the pixel.
 // Fonts draw these glyphs with gaps between cells, or not at all. The control pictures of DEC
-// graphics (HT, FF, CR, LF, NL, VT) are drawn as two small letters.
+// graphics (HT, FF, CR, LF, NL, VT) are drawn as two small letters, its scan lines as lines.
 #pragma once
 
 #include <QColor>
