@@ -317,10 +317,10 @@ void AnsiScreen::ResetFollowed() {
 
 void AnsiScreen::AppendText(uint8_t b, std::string& out) {
   const size_t from = out.size();
-  if (concealed_) {
-    out.push_back(' ');
-  } else if (b == kDecGraphicsBlank && sets_.designated[sets_.shifted] == kDecGraphicsSet) {
-    // The library's table of DEC graphics begins after it.
+  // Concealed text is kept as blanks; so is 0x5F of DEC graphics (the library's table of them
+  // begins after it).
+  if (concealed_ ||
+      (b == kDecGraphicsBlank && sets_.designated[sets_.shifted] == kDecGraphicsSet)) {
     out.push_back(' ');
   } else if (b < kFirstOemGlyph) {
     out.push_back(static_cast<char>(b));

@@ -272,18 +272,18 @@ TEST_F(VttestTest, TheReverseScreenAndTheCursorRestoredWithItsCharacterSet) {
 
   ASSERT_TRUE(vttest.NextScreen());
   ASSERT_TRUE(vttest.WaitForText("Test of the SAVE/RESTORE CURSOR feature")) << vttest.Text();
-  std::string line, diamonds;
-  for (int i = 0; i < 10; ++i) line += "─", diamonds += "◆";
-  for (int r = 0; r < kRows; ++r) {
-    const std::string text = vttest.Row(r);
-    if (text.starts_with("line:")) EXPECT_EQ(text.find(line + "  " + line), 11u) << text;
-    if (text.starts_with("diamonds:"))
-      EXPECT_EQ(text.find(diamonds + "  " + diamonds), 11u) << text;
+  // Ten of each flavour, the line and the diamonds in DEC graphics after each restore.
+  std::string lines = "line:    ", diamonds = "diamonds:";
+  for (int flavour = 0; flavour < 5; ++flavour) {
+    lines += "  ";
+    diamonds += "  ";
+    for (int i = 0; i < 10; ++i) {
+      lines += "─";
+      diamonds += "◆";
+    }
   }
-  EXPECT_NE(vttest.Text().find("line:      " + line + "  " + line + "  " + line + "  " + line +
-                               "  " + line),
-            std::string::npos)
-      << vttest.Text();
+  EXPECT_NE(vttest.Text().find(lines + "\n"), std::string::npos) << vttest.Text();
+  EXPECT_NE(vttest.Text().find(diamonds + "\n"), std::string::npos) << vttest.Text();
 }
 
 // Menu 3: DEC graphics in G0 and G1, the control pictures among them and a blank for 0x5F.
