@@ -158,7 +158,7 @@ class AnsiScreen {
   bool concealed_ = false;       // SGR 8
   bool reverse_screen_ = false;  // DECSCNM
   int column_mode_ = 0;          // see ColumnMode
-  std::string last_text_;  // the graphic character just shown, as the library took it (REP)
+  std::string last_text_;        // the graphic character just shown, as the library took it (REP)
   // Follows the stream as the library does, bounding each sequence.
   EscapeSequenceSplitter splitter_;
   std::string utf8_;    // the bytes of one Feed as the library takes them
