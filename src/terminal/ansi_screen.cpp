@@ -63,6 +63,8 @@ constexpr uint8_t kDecGraphicsBlank = 0x5F;
 constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kDeleteByte = 0x7F;
 constexpr uint8_t kFirstOemGlyph = 0x80;
+// A blank at the home position, and the cursor back there.
+constexpr std::string_view kFirstCharacter = " \r";
 constexpr std::string_view kEndOriginMode = "\x1b[?6l";
 constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
 // The only DCS strings the library acts on are status requests (DECRQSS: "$q" and a setting),
@@ -228,6 +230,10 @@ AnsiScreen::AnsiScreen(int rows, int columns)
                     static_cast<uint8_t>(kAnsiPalette[i]));
     vterm_state_set_palette_color(l.state, i, &c);
   }
+  // Every REP is done here; should one reach the library, its REP must have a character to
+  // repeat, or it never ends: a blank shown and taken back gives it one (resets keep it).
+  WriteLibrary(kFirstCharacter);
+  FlushLibrary();
 }
 
 AnsiScreen::~AnsiScreen() = default;
@@ -422,6 +428,14 @@ void AnsiScreen::CsiEnded(char final, std::string& out) {
     out.append(held);
     out.push_back(final);
   };
+  // Only a list of numbers and ';' is taken as such here; anything else (sub-parameters, an
+  // intermediate amid the numbers) goes to the library as it is, which decides what it means.
+  const bool plainList = list.find_first_not_of("0123456789;") == std::string_view::npos;
+  if (!marked && intermediates.empty() && !plainList) {
+    // Never the library's REP, which repeats where a VT would not.
+    if (final != kRepeat) passOn();
+    return;
+  }
   if (!marked && intermediates.empty()) {
     const std::vector<int> numbers = Parameters(list);
     switch (final) {
@@ -443,7 +457,8 @@ void AnsiScreen::CsiEnded(char final, std::string& out) {
         WriteLibrary(out);
         out.clear();
         if (answer_) {
-          const int row = CursorRow() - (origin_mode_ ? region_top_ : 0);
+          // (A cell of the grid whatever the library made of the region.)
+          const int row = std::max(0, CursorRow() - (origin_mode_ ? region_top_ : 0));
           answer_("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(CursorColumn() + 1) +
                   "R");
         }
@@ -500,7 +515,7 @@ void AnsiScreen::CsiEnded(char final, std::string& out) {
     return;
   }
   passOn();
-  if (held.front() != kDecPrivateMarker || !intermediates.empty() ||
+  if (held.empty() || held.front() != kDecPrivateMarker || !intermediates.empty() || !plainList ||
       (final != kSetMode && final != kResetMode))
     return;
   int switchTo = 0;
@@ -518,6 +533,7 @@ void AnsiScreen::Feed(std::string_view oem) {
     const auto b = static_cast<uint8_t>(c);
     const ByteRole role = splitter_.Take(b);
     const EmulationInput input = splitter_.ForEmulation();
+    if (!splitter_.InSequence()) in_string_ = false;
     if (input != EmulationInput::Byte) {
       // The sequence is cut: what was held back of it never reaches the library, and the
       // library is told to leave any sequence it is in (an ESC passed on before the held
@@ -534,7 +550,13 @@ void AnsiScreen::Feed(std::string_view oem) {
     }
     if (b == kDeleteByte) continue;  // a VT ignores it, in sequences as well
     if (c == kEscape) {
-      // A new sequence; what was held of an unfinished one is dropped with it.
+      // A new sequence; what was held of an unfinished CSI is dropped with it. A held ESC goes
+      // on, as the splitter takes it: it ended a control string, or began a sequence the new
+      // ESC ends, and the library is to follow the stream as the splitter does.
+      if (hold_ == Hold::Escape) {
+        out.push_back(kEscape);
+        in_string_ = false;
+      }
       ForgetHold();
       hold_ = Hold::Escape;
       continue;
@@ -542,6 +564,12 @@ void AnsiScreen::Feed(std::string_view oem) {
     if (hold_ == Hold::Escape) {
       if (c == kCsiOpener && splitter_.InSequence()) {
         hold_ = Hold::Csi;
+        continue;
+      }
+      if (b < kFirstPrintable && splitter_.InSequence() && !in_string_) {
+        // A control acts inside the sequence, which may still turn out to be a CSI.
+        if (b == kShiftIn || b == kShiftOut) sets_.shifted = b == kShiftIn ? 0 : 1;
+        out.push_back(c);
         continue;
       }
       out.push_back(kEscape);
@@ -567,6 +595,7 @@ void AnsiScreen::Feed(std::string_view oem) {
         ForgetHold();
       } else if (!splitter_.InSequence() || (escape_.empty() && IsStringOpener(c))) {
         ForgetHold();  // a control string's bytes go on as they come
+        in_string_ = splitter_.InSequence();
       } else if (b >= kFirstPrintable) {
         escape_.push_back(c);
       }

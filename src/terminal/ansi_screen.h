@@ -151,6 +151,7 @@ class AnsiScreen {
   Hold hold_ = Hold::None;
   std::string held_;             // the CSI's bytes after ESC [ (bounded by the splitter)
   std::string escape_;           // the intermediates of the escape sequence under way
+  bool in_string_ = false;       // a control string (DCS, OSC ...) is under way
   CharacterSets sets_;           // in use now
   CharacterSets saved_sets_;     // as ESC 7 saved them
   bool origin_mode_ = false;     // DECOM

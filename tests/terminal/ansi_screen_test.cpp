@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,7 @@ TEST_F(ScreenTest, TheScreenDoesWhatAVtDoesWhereTheLibraryDoesNot) {
       {"REP without a count, or 0, repeats once", "a\x1b[bb\x1b[0b", "aabb", ""},
       {"REP before any character does nothing", "\x1b[3bx", "x", ""},
       {"REP right after REP does nothing", "a\x1b[0b\x1b[10b", "aa", ""},
+      {"REP with controls after its ESC, nothing shown before", "\x1b[b\x1b\x10\x10[bx", "x", ""},
       {"REP after a control or a sequence does nothing", "a\r\x1b[b\x1b[1;2Hb\x1b[m\x1b[b", "ab",
        ""},
       {"REP of a DEC graphics character", "\x1b(0q\x1b[2b", "───", ""},
@@ -344,6 +346,33 @@ TEST_F(ScreenTest, TheScreenDoesWhatAVtDoesWhereTheLibraryDoesNot) {
     AnsiScreen split;
     for (char ch : c.stream) split.Feed(std::string_view(&ch, 1));
     EXPECT_EQ(split.RowText(0, 0, split.Columns()), c.row) << c.name << ", byte by byte";
+  }
+}
+
+// Streams the fuzzer found where the screen and the library once went apart: a REP the library
+// took with nothing to repeat (it never ended), a control after the ESC that ends a status
+// request (the library took a request it answers badly), a scroll region with an intermediate
+// amid its numbers in origin mode (the cursor report named no cell). The screen goes on and
+// its cursor report names a cell.
+TEST_F(ScreenTest, StreamsTheFuzzerFoundLeaveTheScreenWorking) {
+  const std::string streams[] = {
+      std::string("\x1b[b\x1b\0\0\x10[b\x1b[b", 12),
+      std::string("\x1bP$q\x1b\x1bP$q\x1d\\\0\r25l\x1b\x1b\x1d\\", 20),
+      "\x1b[20(25:::r\x1b[?6h\x1b[5;1H",
+  };
+  for (const std::string& stream : streams) {
+    AnsiScreen fresh;
+    std::string answer;
+    fresh.SetAnswerSink([&answer](std::string_view bytes) { answer.append(bytes); });
+    fresh.Feed(stream);
+    answer.clear();
+    fresh.Feed("\x1b[6n");
+    int row = 0, column = 0;
+    ASSERT_EQ(std::sscanf(answer.c_str(), "\x1b[%d;%dR", &row, &column), 2) << answer;
+    EXPECT_GE(row, 1);
+    EXPECT_LE(row, fresh.Rows());
+    EXPECT_GE(column, 1);
+    EXPECT_LE(column, fresh.Columns());
   }
 }
 
