@@ -2,7 +2,19 @@
 // reference terminal (xterm running picocom) measured in the same run on the same display.
 //
 //   flood_bench [--size MB] [--idle S] [--timeout S] [--program PATH] [--no-reference]
-//               [--flow-control] [--ansi] [--display :N]
+//               [--flow-control] [--ansi] [--display :N] [--runs N] [--no-modem-idle]
+//               [--paste MB]
+//
+// Each of --runs runs (default 5) floods the program and then the reference, each started
+// afresh; the end prints the median and the range over the runs of the rates, of their ratio,
+// of the CPU time per MB (the terminal alone, and with the X server) and of the typed key's
+// time to the line. The idle figures are taken in the first run, and once more with the
+// program's built-in modem connected to a local port the bench listens on (left out with
+// --no-modem-idle). Last, --paste MB (default 1, 0 leaves it out) of text lines are pasted into
+// the program from a clipboard the bench owns: every byte must reach the line in order, and the
+// window must answer a _NET_WM_PING within 50 ms all the while. The windows are found by their
+// names anywhere in the window tree, so the bench works under a window manager too; xterm gets 80 x
+// 25 cells.
 //
 // The program starts with a fresh home folder, so its port has the settings of a first start
 // (no flow control: what its receive queue cannot hold is dropped and the port reports an
@@ -39,13 +51,16 @@
 //
 // The figures are figures, not a verdict: the exit code is 0 whenever the bench ran, 2 when it
 // could not run (no display, no XTest, a terminal that did not start).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -73,6 +88,7 @@
 #include "flood_parameters.h"
 #include "support/e2e/x_desktop.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -84,7 +100,6 @@
 namespace {
 
 namespace e2e = korvane::testing::e2e;
-using e2e::FindWindow;
 using e2e::Focus;
 using e2e::IgnoreXError;
 using e2e::Sleep;
@@ -287,6 +302,31 @@ bool OnPath(const std::string& command) {
 }
 
 // --- X display --------------------------------------------------------------------------------
+
+// The first viewable window named `title` anywhere in the tree below `under`: under a window
+// manager a program's window is a child of the manager's frame, not of the root.
+Window FindNamedBelow(Display* d, Window under, const std::string& title) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, under, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable)
+      continue;
+    if (e2e::WindowName(d, children[i]) == title && !e2e::IsSplash(d, children[i])) {
+      found = children[i];
+    } else {
+      found = FindNamedBelow(d, children[i], title);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+Window FindNamed(Display* d, const std::string& title) {
+  return FindNamedBelow(d, DefaultRootWindow(d), title);
+}
 
 // The X server the bench started, and the folder to remove, for XConnectionLost.
 pid_t g_server = -1;
@@ -498,6 +538,10 @@ class LineReader {
     std::lock_guard lock(mutex_);
     return received_.find(what) != std::string::npos;
   }
+  std::string Text() {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
   // When the character `c` first arrived at or after offset `from`.
   std::optional<Clock::time_point> Arrival(char c, size_t from) {
     std::lock_guard lock(mutex_);
@@ -606,9 +650,12 @@ struct Options {
   double timeoutSeconds = 600;
   std::string program = KORVANE_PROGRAM_PATH;
   bool reference = true;
-  bool flowControl = false;  // the program's port with XON/XOFF input flow control
-  bool ansi = false;         // bulletin-board screens, the program in its ANSI display
-  std::string display;       // empty: start an Xvfb of our own
+  bool flowControl = false;   // the program's port with XON/XOFF input flow control
+  bool ansi = false;          // bulletin-board screens, the program in its ANSI display
+  std::string display;        // empty: start an Xvfb of our own
+  int runs = 5;               // floods of each terminal, taking turns
+  bool modemIdle = true;      // the idle figures with the built-in modem connected, too
+  double pasteMegabytes = 1;  // the paste into the program; 0: none
 };
 
 struct Figures {
@@ -660,6 +707,39 @@ std::string Tail(const std::string& text, size_t lines) {
   return text.substr(at == text.size() ? at : at + 1);
 }
 
+// The line display's rows are two pixels taller than the ANSI display's cells: 25 of them.
+constexpr int kLineRowsExtra = 25 * 2;
+
+// Gives the window the size (without a window manager it keeps what it is given; with one, the
+// manager may refuse a maximised window) and waits until it has it.
+bool ResizeTo(Display* d, Window w, int width, int height) {
+  // A window manager keeps a maximised window at the screen's size: it is asked to let go.
+  XEvent state{};
+  state.xclient.type = ClientMessage;
+  state.xclient.window = w;
+  state.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  state.xclient.format = 32;
+  state.xclient.data.l[0] = 0;  // remove
+  state.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  state.xclient.data.l[2] =
+      static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  state.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &state);
+  XSync(d, False);
+  XMoveResizeWindow(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(d, False);
+  const bool sized = WaitFor(
+      [&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(d, w, &a) && a.width == width && a.height == height;
+      },
+      5000);
+  Sleep(300);  // the program lays its window out anew
+  return sized;
+}
+
 class Korvane : public Target {
  public:
   Korvane(std::string program, std::string folder, std::string display, bool flowControl, bool ansi)
@@ -669,6 +749,12 @@ class Korvane : public Target {
         flow_control_(flowControl),
         ansi_(ansi) {}
   std::string Name() const override { return "korvane"; }
+  // The window's size once it has shown, the one at which the ANSI display has 80 x 25 cells
+  // (SizeForCells); the line display gets the extra height of its taller rows. 0: as it starts.
+  void SetSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
 
   bool Start(Pty& pty, LineReader& line, Display* d, std::string& why) override {
     const std::string home = folder_ + "/home/", runtime = folder_ + "/run";
@@ -697,10 +783,14 @@ class Korvane : public Target {
       why = "its init string did not arrive on the line (" + HowEnded() + ")";
       return false;
     }
-    if (!WaitFor([&] { return (window_ = FindWindow(d, "Korvane")) != 0 || !child_.Running(); },
+    if (!WaitFor([&] { return (window_ = FindNamed(d, "Korvane")) != 0 || !child_.Running(); },
                  30000) ||
         window_ == 0) {
       why = "its window \"Korvane\" was not shown (" + HowEnded() + ")";
+      return false;
+    }
+    if (width_ > 0 && !ResizeTo(d, window_, width_, ansi_ ? height_ : height_ + kLineRowsExtra)) {
+      why = "its window could not be given the size of 80 x 25 cells";
       return false;
     }
     return true;
@@ -709,7 +799,7 @@ class Korvane : public Target {
   std::vector<pid_t> Pids() const override { return {child_.pid}; }
   bool Running() override { return child_.Running(); }
   std::string HowEnded() const override { return child_.Describe(); }
-  bool PortError(Display* d) override { return FindWindow(d, "Fehler") != 0; }
+  bool PortError(Display* d) override { return FindNamed(d, "Fehler") != 0; }
   void Stop() override { child_.Stop(); }
   std::string Log() const override { return ReadFile(log_); }
 
@@ -717,6 +807,7 @@ class Korvane : public Target {
   const std::string program_, folder_, display_;
   const bool flow_control_;
   const bool ansi_;
+  int width_ = 0, height_ = 0;
   std::string log_;
   Child child_;
   Window window_ = 0;
@@ -733,14 +824,14 @@ class Reference : public Target {
   bool Start(Pty& pty, LineReader&, Display* d, std::string& why) override {
     log_ = folder_ + "/reference.log";
     xterm_ = Spawn({"xterm",   "-T",        kReferenceTitle, "-n",          kReferenceTitle,
-                    "-fn",     "fixed",     "-geometry",     "80x24+0+0",   "+sb",
+                    "-fn",     "fixed",     "-geometry",     "80x25+0+0",   "+sb",
                     "-ut",     "-e",        "picocom",       "--baud",      "115200",
                     "--flow",  "n",         "--databits",    "8",           "--parity",
                     "n",       "--noreset", "--nolock",      "--no-escape", "--quiet",
                     pty.device},
                    {"DISPLAY=" + display_}, log_);
     if (!WaitFor(
-            [&] { return (window_ = FindWindow(d, kReferenceTitle)) != 0 || !xterm_.Running(); },
+            [&] { return (window_ = FindNamed(d, kReferenceTitle)) != 0 || !xterm_.Running(); },
             30000) ||
         window_ == 0) {
       why = "the xterm window was not shown (" + HowEnded() + ")";
@@ -838,8 +929,8 @@ Figures Measure(Target& target, const Options& options, const std::string& text,
   const std::vector<pid_t> pids = target.Pids();
   Sleep(1000);  // let the start-up settle before the idle figures
 
-  // Idle: the port open, nothing arriving.
-  {
+  // Idle: the port open, nothing arriving (the first run only).
+  if (options.idleSeconds > 0) {
     const double cpu0 = CpuSeconds(pids);
     const long long switches0 = ContextSwitches(pids);
     const auto t0 = Clock::now();
@@ -1058,24 +1149,380 @@ void Report(const std::vector<std::pair<std::string, Figures>>& results, const O
       std::printf("(not both took the flood whole: the ratios compare unlike runs)\n");
     }
     if (Rate(reference) > 0) {
-      std::printf("rate, program / reference:        %8.3f   (goal >= 1.0)\n",
-                  Rate(program) / Rate(reference));
+      std::printf("rate, program / reference:        %8.3f\n", Rate(program) / Rate(reference));
     }
     if (CpuPerMegabyte(reference) > 0) {
-      std::printf("CPU per MB, program / reference:  %8.3f   (goal <= 2.0)\n",
+      std::printf("CPU per MB, program / reference:  %8.3f\n",
                   CpuPerMegabyte(program) / CpuPerMegabyte(reference));
     }
   }
-  if (!results.empty() && results[0].second.ran) {
-    std::printf("idle wake-ups of the program:     %8.1f/s (goal <= 10/s)\n",
-                results[0].second.idleWakeups);
+}
+
+// The ANSI display's grid at the window's present size, from its cursor report: the cursor
+// sent as far down and right as it goes, and asked where it is. Nullopt without an answer.
+std::optional<std::pair<int, int>> AnsiGrid(Pty& pty, LineReader& line) {
+  const size_t from = line.Size();
+  const std::string ask = "\x1b[999;999H\x1b[6n";
+  if (write(pty.master, ask.data(), ask.size()) != static_cast<ssize_t>(ask.size()))
+    return std::nullopt;
+  std::optional<std::pair<int, int>> grid;
+  WaitFor(
+      [&] {
+        const std::string got = line.Text().substr(from);
+        const size_t start = got.find("\x1b[");
+        const size_t end = got.find('R', start == std::string::npos ? 0 : start);
+        if (start == std::string::npos || end == std::string::npos) return false;
+        int rows = 0, columns = 0;
+        if (std::sscanf(got.c_str() + start, "\x1b[%d;%dR", &rows, &columns) != 2) return false;
+        grid = std::make_pair(rows, columns);
+        return true;
+      },
+      3000);
+  return grid;
+}
+
+// The window size at which the program's ANSI display has exactly 80 x 25 cells, found on a
+// program started for it in its ANSI display: from the grids at two sizes the cell's size, then
+// steps to the size wanted. Nullopt when the program does not get there.
+std::optional<std::pair<int, int>> SizeForCells(const Options& options, const std::string& folder,
+                                                Display* d) {
+  constexpr int kColumns = 80, kRows = 25, kShrink = 200;
+  Pty pty;
+  if (!pty.Open()) return std::nullopt;
+  LineReader line(pty.master);
+  Korvane program(options.program, folder + "/sizing", options.display, false, true);
+  std::string why;
+  if (!program.Start(pty, line, d, why)) {
+    program.Stop();
+    return std::nullopt;
   }
+  const Window w = program.MainWindow();
+  XWindowAttributes a;
+  XGetWindowAttributes(d, w, &a);
+  int width = a.width, height = a.height;
+  std::optional<std::pair<int, int>> first = AnsiGrid(pty, line);
+  std::optional<std::pair<int, int>> result;
+  if (first && ResizeTo(d, w, width - kShrink, height - kShrink)) {
+    std::optional<std::pair<int, int>> grid = AnsiGrid(pty, line);
+    if (grid && grid->first < first->first && grid->second < first->second) {
+      const double cellHeight = static_cast<double>(kShrink) / (first->first - grid->first);
+      const double cellWidth = static_cast<double>(kShrink) / (first->second - grid->second);
+      width -= kShrink;
+      height -= kShrink;
+      for (int step = 0; step < 8 && grid; ++step) {
+        if (grid->first == kRows && grid->second == kColumns) {
+          result = std::make_pair(width, height);
+          break;
+        }
+        // Whole cells towards the grid wanted, at least a pixel; from below the boundary.
+        auto towards = [](int have, int want, double cell) {
+          if (have == want) return 0;
+          const int pixels = static_cast<int>((want - have) * cell);
+          return pixels != 0 ? pixels : (want > have ? 1 : -1);
+        };
+        width += towards(grid->second, kColumns, cellWidth);
+        height += towards(grid->first, kRows, cellHeight);
+        if (!ResizeTo(d, w, width, height)) break;
+        grid = AnsiGrid(pty, line);
+      }
+    }
+  }
+  program.Stop();
+  return result;
+}
+
+// The program's idle cost with its built-in modem connected: COM1 is the modem, the bench
+// listens on a local port, types the dial command into the window and, once the call has
+// come in and a second has passed, counts the program's wake-ups with nothing arriving.
+struct ModemIdle {
+  std::string failure;  // empty when it ran
+  double wakeups = -1;
+  double cpuPercent = -1;
+};
+
+ModemIdle MeasureModemIdle(const Options& options, const std::string& folder, Display* d,
+                           const XTest& xtest) {
+  ModemIdle m;
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listener >= 0) close(listener);
+    m.failure = "no local port to listen on";
+    return m;
+  }
+  const std::string home = folder + "/modem/home/", runtime = folder + "/modem/run";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(runtime);
+  chmod(runtime.c_str(), 0700);
+  Child child = Spawn({options.program},
+                      {"KORVANE_HOME=" + home, "KORVANE_COM1=modem", "XDG_RUNTIME_DIR=" + runtime,
+                       "QT_QPA_PLATFORM=xcb", "DISPLAY=" + options.display},
+                      folder + "/modem/korvane.log");
+  Window window = 0;
+  int call = -1;
+  if (!WaitFor([&] { return (window = FindNamed(d, "Korvane")) != 0 || !child.Running(); },
+               30000) ||
+      window == 0) {
+    m.failure = "its window did not show (" + child.Describe() + ")";
+  } else {
+    Sleep(1000);  // the init string has gone to the modem
+    Focus(d, xtest, window);
+    e2e::TypeText(d, xtest, "ATDtcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    Tap(d, xtest, XK_Return);
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, 15000) > 0) call = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (call < 0) m.failure = "the dial did not reach the bench's port";
+  }
+  if (call >= 0) {
+    Sleep(1000);  // the CONNECT shown, the telnet offers sent and left unanswered
+    const std::vector<pid_t> pids{child.pid};
+    const double cpu0 = CpuSeconds(pids);
+    const long long switches0 = ContextSwitches(pids);
+    const auto t0 = Clock::now();
+    Sleep(static_cast<int>(options.idleSeconds * 1000));
+    const double seconds = Seconds(Clock::now() - t0);
+    m.cpuPercent = (CpuSeconds(pids) - cpu0) / seconds * 100;
+    m.wakeups = static_cast<double>(ContextSwitches(pids) - switches0) / seconds;
+    close(call);
+  }
+  close(listener);
+  child.Stop();
+  return m;
+}
+
+// --- The paste ----------------------------------------------------------------------------------
+
+// Owns the clipboard on a connection of its own and hands `text` (UTF-8) to whoever asks for
+// it, on its own thread, until it is destroyed.
+class ClipboardOwner {
+ public:
+  ClipboardOwner(const std::string& display, std::string text) : text_(std::move(text)) {
+    d_ = XOpenDisplay(display.c_str());
+    if (d_ == nullptr) return;
+    window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+    clipboard_ = XInternAtom(d_, "CLIPBOARD", False);
+    targets_ = XInternAtom(d_, "TARGETS", False);
+    utf8_ = XInternAtom(d_, "UTF8_STRING", False);
+    XSetSelectionOwner(d_, clipboard_, window_, CurrentTime);
+    XSync(d_, False);
+    owned_ = XGetSelectionOwner(d_, clipboard_) == window_;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~ClipboardOwner() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (d_ != nullptr) XCloseDisplay(d_);
+  }
+  ClipboardOwner(const ClipboardOwner&) = delete;
+  ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+  bool Owned() const { return owned_; }
+
+ private:
+  void Run() {
+    const int fd = ConnectionNumber(d_);
+    while (!stop_) {
+      if (XPending(d_) == 0) {
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, 50);
+        continue;
+      }
+      XEvent event;
+      XNextEvent(d_, &event);
+      if (event.type != SelectionRequest) continue;
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XSelectionEvent answer{};
+      answer.type = SelectionNotify;
+      answer.requestor = request.requestor;
+      answer.selection = request.selection;
+      answer.target = request.target;
+      answer.time = request.time;
+      answer.property = request.property != None ? request.property : request.target;
+      if (request.target == targets_) {
+        const Atom offered[] = {targets_, utf8_, XA_STRING};
+        XChangeProperty(d_, request.requestor, answer.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offered), 3);
+      } else if (request.target == utf8_ || request.target == XA_STRING) {
+        XChangeProperty(d_, request.requestor, answer.property, request.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text_.data()),
+                        static_cast<int>(text_.size()));
+      } else {
+        answer.property = None;
+      }
+      XSendEvent(d_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
+      XFlush(d_);
+    }
+  }
+
+  const std::string text_;
+  Display* d_ = nullptr;
+  Window window_ = 0;
+  Atom clipboard_ = 0, targets_ = 0, utf8_ = 0;
+  bool owned_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+struct PasteFigures {
+  std::string failure;   // empty when it ran
+  size_t offered = 0;    // bytes pasted
+  size_t arrived = 0;    // bytes on the line
+  bool inOrder = false;  // every byte on the line, in order, and nothing else
+  double seconds = 0;    // from the paste key to the last byte on the line
+  int pings = 0;         // the window's answers to _NET_WM_PING meanwhile
+  int late = 0;          // answers that took longer than kAnswerWithinMs, or never came
+  double longestMs = 0;  // the longest answer
+  double longestAt = 0;  // when it was asked for, in seconds after the paste key
+};
+
+constexpr int kAnswerWithinMs = 50;
+constexpr int kPingEveryMs = 20;
+
+// Asks the window for a _NET_WM_PING answer and waits for it (at most `limitMs`); the time it
+// took in ms, or a negative value when none came.
+double Ping(Display* d, Window w, int limitMs) {
+  static long stamp = 1;
+  const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = ++stamp;
+  event.xclient.data.l[2] = static_cast<long>(w);
+  const auto sent = Clock::now();
+  XSendEvent(d, w, False, NoEventMask, &event);
+  XFlush(d);
+  const auto end = sent + milliseconds(limitMs);
+  while (Clock::now() < end) {
+    while (XPending(d) > 0) {
+      XEvent answer;
+      XNextEvent(d, &answer);
+      if (answer.type == ClientMessage && answer.xclient.data.l[0] == static_cast<long>(ping) &&
+          answer.xclient.data.l[1] == stamp) {
+        return Seconds(Clock::now() - sent) * 1000;
+      }
+    }
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, 1);
+  }
+  return -1;
+}
+
+// Pastes `megabytes` of text lines into the program (Shift+Insert, from a clipboard the bench
+// owns) and follows it: every byte must reach the line in order, and the window must answer a
+// _NET_WM_PING within kAnswerWithinMs all along.
+PasteFigures MeasurePaste(const Options& options, const std::string& folder, Display* d,
+                          const XTest& xtest, double megabytes) {
+  PasteFigures f;
+  std::string text;
+  for (int i = 0; text.size() < static_cast<size_t>(megabytes * kMegabyte); ++i) {
+    text += "Zeile " + std::to_string(i) + " der Einfuegung, ein wenig Text dazu\n";
+  }
+  std::string expected = text;
+  for (char& c : expected) c = c == '\n' ? '\r' : c;
+  f.offered = text.size();
+
+  Pty pty;
+  if (!pty.Open()) {
+    f.failure = "no pseudo-terminal";
+    return f;
+  }
+  LineReader line(pty.master);
+  Korvane program(options.program, folder + "/paste", options.display, false, false);
+  std::string why;
+  if (!program.Start(pty, line, d, why)) {
+    f.failure = why;
+    program.Stop();
+    return f;
+  }
+  const Window window = program.MainWindow();
+  // The answer goes to the root window, with one of these masks (toolkits differ).
+  XSelectInput(d, DefaultRootWindow(d), StructureNotifyMask | SubstructureNotifyMask);
+  if (Ping(d, window, 5000) < 0) {
+    f.failure = "the window does not answer _NET_WM_PING";
+    program.Stop();
+    return f;
+  }
+  Sleep(500);
+  const size_t from = line.Size();  // after the init string
+  ClipboardOwner clipboard(options.display, text);
+  if (!clipboard.Owned()) {
+    f.failure = "the bench could not own the clipboard";
+    program.Stop();
+    return f;
+  }
+  Focus(d, xtest, window);
+  const auto start = Clock::now();
+  Tap(d, xtest, XK_Insert, XK_Shift_L);
+  const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(options.timeoutSeconds));
+  Clock::time_point last = start;
+  size_t seen = from;
+  while (Clock::now() < deadline && line.Size() - from < expected.size()) {
+    const double ms = Ping(d, window, 1000);
+    ++f.pings;
+    if (ms < 0 || ms > kAnswerWithinMs) ++f.late;
+    const double answer = ms < 0 ? 1000.0 : ms;
+    if (answer > f.longestMs) {
+      f.longestMs = answer;
+      f.longestAt = Seconds(Clock::now() - start) - answer / 1000;
+    }
+    if (line.Size() != seen) {
+      seen = line.Size();
+      last = Clock::now();
+    }
+    if (Clock::now() - last > std::chrono::seconds(10)) break;  // nothing more came
+    Sleep(kPingEveryMs);
+  }
+  WaitFor([&] { return line.Size() - from >= expected.size(); }, 500);
+  f.seconds = Seconds(Clock::now() - start);
+  const std::string got = line.Text().substr(from);
+  f.arrived = got.size();
+  f.inOrder = got == expected;
+  program.Stop();
+  return f;
+}
+
+// The median and the range of a figure over the runs.
+struct Spread {
+  double median = 0, low = 0, high = 0;
+  bool any = false;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  s.any = true;
+  s.median = values[values.size() / 2];
+  if (values.size() % 2 == 0) s.median = (values[values.size() / 2 - 1] + s.median) / 2;
+  s.low = values.front();
+  s.high = values.back();
+  return s;
+}
+
+void PrintSpread(const char* label, const std::vector<double>& values, const char* goal) {
+  const Spread s = SpreadOf(values);
+  if (!s.any) {
+    std::printf("%-40s -\n", label);
+    return;
+  }
+  std::printf("%-40s median %8.3f   range %8.3f - %-8.3f %s\n", label, s.median, s.low, s.high,
+              goal);
 }
 
 void Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--size MB] [--idle S] [--timeout S] [--program PATH] [--no-reference]\n"
-               "          [--flow-control] [--ansi] [--display :N]\n",
+               "          [--flow-control] [--ansi] [--display :N] [--runs N] [--no-modem-idle]\n"
+               "          [--paste MB]\n",
                self);
 }
 
@@ -1102,6 +1549,12 @@ int main(int argc, char** argv) {
       options.ansi = true;
     } else if (arg == "--display" && hasValue) {
       options.display = argv[++i];
+    } else if (arg == "--runs" && hasValue) {
+      options.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--no-modem-idle") {
+      options.modemIdle = false;
+    } else if (arg == "--paste" && hasValue) {
+      options.pasteMegabytes = std::atof(argv[++i]);
     } else {
       Usage(argv[0]);
       return 2;
@@ -1158,32 +1611,116 @@ int main(int argc, char** argv) {
       options.idleSeconds, options.timeoutSeconds);
   std::fflush(stdout);
 
-  std::vector<std::pair<std::string, Figures>> results;
   bool couldNotRun = false;
-  {
-    Korvane program(options.program, folder + "/korvane", options.display, options.flowControl,
-                    options.ansi);
-    std::printf("korvane: %s%s%s\n", options.program.c_str(),
-                options.flowControl ? " (port with XON/XOFF input flow control)" : "",
-                options.ansi ? " (ANSI display)" : "");
-    std::fflush(stdout);
-    results.emplace_back(program.Name(),
-                         Measure(program, options, text, display, xtest, server.child.pid));
-    couldNotRun |= !results.back().second.ran;
+  const bool reference = options.reference && OnPath("xterm") && OnPath("picocom");
+  if (options.reference && !reference) {
+    std::printf("reference: xterm and picocom are not installed (scripts/setup.sh --bench)\n");
   }
-  if (options.reference) {
-    if (OnPath("xterm") && OnPath("picocom")) {
-      std::printf("reference: xterm -e picocom\n");
-      std::fflush(stdout);
-      Reference reference(folder + "/reference", options.display);
-      std::filesystem::create_directories(folder + "/reference");
-      results.emplace_back(reference.Name(),
-                           Measure(reference, options, text, display, xtest, server.child.pid));
-    } else {
-      std::printf("reference: xterm and picocom are not installed (scripts/setup.sh --bench)\n");
+  std::printf("korvane: %s%s%s; %s; %d runs, taking turns\n", options.program.c_str(),
+              options.flowControl ? " (port with XON/XOFF input flow control)" : "",
+              options.ansi ? " (ANSI display)" : "",
+              reference ? "reference: xterm -e picocom, 80 x 25 cells" : "no reference",
+              options.runs);
+  std::fflush(stdout);
+  std::vector<double> rateRatios, cpuRatios, cpuWithServerRatios, keyMs, referenceKeyMs;
+  std::vector<double> rates, referenceRates;
+  int whole = 0, referenceWhole = 0;
+  auto taken = [](const Figures& f) {
+    return f.ran && f.survived && !f.errorAtMegabytes && !f.timedOut && !f.writeFailed;
+  };
+  double idleWakeups = -1;
+  const std::optional<std::pair<int, int>> windowSize = SizeForCells(options, folder, display);
+  if (windowSize) {
+    std::printf("korvane's window: %d x %d pixels (ANSI display 80 x 25 cells%s)\n",
+                windowSize->first,
+                options.ansi ? windowSize->second : windowSize->second + kLineRowsExtra,
+                options.ansi ? "" : ", the line display's 25 rows");
+  } else {
+    std::printf("korvane's window: its size for 80 x 25 cells was not found; as it starts\n");
+  }
+  for (int run = 0; run < options.runs; ++run) {
+    Options thisRun = options;
+    if (run > 0) thisRun.idleSeconds = 0;  // the idle figures once
+    std::vector<std::pair<std::string, Figures>> results;
+    {
+      Korvane program(options.program, folder + "/korvane" + std::to_string(run), options.display,
+                      options.flowControl, options.ansi);
+      if (windowSize) program.SetSize(windowSize->first, windowSize->second);
+      results.emplace_back(program.Name(),
+                           Measure(program, thisRun, text, display, xtest, server.child.pid));
+      couldNotRun |= !results.back().second.ran;
+    }
+    if (reference) {
+      const std::string where = folder + "/reference" + std::to_string(run);
+      std::filesystem::create_directories(where);
+      Reference terminal(where, options.display);
+      results.emplace_back(terminal.Name(),
+                           Measure(terminal, thisRun, text, display, xtest, server.child.pid));
+    }
+    std::printf("\n--- run %d of %d ---", run + 1, options.runs);
+    Report(results, thisRun);
+    std::fflush(stdout);
+    const Figures& p = results[0].second;
+    if (run == 0) idleWakeups = p.idleWakeups;
+    if (taken(p)) ++whole;
+    if (p.ran && p.seconds > 0) rates.push_back(Rate(p));
+    if (p.keyMs) keyMs.push_back(*p.keyMs);
+    if (results.size() == 2) {
+      const Figures& r = results[1].second;
+      if (taken(r)) ++referenceWhole;
+      if (r.ran && r.seconds > 0) referenceRates.push_back(Rate(r));
+      if (r.keyMs) referenceKeyMs.push_back(*r.keyMs);
+      if (p.ran && r.ran && Rate(r) > 0) rateRatios.push_back(Rate(p) / Rate(r));
+      if (CpuPerMegabyte(r) > 0) cpuRatios.push_back(CpuPerMegabyte(p) / CpuPerMegabyte(r));
+      if (p.serverCpu >= 0 && r.serverCpu >= 0 && p.taken > 0 && r.taken > 0) {
+        const double mine = (p.cpu + p.serverCpu) / (static_cast<double>(p.taken) / kMegabyte);
+        const double theirs = (r.cpu + r.serverCpu) / (static_cast<double>(r.taken) / kMegabyte);
+        if (theirs > 0) cpuWithServerRatios.push_back(mine / theirs);
+      }
     }
   }
-  Report(results, options);
+
+  std::printf("\n=== %d runs%s ===\n", options.runs, options.ansi ? ", ANSI display" : "");
+  std::printf("taken whole: korvane %d of %d%s\n", whole, options.runs,
+              reference ? (", reference " + std::to_string(referenceWhole) + " of " +
+                           std::to_string(options.runs))
+                              .c_str()
+                        : "");
+  PrintSpread("korvane rate MB/s", rates, "");
+  if (reference) {
+    PrintSpread("reference rate MB/s", referenceRates, "");
+    PrintSpread("rate, korvane / reference", rateRatios, "(goal: median >= 2, worst >= 1.2)");
+    PrintSpread("CPU per MB, korvane / reference", cpuRatios, "");
+    PrintSpread("CPU per MB with the X server, ratio", cpuWithServerRatios, "(goal <= 0.7)");
+    PrintSpread("reference typed key to the line ms", referenceKeyMs, "");
+  }
+  PrintSpread("korvane typed key to the line ms", keyMs, "(goal <= 20)");
+  if (idleWakeups >= 0) {
+    std::printf("%-40s %8.1f/s (goal <= 1/s)\n", "idle wake-ups, port open", idleWakeups);
+  }
+  if (options.modemIdle && options.idleSeconds > 0) {
+    const ModemIdle m = MeasureModemIdle(options, folder, display, xtest);
+    if (m.failure.empty()) {
+      std::printf("%-40s %8.1f/s (goal <= 1/s), CPU %.2f %% of a core\n",
+                  "idle wake-ups, built-in modem connected", m.wakeups, m.cpuPercent);
+    } else {
+      std::printf("idle with the built-in modem connected: could not run: %s\n", m.failure.c_str());
+    }
+  }
+  if (options.pasteMegabytes > 0) {
+    const PasteFigures p = MeasurePaste(options, folder, display, xtest, options.pasteMegabytes);
+    if (!p.failure.empty()) {
+      std::printf("paste: could not run: %s\n", p.failure.c_str());
+    } else {
+      std::printf(
+          "paste of %s MB: %s on the line (%zu of %zu bytes) in %.2f s; the window answered\n"
+          "  %d pings, %d of them later than %d ms, the longest after %.1f ms, asked %.2f s\n"
+          "  after the paste key (goal: none late)\n",
+          Figure(static_cast<double>(p.offered) / kMegabyte).c_str(),
+          p.inOrder ? "every byte in order" : "NOT every byte in order", p.arrived, p.offered,
+          p.seconds, p.pings, p.late, kAnswerWithinMs, p.longestMs, p.longestAt);
+    }
+  }
 
   XCloseDisplay(display);
   server.child.Stop(5000);

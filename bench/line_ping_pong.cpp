@@ -45,7 +45,7 @@ bool WriteAll(int fd, const uint8_t* buffer, size_t n) {
 
 }  // namespace
 
-PingPongResult LinePingPong(korvane::testing::LineLink& link, size_t frames) {
+PingPongResult LinePingPong(korvane::testing::LineLink& link, size_t frames, size_t frameBytes) {
   using korvane::testing::LineLink;
   const int a = link.Terminal(LineLink::A), b = link.Terminal(LineLink::B);
   std::atomic<bool> answererOk{true};
@@ -53,7 +53,7 @@ PingPongResult LinePingPong(korvane::testing::LineLink& link, size_t frames) {
   double answererCpu = 0;
   std::thread answerer([&] {
     const double cpu0 = ThreadCpu();
-    std::vector<uint8_t> frame(kPingFrameBytes);
+    std::vector<uint8_t> frame(frameBytes);
     for (size_t i = 0; i < frames && !over; ++i) {
       if (!ReadExactly(b, frame.data(), frame.size()) || !WriteAll(b, &kAnswer, 1)) {
         answererOk = false;
@@ -62,7 +62,7 @@ PingPongResult LinePingPong(korvane::testing::LineLink& link, size_t frames) {
     }
     answererCpu = ThreadCpu() - cpu0;
   });
-  std::vector<uint8_t> frame(kPingFrameBytes, 0x55);
+  std::vector<uint8_t> frame(frameBytes, 0x55);
   PingPongResult result;
   const double cpu0 = ThreadCpu();
   const auto start = std::chrono::steady_clock::now();

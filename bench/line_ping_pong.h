@@ -21,7 +21,10 @@ struct PingPongResult {
   bool ok = false;
 };
 
-// Runs `frames` round trips from end A to end B of `link` and back.
-PingPongResult LinePingPong(korvane::testing::LineLink& link, size_t frames);
+// Runs `frames` round trips from end A to end B of `link` and back, each a frame of
+// `frameBytes` bytes answered by one byte. With one-byte frames it is the line's round trip,
+// the limit of any stop-and-wait protocol on it.
+PingPongResult LinePingPong(korvane::testing::LineLink& link, size_t frames,
+                            size_t frameBytes = kPingFrameBytes);
 
 }  // namespace korvane::bench

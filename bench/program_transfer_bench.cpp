@@ -10,7 +10,9 @@
 // taken on the line, from the first byte the transferring side sent to the last byte either
 // way; the median of the runs is printed with the ratio program / library and the CPU time
 // per MB of each (this process's thread for the library, the whole program for the program).
-// The figures are figures, not a verdict: the exit code is 0 whenever the bench ran.
+// lrzsz runs with its input purge after each ACK taken out, on both ways alike (the shim of
+// transfer_bench, preloaded into lrzsz only, never into the program); --with-purge runs it as
+// it is. The figures are figures, not a verdict: the exit code is 0 whenever the bench ran.
 // The comm driver's header before Xlib's, whose macro Status would break it.
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -31,13 +33,15 @@
 
 #include "platform/comm.h"
 #include "platform/comm_configuration.h"
+#include "terminal/serial_link.h"
+#include "transfer/lrzsz.h"
+#include "transfer/paketo.h"
+
+// The helpers that bring Xlib in, after the program's headers.
 #include "support/e2e/lrzsz_on_line.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/transfer_menu.h"
 #include "support/e2e/x_desktop.h"
-#include "terminal/serial_link.h"
-#include "transfer/lrzsz.h"
-#include "transfer/paketo.h"
 
 #include <X11/Xlib.h>
 
@@ -96,6 +100,15 @@ std::vector<std::string> Peer(bool send, const std::string& name) {
   return send ? std::vector<std::string>{"rx", "-c", name} : std::vector<std::string>{"sx", name};
 }
 
+// Waits until sx is ready to send (it says so), so that neither way counts its start-up on
+// the line, nor a start request it was not there to hear. rx needs no wait: it starts the
+// transfer itself.
+void WaitUntilReady(const LrzszOnLine& peer, bool send) {
+  if (!send) {
+    e2e::WaitFor([&] { return peer.Log().find("receive command now") != std::string::npos; }, 5000);
+  }
+}
+
 // The library alone on a line of its own.
 Run LibraryWay(bool send, const std::string& folder, const std::string& content) {
   e2e::PtyLine line;
@@ -106,6 +119,14 @@ Run LibraryWay(bool send, const std::string& folder, const std::string& content)
   const int16_t port =
       OpenComm("COM2", korvane::SerialLink::kReceiveQueue, korvane::SerialLink::kTransmitQueue);
   if (port < 0) return {};
+  // The port as the program sets it up at its first start (no KORVANE.PRM): the same line.
+  DeviceBlock block{};
+  GetCommState(port, &block);
+  block.BaudRate = 2400;
+  block.ByteSize = 8;
+  block.Parity = 0;
+  block.StopBits = 0;
+  SetCommState(&block);
   std::filesystem::remove(folder + "peer.bin");
   std::filesystem::remove(folder + "mine.bin");
   if (!send) std::ofstream(folder + "peer.bin", std::ios::binary) << content;
@@ -113,6 +134,7 @@ Run LibraryWay(bool send, const std::string& folder, const std::string& content)
   Run run;
   {
     LrzszOnLine peer(line.Master(), Peer(send, "peer.bin"), folder);
+    WaitUntilReady(peer, send);
     const double cpu0 = ThreadCpu();
     const int16_t result = TRANSFER((folder + "mine.bin").c_str(), static_cast<uint8_t>(port),
                                     send ? 1 : 0, 0, nullptr);
@@ -137,8 +159,10 @@ Run ProgramWay(bool send, const std::string& folder, const std::string& content,
   const double cpu0 = ProcessCpu(pid);
   const bool chosen = e2e::RunTransferMenuCommand(
       display, xtest, window, send ? e2e::kXmodemSendItem : e2e::kXmodemReceiveItem,
-      folder + "mine.bin",
-      [&] { peer = std::make_unique<LrzszOnLine>(line, Peer(send, "peer.bin"), folder); });
+      folder + "mine.bin", [&] {
+        peer = std::make_unique<LrzszOnLine>(line, Peer(send, "peer.bin"), folder);
+        WaitUntilReady(*peer, send);
+      });
   run.ok = chosen && peer && peer->EndedWell(kTransferMs);
   e2e::Sleep(300);  // the program's own end of the transfer
   run.cpu = ProcessCpu(pid) - cpu0;
@@ -158,14 +182,21 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   size_t kilobytes = 300;
-  int runs = 3;
+  int runs = 5;
+  bool purge = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
       kilobytes = std::strtoul(argv[++i], nullptr, 10);
     } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--with-purge") == 0) {
+      purge = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--size KB] [--runs N]   (with DISPLAY set)\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--size KB] [--runs N] [--with-purge]   (with DISPLAY set)\n"
+                   "  lrzsz runs with its input purge neutralised by the LD_PRELOAD shim %s\n"
+                   "  (see transfer_bench --help); --with-purge runs it unchanged\n",
+                   argv[0], KORVANE_NO_PURGE_SHIM);
       return 2;
     }
   }
@@ -199,13 +230,16 @@ int main(int argc, char** argv) {
   }
   programLine.ReadFor("ATE\r", 5000);  // its init string, out of the way
   e2e::Sleep(500);
+  // The program has started: from now on only lrzsz is started, and it inherits the preload.
+  if (!purge) setenv("LD_PRELOAD", KORVANE_NO_PURGE_SHIM, 1);
 
-  std::printf("%zu KB over a pseudo-terminal line to and from lrzsz, %d runs each (median)\n\n",
-              content.size() / 1024, runs);
+  std::printf(
+      "%zu KB over a pseudo-terminal line to and from lrzsz (%s), %d runs each (median)\n\n",
+      content.size() / 1024, purge ? "as it is" : "its input purge neutralised", runs);
   std::printf("%-22s %12s %12s %8s %16s %16s\n", "way", "library KB/s", "program KB/s", "ratio",
               "library CPU s/MB", "program CPU s/MB");
   for (const bool send : {true, false}) {
-    std::vector<double> libraryRate, programRate, libraryCpu, programCpu;
+    std::vector<double> libraryRate, programRate, libraryCpu, programCpu, ratios;
     int failures = 0;
     for (int r = 0; r < runs; ++r) {
       const Run library = LibraryWay(send, folder, content);
@@ -221,14 +255,22 @@ int main(int argc, char** argv) {
         rate->push_back(static_cast<double>(content.size()) / 1024.0 / run->seconds);
         cpu->push_back(run->cpu / megabytes);
       }
+      // The ratio of the two runs side by side.
+      if (library.ok && program.ok && library.seconds > 0 && program.seconds > 0)
+        ratios.push_back(library.seconds / program.seconds);
     }
     const double lib = Median(libraryRate), prog = Median(programRate);
     std::printf("%-22s %12.1f %12.1f %8.3f %16.3f %16.3f%s\n",
                 send ? "send to rx -c" : "receive from sx", lib, prog, lib > 0 ? prog / lib : 0,
                 Median(libraryCpu), Median(programCpu),
                 failures > 0 ? ("   (" + std::to_string(failures) + " failed runs)").c_str() : "");
+    if (!ratios.empty()) {
+      std::printf("%-22s ratio of each pair of runs: median %.3f, range %.3f - %.3f\n", "",
+                  Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                  *std::max_element(ratios.begin(), ratios.end()));
+    }
   }
-  std::printf("\ngoal: ratio >= 0.9 (the event pump costs at most 10 %% of the rate)\n");
+  std::printf("\ngoal: ratio within 0.95 - 1.05 (the same path, with and without the program)\n");
 
   e2e::Focus(display, xtest, window);
   e2e::Tap(display, xtest, XK_d, XK_Alt_L);

@@ -10,7 +10,8 @@
 #
 # The dependencies on shared libraries are worked out by dpkg-shlibdeps from the binaries.
 # What the program uses without linking it is named here: the face of its dialogs
-# (fonts-liberation2; without it fontconfig's stand-in is taken) and python3, which runs the
+# (fonts-liberation2; without it fontconfig's stand-in is taken), Qt's German texts for the
+# dialogs Qt makes itself (qt6-translations-l10n) and python3, which runs the
 # demonstration's remote system. lrzsz is only a peer to try the transfers with on one machine.
 
 set(CPACK_PACKAGE_NAME korvane)
@@ -30,7 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, python3")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-translations-l10n, python3")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lrzsz")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

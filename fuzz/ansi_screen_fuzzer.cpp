@@ -1,7 +1,8 @@
 // What a remote system sends to the ANSI display, with the window resized in between: the bytes
 // go through the feed (the splitter, and the screen behind it) as the serial link hands them on,
 // and after every step the cursor must be on the grid and a cursor report must name a cell of
-// it.
+// it. Either character set may be the line's, switched in between; on a UTF-8 line every wide
+// character covers the cell to its right, and the row text is well-formed UTF-8.
 //
 // The input is the received stream, with 0xFF as a prefix for what is not received:
 //   FF FF        a received 0xFF
@@ -9,6 +10,7 @@
 //   FF 'P'       the poll round ends (the screen takes what came)
 //   FF 'E' b     the user types b with local echo
 //   FF 'Q'       the remote asks for the cursor's place (ESC [ 6 n)
+//   FF 'U' b     the line's character set becomes UTF-8 (b odd) or code page 437 (b even)
 //   FF other     ignored
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +18,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
 #include "terminal/ansi_feed.h"
 #include "terminal/ansi_screen.h"
+#include "terminal/line_charset.h"
 
 namespace {
 
@@ -73,7 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       feed.Flush();
       CheckScreen(screen);
     } else if (command == 'E' && i + 1 < size) {
-      feed.Echo(data[++i]);
+      ++i;
+      feed.Echo(std::string_view(reinterpret_cast<const char*>(data + i), 1));
+      CheckScreen(screen);
+    } else if (command == 'U' && i + 1 < size) {
+      feed.Flush();
+      ++i;
+      screen.SetLineCharset(data[i] % 2 != 0 ? korvane::LineCharset::Utf8
+                                             : korvane::LineCharset::Oem);
       CheckScreen(screen);
     } else if (command == 'Q') {
       feed.Flush();
@@ -85,9 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   feed.Flush();
   CheckScreen(screen);
 
-  // Every cell can be read, the scroll-back too.
+  // Every cell can be read, the scroll-back too; a wide character's right half is covered.
   for (int r = -screen.ScrollbackCount(); r < screen.Rows(); ++r) {
-    (void)screen.RowText(r, 0, screen.Columns());
+    Check(korvane::IsValidUtf8(screen.RowText(r, 0, screen.Columns())));
+    for (int c = 0; c < screen.Columns(); ++c) {
+      const korvane::AnsiCell cell = screen.Cell(r, c);
+      // (A line of the scroll-back keeps the width it had, which may be more than the screen's.)
+      if (cell.width == 2) Check(screen.Cell(r, c + 1).width == 0);
+      if (cell.width == 0) Check(c > 0 && screen.Cell(r, c - 1).width == 2);
+    }
   }
   return 0;
 }

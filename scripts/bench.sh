@@ -7,8 +7,8 @@
 #   scripts/bench.sh transfer [TRANSFER_OPTIONS...]                 transfer_bench alone
 #
 # flood_bench:    --size MB --idle S --timeout S --program PATH --no-reference --flow-control
-#                 --ansi --display :N
-# transfer_bench: --size KB --runs N --only WAY
+#                 --display :N --runs N --no-modem-idle --paste MB (run in both displays)
+# transfer_bench: --size KB --runs N --only WAY --with-purge
 # With transfer_bench come pump_bench (the library with the program's event pump and progress
 # callback against the library plain) and program_transfer_bench (a transfer from the running
 # program against the library alone, on a virtual X display of its own).
@@ -42,8 +42,12 @@ cmake --build "$build" -j "$(nproc)"
 
 status=0
 if [ "$which" != transfer ]; then
+  # Both displays: the line display (with the idle and paste figures), then the ANSI display.
   echo "== flood_bench =="
   "$build/bench/flood_bench" "${flood_args[@]}" || status=$?
+  echo "== flood_bench --ansi =="
+  "$build/bench/flood_bench" --ansi --no-modem-idle --paste 0 "${flood_args[@]}" ||
+    { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
 fi
 if [ "$which" != flood ]; then
   echo "== transfer_bench =="

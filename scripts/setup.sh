@@ -19,6 +19,8 @@ PACKAGES=(
   libvterm-dev
   lrzsz xvfb xauth libxtst6 fonts-dejavu-core fonts-liberation2 openbox python3
   inetutils-telnetd busybox-static ser2net vttest
+  libssh-dev openssh-server openssh-client
+  qt6-translations-l10n
 )
 
 # Installed only when asked for with --bench.

@@ -23,6 +23,10 @@ std::string FileErrorText(int error) {
       return "schreibgeschützter Datenträger";
     case ENOMEM:
       return "kein Speicher mehr frei";
+    case ENOENT:
+      return "Datei oder Ordner nicht vorhanden";
+    case ENOTDIR:
+      return "ein Teil des Pfades ist kein Ordner";
     default:
       return "Fehler " + std::to_string(error) + ": " + std::strerror(error);
   }

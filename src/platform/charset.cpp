@@ -94,6 +94,8 @@ const uint16_t kAnsiHighToUnicode[128] = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,  // F8
 };
 
+}  // namespace
+
 uint32_t AnsiToUnicode(uint8_t b) {
   if (b < 0x80) return b;
   uint32_t u = kAnsiHighToUnicode[b - 0x80];
@@ -106,8 +108,6 @@ char UnicodeToAnsi(uint32_t cp) {
     if (AnsiToUnicode(static_cast<uint8_t>(0x80 + i)) == cp) return static_cast<char>(0x80 + i);
   return '?';
 }
-
-}  // namespace
 
 char OemToAnsi(char c) {
   return static_cast<char>(kOemToAnsi[static_cast<uint8_t>(c)]);

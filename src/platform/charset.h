@@ -20,6 +20,10 @@ namespace korvane {
 char OemToAnsi(char c);
 char AnsiToOem(char c);
 
+// An ANSI byte's code point, and a code point's ANSI byte ('?' where Windows-1252 has none).
+uint32_t AnsiToUnicode(uint8_t ansi);
+char UnicodeToAnsi(uint32_t codePoint);
+
 // ANSI bytes to UTF-8. The five codes Windows-1252 leaves undefined pass as the C1 controls
 // of the same number.
 std::string AnsiToUtf8(std::string_view ansi);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/comm_table.h"
+#include "platform/line_rate.h"
 #include "platform/modem/telnet_codec.h"
 
 namespace korvane {
@@ -37,6 +38,20 @@ std::shared_ptr<CommDevice> Find(int16_t id) {
 }
 
 }  // namespace
+
+int16_t CommDevice::SetRate(uint32_t bitsPerSecond) {
+  const uint16_t field = RateField(bitsPerSecond);
+  if (field == DCB_RATE_OTHER) return IE_BAUDRATE;
+  DeviceBlock block{};
+  if (int16_t error = GetState(&block); error != 0) return error;
+  block.BaudRate = field;
+  return SetState(block);
+}
+
+uint32_t CommDevice::Rate() {
+  DeviceBlock block{};
+  return GetState(&block) == 0 ? BitsPerSecond(block.BaudRate) : 0;
+}
 
 int16_t AttachCommDevice(std::unique_ptr<CommDevice> device, std::string path) {
   std::lock_guard lock(table_mutex);
@@ -137,6 +152,38 @@ int16_t GetCommModemStatus(int16_t id, uint16_t* status) {
   auto device = Find(id);
   if (!device || !status) return IE_BADID;
   return device->ModemStatus(status);
+}
+
+int16_t HasCommModemLines(int16_t id) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  return device->HasModemLines() ? 1 : 0;
+}
+
+int16_t SetCommRate(int16_t id, uint32_t bitsPerSecond) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  if (bitsPerSecond == 0 || bitsPerSecond > COMM_RATE_MAX) return IE_BAUDRATE;
+  return device->SetRate(bitsPerSecond);
+}
+
+int16_t GetCommRate(int16_t id, uint32_t* bitsPerSecond) {
+  auto device = Find(id);
+  if (!device || !bitsPerSecond) return IE_BADID;
+  *bitsPerSecond = device->Rate();
+  return 0;
+}
+
+int16_t SetCommBreak(int16_t id) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  return device->SetBreak(true);
+}
+
+int16_t ClearCommBreak(int16_t id) {
+  auto device = Find(id);
+  if (!device) return IE_BADID;
+  return device->SetBreak(false);
 }
 
 int16_t GetCommLinkState(int16_t id, uint16_t* state) {

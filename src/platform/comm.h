@@ -16,7 +16,7 @@ extern "C" {
 // The 25-byte device control block, packed and little-endian as stored in KORVANE.PRM.
 typedef struct DeviceBlock {
   uint8_t Id;           // port id
-  uint16_t BaudRate;    // bits per second, or DCB_RATE_115200
+  uint16_t BaudRate;    // bits per second, or DCB_RATE_115200 or DCB_RATE_OTHER
   uint8_t ByteSize;     // data bits, 5 to 8
   uint8_t Parity;       // 0 none, 1 odd, 2 even, 3 mark, 4 space
   uint8_t StopBits;     // 0 one, 1 one and a half, 2 two
@@ -44,9 +44,13 @@ typedef struct ComStat {
 
 #pragma pack(pop)
 
-// The 16-bit BaudRate field holds a rate in bits per second up to 57600; 115200 bit/s, which
-// does not fit, is held as this code (the high byte 0xFF marks a code, not a rate).
-enum { DCB_RATE_115200 = 0xFF1C };
+// The 16-bit BaudRate field holds a rate in bits per second below 0xFF00; 115200 bit/s, which
+// does not fit, is held as the code DCB_RATE_115200 (the high byte 0xFF marks a code, not a
+// rate). Any other rate is DCB_RATE_OTHER: the port runs at the rate SetCommRate gave it, and
+// SetCommState with this code keeps the port's rate as it is.
+enum { DCB_RATE_115200 = 0xFF1C, DCB_RATE_OTHER = 0xFFFF };
+// The highest rate SetCommRate takes, in bits per second.
+enum { COMM_RATE_MAX = 4000000 };
 
 // Bits of ComStat.Status: why transmission waits, and the end-of-file and immediate states.
 enum {
@@ -166,6 +170,24 @@ int16_t GetCommErrorText(char* buffer, int16_t size);
 // ready, ring and carrier detect (RLSD). A line the device cannot tell reads as off. Returns 0
 // or IE_BADID.
 int16_t GetCommModemStatus(int16_t id, uint16_t* status);
+
+// 1 when the port's device has modem status lines that GetCommModemStatus reads (a serial
+// adapter or a board's UART), 0 when it has none (a pseudo-terminal), or IE_BADID.
+int16_t HasCommModemLines(int16_t id);
+
+// Sets the port's rate to any value from 1 to COMM_RATE_MAX bits per second, standard or not;
+// the block GetCommState reports then holds the rate in its field where it fits, else
+// DCB_RATE_OTHER. Returns 0, IE_BAUDRATE (a rate out of range, or one the device refuses: the
+// port keeps the rate it had) or IE_BADID.
+int16_t SetCommRate(int16_t id, uint32_t bitsPerSecond);
+// Fills rate with the port's rate in bits per second. Returns 0 or IE_BADID.
+int16_t GetCommRate(int16_t id, uint32_t* bitsPerSecond);
+
+// Puts the line into the break state (the transmit line held at space) until ClearCommBreak.
+// A device without a line to hold (a pseudo-terminal, the built-in modem) takes both calls and
+// does nothing. Return 0, -1 when the device refuses, or IE_BADID.
+int16_t SetCommBreak(int16_t id);
+int16_t ClearCommBreak(int16_t id);
 
 // Bits of the link state (GetCommLinkState): what the far end of a network line has agreed to.
 // A serial device reports none of them.

@@ -28,6 +28,15 @@ void SetCommConfiguration(CommConfiguration configuration) {
   Installed() = std::move(configuration);
 }
 
+bool SetCommDevicePath(int index, std::string path) {
+  if (index < 1 || index > kCommPortNames) return false;
+  const auto slot = static_cast<size_t>(index - 1);
+  if (path.empty()) path = CommConfiguration().devices[slot];
+  std::lock_guard lock(configuration_mutex);
+  Installed().devices[slot] = std::move(path);
+  return true;
+}
+
 CommConfiguration GetCommConfiguration() {
   std::lock_guard lock(configuration_mutex);
   return Installed();

@@ -33,6 +33,12 @@ struct CommConfiguration {
 // defaults above hold.
 void SetCommConfiguration(CommConfiguration configuration);
 
+// Puts `path` ("" for the default) in place of the device port number `index` (1 for COM1, 2
+// for COM2) stands for, for the opens from now on; the rest of the configuration stays. The
+// program does so when the user picks another device for a port, or names one for this run.
+// False for an index that names no port.
+bool SetCommDevicePath(int index, std::string path);
+
 // The configuration installed now.
 CommConfiguration GetCommConfiguration();
 

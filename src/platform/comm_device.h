@@ -31,6 +31,15 @@ class CommDevice {
     *status = 0;
     return 0;
   }
+  // Whether the device has modem status lines that ModemStatus reads.
+  virtual bool HasModemLines() { return false; }
+  // Sets the rate in bits per second (checked to be 1 to COMM_RATE_MAX); 0 or a negative IE_
+  // code. A device that takes only the rates its block's field holds refuses the others.
+  virtual int16_t SetRate(uint32_t bitsPerSecond);
+  // The rate in bits per second.
+  virtual uint32_t Rate();
+  // Holds the line in the break state (on) or lets it go; 0, or -1 when the device refuses.
+  virtual int16_t SetBreak(bool /*on*/) { return 0; }
   // Fills state with the LS_* bits of the line (see GetCommLinkState); 0 or a negative IE_ code.
   virtual int16_t LinkState(uint16_t* state) {
     *state = 0;

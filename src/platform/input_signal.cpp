@@ -31,6 +31,7 @@ InputSignal::InputSignal(int device, int queued) : epoll_(NewEpoll()), device_(d
   try {
     Watch(epoll_, queued);
     Watch(epoll_, device_);
+    Watch(epoll_, lost_.fd());
   } catch (...) {
     ::close(epoll_);
     throw;
@@ -39,6 +40,11 @@ InputSignal::InputSignal(int device, int queued) : epoll_(NewEpoll()), device_(d
 
 InputSignal::~InputSignal() {
   ::close(epoll_);
+}
+
+void InputSignal::ReportLoss() {
+  ForgetDevice();
+  lost_.Set(true);
 }
 
 void InputSignal::ForgetDevice() {

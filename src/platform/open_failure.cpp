@@ -23,6 +23,8 @@ thread_local std::string last_open_failure_text;
 
 constexpr gid_t kRootGroup = 0;
 constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
+// The group that owns the serial devices on Debian and most other systems.
+constexpr const char* kSerialGroup = "dialout";
 
 // The name of the group or user by its number; the number when it has no name.
 std::string GroupName(gid_t gid) {
@@ -32,6 +34,13 @@ std::string GroupName(gid_t gid) {
   if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
     return std::to_string(gid);
   return found->gr_name;
+}
+
+bool GroupExists(const char* name) {
+  std::vector<char> buffer(4096);
+  group entry{};
+  group* found = nullptr;
+  return getgrnam_r(name, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
 }
 
 std::string UserName(uid_t uid) {
@@ -48,8 +57,15 @@ std::string UserName(uid_t uid) {
 void DescribeDenied(const std::string& path, OpenFailure& failure) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
+    // The device cannot even be looked at: the group serial devices usually belong to, where
+    // the system has it; else nothing to name.
+    if (!GroupExists(kSerialGroup)) {
+      failure.kind = OpenFailureKind::Other;
+      failure.reason = "permission denied";
+      return;
+    }
     failure.kind = OpenFailureKind::GroupOnly;
-    failure.name = "dialout";
+    failure.name = kSerialGroup;
   } else if ((st.st_mode & kGroupReadWrite) == kGroupReadWrite && st.st_gid != kRootGroup) {
     failure.kind = OpenFailureKind::GroupOnly;
     failure.name = GroupName(st.st_gid);

@@ -18,6 +18,7 @@ int16_t QueuedDevice::TakeError(ComStat* stat) {
   if (closing_) return 0;
   GatherErrorsLocked();
   const auto errors = static_cast<int16_t>(std::exchange(errors_, 0));
+  ErrorsTakenLocked();
   if (stat) {
     stat->Status = HoldStatusLocked();
     stat->cbInQue = Clamp16(rx_.Size());

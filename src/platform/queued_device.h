@@ -38,6 +38,8 @@ class QueuedDevice : public CommDevice {
 
   // Adds errors the device learns of only when asked (a serial driver's counters).
   virtual void GatherErrorsLocked() {}
+  // The error bits have just been taken (TakeError).
+  virtual void ErrorsTakenLocked() {}
   // The bytes written by the program that have not left yet.
   virtual size_t OutQueuedLocked() const = 0;
   // The CSTF_* bits of why sending waits.

@@ -43,10 +43,12 @@
 #include "platform/event_fd.h"
 #include "platform/input_signal.h"
 #include "platform/line_errors.h"
+#include "platform/line_rate.h"
 #include "platform/open_failure.h"
 #include "platform/parity_mark_decoder.h"
 #include "platform/posix_io.h"
 #include "platform/queued_device.h"
+#include "platform/serial_rate.h"
 #include "platform/serial_settings.h"
 
 namespace korvane {
@@ -97,6 +99,9 @@ class SerialDevice final : public QueuedDevice {
     serial_icounter_struct count{};
     icount_ = ioctl(fd_, TIOCGICOUNT, &count) == 0;
     if (icount_) last_count_ = count;
+    rate_ = ReadLineRate(fd_);
+    int lines = 0;
+    modem_lines_ = ioctl(fd_, TIOCMGET, &lines) == 0;
     UpdateLineSettings();
     thread_ = std::thread([this] { Run(); });
   }
@@ -184,18 +189,52 @@ class SerialDevice final : public QueuedDevice {
   int16_t SetState(const DeviceBlock& dcb) override {
     std::lock_guard lock(mutex_);
     if (closing_) return IE_BADID;
+    // DCB_RATE_OTHER keeps the rate the port runs at.
+    return ApplyLocked(dcb, dcb.BaudRate == DCB_RATE_OTHER ? rate_ : BitsPerSecond(dcb.BaudRate));
+  }
+
+  int16_t SetRate(uint32_t bitsPerSecond) override {
+    std::lock_guard lock(mutex_);
+    if (closing_) return IE_BADID;
+    DeviceBlock block = block_;
+    block.BaudRate = RateField(bitsPerSecond);
+    return ApplyLocked(block, bitsPerSecond);
+  }
+
+  uint32_t Rate() override {
+    std::lock_guard lock(mutex_);
+    return rate_;
+  }
+
+  bool HasModemLines() override { return modem_lines_; }
+
+  int16_t SetBreak(bool on) override {
+    std::lock_guard lock(mutex_);
+    if (closing_) return IE_BADID;
+    if (lost_) return -1;
+    // A pseudo-terminal has no line to hold: the kernel takes the request and does nothing.
+    return ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0 ? 0 : -1;
+  }
+
+  // Called with mutex_ held: the block's settings at `rate` on the tty, or nothing of them
+  // and an IE_ code. A rate without a termios constant goes to the tty as one of its own; a
+  // driver that picks another rate than the one asked for, without failing, counts as
+  // refusing it.
+  int16_t ApplyLocked(const DeviceBlock& dcb, uint32_t rate) {
     termios old{};
     if (tcgetattr(fd_, &old) != 0) return IE_HARDWARE;
+    const uint32_t old_rate = ReadLineRate(fd_);
     termios wanted = old;
-    if (int16_t error = ApplyDeviceBlock(dcb, wanted); error != 0) return error;
+    if (int16_t error = ApplyDeviceBlock(dcb, rate, wanted); error != 0) return error;
     if (tcsetattr(fd_, TCSANOW, &wanted) != 0) return errno == EINVAL ? IE_DEFAULT : IE_HARDWARE;
-    // A driver that cannot run at the rate picks another one without failing; check.
-    termios applied{};
-    if (tcgetattr(fd_, &applied) == 0 && cfgetospeed(&applied) != cfgetospeed(&wanted)) {
+    const bool other = SpeedForRate(rate) == B0;
+    if ((other && !SetOtherRate(fd_, rate)) || ReadLineRate(fd_) != rate) {
       tcsetattr(fd_, TCSANOW, &old);
+      if (SpeedForRate(old_rate) == B0 && old_rate != 0) SetOtherRate(fd_, old_rate);
       return IE_BAUDRATE;
     }
     block_ = dcb;
+    rate_ = rate;
     speed_before_drop_.reset();  // the new speed raised a dropped DTR
     UpdateLineSettings();
     return 0;
@@ -255,6 +294,8 @@ class SerialDevice final : public QueuedDevice {
       speed_before_drop_.reset();
     }
     tcsetattr(fd_, TCSANOW, &t);
+    // A rate of its own does not survive the speed 0: it is set again.
+    if (!hold && SpeedForRate(rate_) == B0 && rate_ != 0) SetOtherRate(fd_, rate_);
   }
 
   int16_t ModemStatus(uint16_t* status) override {
@@ -304,6 +345,11 @@ class SerialDevice final : public QueuedDevice {
 
  private:
   // --- QueuedDevice, called with mutex_ held --------------------------------------------
+
+  // The loss has been told (CE_IOE taken): the event handle rests.
+  void ErrorsTakenLocked() override {
+    if (lost_) input_signal_.LossTaken();
+  }
 
   // The driver's counters, where it keeps them, tell the line errors since the last call.
   void GatherErrorsLocked() override {
@@ -355,8 +401,8 @@ class SerialDevice final : public QueuedDevice {
     lost_ = true;
     errors_ |= CE_IOE;
     tx_.Drop(tx_.Size());
-    input_signal_.ForgetDevice();
-    wake_.Raise();  // the driver thread stops watching the tty
+    input_signal_.ReportLoss();  // the event handle wakes the program until it takes CE_IOE
+    wake_.Raise();               // the driver thread stops watching the tty
   }
 
   void Run() {
@@ -471,6 +517,8 @@ class SerialDevice final : public QueuedDevice {
   ByteQueue tx_;
   bool hardware_flow_ = false;
   bool icount_ = false;
+  bool modem_lines_ = false;  // the tty has modem status lines (TIOCMGET works)
+  uint32_t rate_ = 0;         // bits per second, as last applied (or found at open)
   serial_icounter_struct last_count_{};
   bool lost_ = false;                         // the tty hung up, vanished or refused a write
   std::optional<speed_t> speed_before_drop_;  // DTR of a pseudo-terminal is low (HoldSpeedAtZero)

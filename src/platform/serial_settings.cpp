@@ -4,46 +4,39 @@
 
 #include <cstring>
 
+#include "platform/line_rate.h"
+
 namespace korvane {
 namespace {
 
 struct RateSpeed {
-  uint16_t rate;
+  uint32_t rate;
   speed_t speed;
 };
 
-// Every termios speed whose rate fits in 16 bits (134 stands for 134.5), and 115200 by its
-// code.
-constexpr RateSpeed kRates[] = {{50, B50},
-                                {75, B75},
-                                {110, B110},
-                                {134, B134},
-                                {150, B150},
-                                {200, B200},
-                                {300, B300},
-                                {600, B600},
-                                {1200, B1200},
-                                {1800, B1800},
-                                {2400, B2400},
-                                {4800, B4800},
-                                {9600, B9600},
-                                {19200, B19200},
-                                {38400, B38400},
-                                {57600, B57600},
-                                {DCB_RATE_115200, B115200}};
+// Every termios speed by its rate in bits per second (134 stands for 134.5).
+constexpr RateSpeed kRates[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000}};
 
 constexpr uint8_t kDefaultXon = 0x11;
 constexpr uint8_t kDefaultXoff = 0x13;
 
 }  // namespace
 
-speed_t SpeedForRate(uint16_t rate) {
+speed_t SpeedForRate(uint32_t rate) {
   for (const RateSpeed& r : kRates)
     if (r.rate == rate) return r.speed;
   return B0;
 }
 
-uint16_t RateForSpeed(speed_t speed) {
+uint32_t RateForSpeed(speed_t speed) {
   for (const RateSpeed& r : kRates)
     if (r.speed == speed) return r.rate;
   return 0;
@@ -62,14 +55,21 @@ void MakeRaw(termios& t) {
 }
 
 int16_t ApplyDeviceBlock(const DeviceBlock& dcb, termios& t) {
-  speed_t speed = SpeedForRate(dcb.BaudRate);
-  if (speed == B0) return IE_BAUDRATE;
+  return ApplyDeviceBlock(dcb, BitsPerSecond(dcb.BaudRate), t);
+}
+
+int16_t ApplyDeviceBlock(const DeviceBlock& dcb, uint32_t rate, termios& t) {
+  if (rate == 0 || rate > kMaxLineRate) return IE_BAUDRATE;
+  const speed_t speed = SpeedForRate(rate);
   if (dcb.ByteSize < 5 || dcb.ByteSize > 8) return IE_BYTESIZE;
   if (dcb.Parity > 4 || dcb.StopBits > 2) return IE_DEFAULT;
 
   termios n = t;
-  cfsetispeed(&n, speed);
-  cfsetospeed(&n, speed);
+  // A rate without a constant is set on the tty afterwards (SetOtherRate).
+  if (speed != B0) {
+    cfsetispeed(&n, speed);
+    cfsetospeed(&n, speed);
+  }
   n.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
   static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
   n.c_cflag |= kSizes[dcb.ByteSize - 5];
@@ -97,7 +97,8 @@ int16_t ApplyDeviceBlock(const DeviceBlock& dcb, termios& t) {
 DeviceBlock DeviceBlockFromTermios(const termios& t, uint16_t inQueue) {
   DeviceBlock dcb;
   std::memset(&dcb, 0, sizeof dcb);
-  dcb.BaudRate = RateForSpeed(cfgetospeed(&t));
+  const uint32_t rate = RateForSpeed(cfgetospeed(&t));
+  dcb.BaudRate = rate != 0 ? RateField(rate) : uint16_t{DCB_RATE_OTHER};
   switch (t.c_cflag & CSIZE) {
     case CS5:
       dcb.ByteSize = 5;

@@ -76,4 +76,57 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+namespace {
+constexpr uint8_t kContinuationLow = 0x80;
+constexpr uint8_t kContinuationHigh = 0xBF;
+}  // namespace
+
+int Utf8StreamDecoder::Take(uint8_t b, uint32_t (&out)[2]) {
+  int count = 0;
+  if (needed_ != 0) {
+    if (b >= lower_ && b <= upper_) {
+      lower_ = kContinuationLow;
+      upper_ = kContinuationHigh;
+      code_point_ = (code_point_ << 6) | (b & 0x3F);
+      if (--needed_ == 0) out[count++] = code_point_;
+      return count;
+    }
+    // The sequence ends before its time; the byte starts afresh.
+    out[count++] = kReplacementCharacter;
+    needed_ = 0;
+    lower_ = kContinuationLow;
+    upper_ = kContinuationHigh;
+  }
+  if (b < 0x80) {
+    out[count++] = b;
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    needed_ = 1;
+    code_point_ = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    // No overlong forms (E0 needs A0 on) and no surrogates (ED only up to 9F).
+    if (b == 0xE0) lower_ = 0xA0;
+    if (b == 0xED) upper_ = 0x9F;
+    needed_ = 2;
+    code_point_ = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    // No overlong forms (F0 needs 90 on) and nothing beyond U+10FFFF (F4 only up to 8F).
+    if (b == 0xF0) lower_ = 0x90;
+    if (b == 0xF4) upper_ = 0x8F;
+    needed_ = 3;
+    code_point_ = b & 0x07;
+  } else {
+    out[count++] = kReplacementCharacter;  // a stray continuation byte, C0, C1 or F5 on
+  }
+  return count;
+}
+
+bool Utf8StreamDecoder::Finish(uint32_t& out) {
+  if (needed_ == 0) return false;
+  needed_ = 0;
+  lower_ = kContinuationLow;
+  upper_ = kContinuationHigh;
+  out = kReplacementCharacter;
+  return true;
+}
+
 }  // namespace korvane

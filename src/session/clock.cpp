@@ -1,6 +1,7 @@
 #include "session/clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "platform/tick_count.h"
@@ -13,6 +14,15 @@ uint32_t SystemClock::Ticks() {
 
 void SystemClock::Pause() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int Clock::SecondsOfDay() {
+  constexpr int kSecondsPerMinute = 60;
+  constexpr int kSecondsPerHour = 3600;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return 0;
+  return local.tm_hour * kSecondsPerHour + local.tm_min * kSecondsPerMinute + local.tm_sec;
 }
 
 uint32_t TickDistance(uint32_t a, uint32_t b) {

@@ -1,5 +1,6 @@
 // The clock the program's timed waits read: the guard times of the hang-up, a script's DELAY,
-// the connection flash and the start-up picture. Each wait ends at the first reading whose
+// the connection flash and the start-up picture; and the time of day the capture's time stamps
+// show. Each wait ends at the first reading whose
 // distance from the first is greater than its limit, and handles no events meanwhile; a clock
 // may also cut its waits short (the program's end asked for by a signal, which must not wait
 // for a script's DELAY of a minute). The program runs its waits on the system clock; tests on
@@ -21,6 +22,9 @@ class Clock {
   virtual void Pause() = 0;
   // Whether waits are to end at once, however long they still had to go.
   virtual bool WaitsCutShort() { return false; }
+  // The local time of day in seconds since midnight (0 to 86399); the system's unless a clock
+  // says otherwise.
+  virtual int SecondsOfDay();
 };
 
 // The host's tick count; Pause sleeps one millisecond, so a wait burns no CPU. `cutShort`,

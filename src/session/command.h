@@ -22,6 +22,12 @@ enum class Command : uint16_t {
   XmodemSend = 14,
   XmodemReceive = 15,
   AnsiDisplay = 16,
+  SendBreak = 30,       // "&Break senden"
+  Dtr = 31,             // "D&TR", checked while DTR is raised
+  Rts = 32,             // "&RTS", checked while RTS is raised
+  Utf8 = 33,            // "&UTF-8", checked while the line's character set is UTF-8
+  FontChoice = 34,      // "Schri&ft..."
+  SaveScrollback = 35,  // "&Rückblick speichern..."
   Exit = 24340,
 };
 

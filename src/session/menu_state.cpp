@@ -5,9 +5,9 @@ namespace korvane {
 namespace {
 
 // The menu items the line's use may grey (off hook has none).
-constexpr Command kLineItems[] = {Command::SendTextFile,  Command::XmodemSend,
-                                  Command::XmodemReceive, Command::Dial,
-                                  Command::Directory,     Command::HangUp};
+constexpr Command kLineItems[] = {
+    Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive, Command::Dial,
+    Command::Directory,    Command::HangUp,     Command::SendBreak};
 
 }  // namespace
 
@@ -21,6 +21,7 @@ bool KeptAway(Command command, LineUse use) {
     case Command::Directory:
     case Command::OffHook:
     case Command::HangUp:
+    case Command::SendBreak:
       return use.sendingJob;
     default:
       return false;
@@ -64,6 +65,18 @@ void MenuState::SetLocalEcho(bool on) {
 
 void MenuState::SetAnsiDisplay(bool on) {
   Check(Command::AnsiDisplay, on);
+}
+
+void MenuState::SetDtr(bool raised) {
+  Check(Command::Dtr, raised);
+}
+
+void MenuState::SetRts(bool raised) {
+  Check(Command::Rts, raised);
+}
+
+void MenuState::SetUtf8(bool on) {
+  Check(Command::Utf8, on);
 }
 
 void MenuState::SetLineUse(LineUse use) {

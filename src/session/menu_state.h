@@ -6,8 +6,8 @@
 // capture runs, ...) and sets what its items want. On top of that, the line's use keeps away
 // the commands that would write to the line or take its bytes: while a sending job runs (a
 // file transfer from its file dialog to its end, or a text upload) no dial, no directory
-// (whose main button dials), no off hook, no hang-up and no other sending job; while a dial
-// awaits the modem's answer no sending job either (a waiting transfer would take the modem's
+// (whose main button dials), no off hook, no hang-up, no break and no other sending job; while a
+// dial awaits the modem's answer no sending job either (a waiting transfer would take the modem's
 // answer for the other side's, an upload would type into the modem). Those items are greyed
 // meanwhile and come back as their own rule wants them once the line is free; the commands
 // refuse to run when they arrive anyway (KeptAway), since some have no menu item.
@@ -59,6 +59,11 @@ class MenuState final {
   void SetLocalEcho(bool on);
   // "&ANSI-Darstellung" is checked while the terminal shows the ANSI display.
   void SetAnsiDisplay(bool on);
+  // "D&TR" and "&RTS" are checked while the port holds the line raised.
+  void SetDtr(bool raised);
+  void SetRts(bool raised);
+  // "&UTF-8" is checked while the line's character set is UTF-8.
+  void SetUtf8(bool on);
 
   // The line's use has changed (or may have): the items it concerns are shown anew.
   void SetLineUse(LineUse use);

@@ -32,9 +32,10 @@ struct SessionState {
   static constexpr char DialCommandEnd = '\r';
 
   // Port.
-  int16_t CommId = 0;       // id from OpenComm; negative when the open failed
-  bool PortOpened = false;  // the port was opened and configured
-  bool PortFailed = false;  // the port is unusable: nothing is written or read
+  int16_t CommId = 0;         // id from OpenComm; negative when the open failed
+  bool PortOpened = false;    // the port was opened and configured
+  bool PortFailed = false;    // the port is unusable: nothing is written or read
+  uint32_t PortOpenings = 0;  // how often a port was opened: a new count is a port opened anew
 
   // Line and call.
   char LastChar = 0;          // previous character of the terminal path; 0 after a folded LF

@@ -9,7 +9,7 @@
 
 namespace korvane {
 
-// Message box flags: buttons in the low nibble, icon in the next.
+// Message box flags: buttons in the low nibble, icon in the next, the default button above.
 enum MessageBoxFlags : uint16_t {
   MB_OK = 0x00,
   MB_YESNOCANCEL = 0x03,
@@ -18,6 +18,7 @@ enum MessageBoxFlags : uint16_t {
   MB_ICONQUESTION = 0x20,     // question mark
   MB_ICONEXCLAMATION = 0x30,  // warnings, caption "Achtung"
   MB_ICONASTERISK = 0x40,     // information
+  MB_DEFBUTTON2 = 0x100,      // the second button is the default, not the first
 };
 
 // Message box answers.

@@ -29,6 +29,7 @@ MainLayout ComputeMainLayout(int w, int h) {
   l.hookArea = {w - 50, h - 85, 35, 50};
   l.hookUpperIcon = {w - 50, h - 85};
   l.hookLowerIcon = {w - 50, h - 55};
+  l.modemLinesArea = {w - 50, h - 235, 35, 56};
   return l;
 }
 

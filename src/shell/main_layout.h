@@ -65,6 +65,8 @@ struct MainLayout {
   LayoutRect hookArea;         // also where a click works the line
   LayoutPoint hookUpperIcon;   // "ICON_3", off hook only
   LayoutPoint hookLowerIcon;   // "ICON_1" on hook, "ICON_2" off hook
+  // Above the column, the modem status lines of the port (four rows).
+  LayoutRect modemLinesArea;  // x W - 50 to W - 15, y H - 235 to H - 179
 };
 
 MainLayout ComputeMainLayout(int width, int height);

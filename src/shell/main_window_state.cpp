@@ -28,6 +28,7 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
   state.DialPrefix = settings.DialPrefix;
   state.AnsiDisplay = settings.AnsiDisplay;
   state.AnsiScreenGrid = settings.Grid;
+  state.Display = state.KeepProfile ? DisplaySettings{} : LoadDisplaySettings(files.profile);
   session.LocalEcho = settings.LocalEcho;
   const std::string path = DirectoryFilePath(files.programDirectory);
   LoadedDirectory loaded = LoadDirectory(path);
@@ -56,7 +57,8 @@ void SaveProfile(const MainWindowState& state, const SessionState& session,
   settings.DialPrefix = state.DialPrefix;
   settings.LocalEcho = session.LocalEcho;
   settings.AnsiDisplay = state.AnsiDisplay;
-  if (!SaveModemSettings(settings, files.profile)) {
+  const bool saved = SaveModemSettings(settings, files.profile);
+  if (!SaveDisplaySettings(state.Display, files.profile) || !saved) {
     std::fprintf(stderr, "korvane: the settings could not be written to %s\n",
                  files.profile.c_str());
   }

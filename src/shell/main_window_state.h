@@ -17,6 +17,7 @@
 #include "session/menu_state.h"
 #include "session/session_state.h"
 #include "session/user_questions.h"
+#include "shell/display_settings.h"
 
 namespace korvane {
 
@@ -25,6 +26,7 @@ struct MainWindowState {
   std::string InitString;                          // ANSI, at most 79 characters
   std::string DialPrefix;                          // ANSI, at most 9 characters
   bool AnsiDisplay = false;                        // the terminal shows the ANSI display
+  DisplaySettings Display;  // the line's character set, the capture's time stamps, the font
   CaptureState Capture;
   std::string UploadFileName;    // ANSI, the file of the last text upload, kept after its end
   bool UploadRunning = false;    // a text upload runs; Escape clears it, which stops it
@@ -78,9 +80,9 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
                          UserQuestions& questions, MainWindowState& state);
 
 // The end of the run, in this order: the profile ("Wähl-Präfix", "Modem-Init", "Echo",
-// "Terminal"); the running script ended through endScript when one is active; the phone
-// directory saved ("Fehler beim Erzeugen der Verzeichnisdatei!" when the file cannot be
-// created) and released, or, over a damaged file that is kept, not saved (and when it was
+// "Terminal", and the display settings); the running script ended through endScript when one is
+// active; the phone directory saved ("Fehler beim Erzeugen der Verzeichnisdatei!" when the file
+// cannot be created) and released, or, over a damaged file that is kept, not saved (and when it was
 // changed, the user is told the changes are lost); the capture file closed (deleted when empty). A
 // profile that cannot be written is reported on stderr, since the program has no message for it and
 // the user would lose the settings silently.

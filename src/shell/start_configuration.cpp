@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/modem/modem_options.h"
+
 namespace korvane {
 namespace {
 
@@ -27,6 +29,7 @@ StartConfiguration WorkOutStartConfiguration(const StartEnvironment& environment
   StartConfiguration start;
   start.files = {ResolveProgramDirectory(environment.folders), ProfilePath(environment.folders)};
   start.comm = ReadCommConfiguration(start.files.profile, environment.ports);
+  start.comm.modem.ssh.knownHosts = start.files.programDirectory + std::string(kKnownHostsFile);
   return start;
 }
 

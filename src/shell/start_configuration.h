@@ -24,7 +24,7 @@ struct StartConfiguration {
 };
 
 // The folders from the environment, and the ports from the environment, else from the profile
-// (see ReadCommConfiguration).
+// (see ReadCommConfiguration); the modem's known-hosts file in the program directory.
 StartConfiguration WorkOutStartConfiguration(const StartEnvironment& environment);
 
 }  // namespace korvane

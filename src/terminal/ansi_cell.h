@@ -1,6 +1,7 @@
 // One cell of the ANSI display as it is to be drawn: its glyph and its two colours, resolved
 // from the emulation's attributes (bold brightens the foreground, blink the background,
-// reverse swaps them), and whether it is underlined.
+// reverse swaps them), whether it is underlined, and how many cells its glyph takes: a wide
+// character (East Asian) takes its own cell and the next, which holds no glyph of its own.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@ struct AnsiCell {
   Rgb foreground = 0;
   Rgb background = 0;
   bool underline = false;
+  // 1; 2 for a wide character; 0 for the cell a wide character on its left covers.
+  uint8_t width = 1;
   friend bool operator==(const AnsiCell&, const AnsiCell&) = default;
 };
 

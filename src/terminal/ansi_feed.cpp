@@ -2,16 +2,16 @@
 
 namespace korvane {
 
-ByteRole AnsiFeed::Take(uint8_t oem, bool shown) {
-  const ByteRole role = splitter_.Take(oem);
+ByteRole AnsiFeed::Take(uint8_t received, bool shown) {
+  const ByteRole role = splitter_.Take(received);
   if (shown && role != ByteRole::Dropped && role != ByteRole::Bell) {
-    pending_.push_back(static_cast<char>(oem));
+    pending_.push_back(static_cast<char>(received));
   }
   return role;
 }
 
-void AnsiFeed::Echo(uint8_t oem) {
-  pending_.push_back(static_cast<char>(oem));
+void AnsiFeed::Echo(std::string_view bytes) {
+  pending_.append(bytes);
   Flush();
 }
 

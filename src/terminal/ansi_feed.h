@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "terminal/ansi_screen.h"
 #include "terminal/escape_sequence_splitter.h"
@@ -22,12 +23,12 @@ class AnsiFeed {
   // The screen must outlive the feed.
   explicit AnsiFeed(AnsiScreen& screen) : screen_(screen) {}
 
-  // A received byte (OEM): its role for the pipeline. `shown` is false while nothing
-  // received is to be shown (a dial waits for the modem's answer).
-  ByteRole Take(uint8_t oem, bool shown);
+  // A received byte (in the line's character set): its role for the pipeline. `shown` is false
+  // while nothing received is to be shown (a dial waits for the modem's answer).
+  ByteRole Take(uint8_t received, bool shown);
 
-  // A typed character echoed locally (OEM): it is shown as it is.
-  void Echo(uint8_t oem);
+  // A typed character echoed locally, as the line carries it: it is shown as it is.
+  void Echo(std::string_view bytes);
 
   // The screen takes what came since the last call.
   void Flush();

@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,14 @@ constexpr uint8_t kDecGraphicsBlank = 0x5F;
 constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kDeleteByte = 0x7F;
 constexpr uint8_t kFirstOemGlyph = 0x80;
+// The continuation bytes of UTF-8.
+constexpr uint8_t kFirstContinuation = 0x80;
+constexpr uint8_t kLastContinuation = 0xBF;
+// The first code point the library may draw two cells wide (Hangul Jamo); below it every
+// printable character is narrow.
+constexpr uint32_t kFirstMaybeWide = 0x1100;
+// Wider than any character, so that the widest leaves the cursor right after it.
+constexpr int kMeasureColumns = 4;
 // A blank at the home position, and the cursor back there.
 constexpr std::string_view kFirstCharacter = " \r";
 constexpr std::string_view kEndOriginMode = "\x1b[?6l";
@@ -108,9 +117,29 @@ struct AnsiScreen::Library {
   VTermScreen* screen = nullptr;
   VTermState* state = nullptr;
 
+  // A screen of its own on which the library shows one character to tell its width.
+  VTerm* measure = nullptr;
+
   explicit Library(AnsiScreen& o) : owner(o) {}
   ~Library() {
     if (vt != nullptr) vterm_free(vt);
+    if (measure != nullptr) vterm_free(measure);
+  }
+
+  // How many cells the library gives a character (0 for one that combines with the last).
+  int Width(uint32_t character) {
+    if (measure == nullptr) {
+      measure = vterm_new(1, kMeasureColumns);
+      vterm_set_utf8(measure, 1);
+      vterm_obtain_screen(measure);
+      vterm_screen_reset(vterm_obtain_screen(measure), 1);
+    }
+    std::string text = "\r";
+    AppendUtf8(text, character);
+    vterm_input_write(measure, text.data(), text.size());
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(measure), &pos);
+    return std::clamp(pos.col, 0, 2);
   }
 
   // A colour of a cell: 0 to 15 as a palette number, or -1 with the colour in `rgb`.
@@ -150,6 +179,7 @@ struct AnsiScreen::Library {
     out.background = bg >= 0 ? kAnsiPalette[bg] : bgRgb;
     if ((cell.attrs.reverse != 0) != reverseScreen) std::swap(out.foreground, out.background);
     out.underline = cell.attrs.underline != 0;
+    out.width = ch == kWideContinuation ? 0 : static_cast<uint8_t>(cell.width == 2 ? 2 : 1);
     return out;
   }
 
@@ -251,7 +281,20 @@ void AnsiScreen::MarkRows(int first, int last) {
   }
 }
 
+namespace {
+
+// A cell the library keeps as the right half of a wide character whose left half has gone (a
+// character deleted or written over it) is a blank of its own.
+void MendOrphanHalves(std::vector<AnsiCell>& line) {
+  for (size_t c = 0; c < line.size(); ++c) {
+    if (line[c].width == 0 && (c == 0 || line[c - 1].width != 2)) line[c].width = 1;
+  }
+}
+
+}  // namespace
+
 void AnsiScreen::PushLine(std::vector<AnsiCell> line) {
+  MendOrphanHalves(line);
   if (scrollback_.size() >= static_cast<size_t>(kScrollbackLines)) scrollback_.pop_front();
   scrollback_.push_back(std::move(line));
   ++scrolled_;
@@ -321,19 +364,40 @@ void AnsiScreen::ResetFollowed() {
   concealed_ = false;
 }
 
-void AnsiScreen::AppendText(uint8_t b, std::string& out) {
-  const size_t from = out.size();
-  // Concealed text is kept as blanks; so is 0x5F of DEC graphics (the library's table of them
-  // begins after it).
-  if (concealed_ ||
-      (b == kDecGraphicsBlank && sets_.designated[sets_.shifted] == kDecGraphicsSet)) {
-    out.push_back(' ');
-  } else if (b < kFirstOemGlyph) {
-    out.push_back(static_cast<char>(b));
-  } else {
-    AppendOemGlyphUtf8(b, out);
+int AnsiScreen::LineCharacters(uint8_t b, uint32_t (&characters)[2]) {
+  if (charset_ == LineCharset::Oem) {
+    characters[0] = b < kFirstOemGlyph ? b : static_cast<uint32_t>(OemGlyph(b));
+    return 1;
   }
+  return decoder_.Take(b, characters);
+}
+
+void AnsiScreen::AppendText(uint8_t b, std::string& out) {
+  uint32_t characters[2];
+  const int count = LineCharacters(b, characters);
+  for (int k = 0; k < count; ++k) AppendShown(characters[k], out);
+}
+
+void AnsiScreen::AppendShown(uint32_t character, std::string& out) {
+  const size_t from = out.size();
+  // Concealed text is kept as blanks, as many cells as the character takes; so is 0x5F of DEC
+  // graphics (the library's table of them begins after it).
+  if (concealed_) {
+    const int width = character < kFirstMaybeWide ? 1 : library_->Width(character);
+    out.append(static_cast<size_t>(width), ' ');
+  } else if (character == kDecGraphicsBlank && sets_.designated[sets_.shifted] == kDecGraphicsSet) {
+    out.push_back(' ');
+  } else {
+    AppendUtf8(out, character);
+  }
+  // What REP repeats: the character as the library took it.
   last_text_.assign(out, from, std::string::npos);
+}
+
+void AnsiScreen::AppendUnshown(uint8_t b, std::string& out) {
+  uint32_t characters[2];
+  const int count = LineCharacters(b, characters);
+  for (int k = 0; k < count; ++k) AppendUtf8(out, characters[k]);
 }
 
 void AnsiScreen::EscapeEnded(char final, std::string& out) {
@@ -526,11 +590,39 @@ void AnsiScreen::CsiEnded(char final, std::string& out) {
   if (switchTo != 0) SwitchColumns(switchTo, out);
 }
 
-void AnsiScreen::Feed(std::string_view oem) {
+void AnsiScreen::SetLineCharset(LineCharset charset) {
+  if (charset == charset_) return;
+  uint32_t cut = 0;
+  if (decoder_.Finish(cut)) {
+    std::string text;
+    if (splitter_.InSequence()) {
+      AppendUtf8(text, cut);  // a control string's
+    } else {
+      AppendShown(cut, text);
+    }
+    WriteLibrary(text);
+    FlushLibrary();
+  }
+  charset_ = charset;
+}
+
+void AnsiScreen::Feed(std::string_view received) {
   std::string& out = utf8_;
   out.clear();
-  for (char c : oem) {
+  for (char c : received) {
     const auto b = static_cast<uint8_t>(c);
+    // A UTF-8 character cut short by a byte that cannot go on with it (a control, the start of
+    // a sequence) shows as the replacement character before that byte acts.
+    // (Text shown as any other; inside a control string, part of it.)
+    uint32_t cut = 0;
+    if (decoder_.Pending() && (b < kFirstContinuation || b > kLastContinuation) &&
+        decoder_.Finish(cut)) {
+      if (splitter_.InSequence()) {
+        AppendUtf8(out, cut);
+      } else {
+        AppendShown(cut, out);
+      }
+    }
     const ByteRole role = splitter_.Take(b);
     const EmulationInput input = splitter_.ForEmulation();
     if (!splitter_.InSequence()) in_string_ = false;
@@ -604,11 +696,7 @@ void AnsiScreen::Feed(std::string_view oem) {
     } else {
       if (b == kShiftIn || b == kShiftOut) sets_.shifted = b == kShiftIn ? 0 : 1;
       if (!splitter_.InSequence() && b < kFirstPrintable) last_text_.clear();
-      if (b < kFirstOemGlyph) {
-        out.push_back(c);
-      } else {
-        AppendOemGlyphUtf8(b, out);
-      }
+      AppendUnshown(b, out);
     }
     if (splitter_.SequenceEnded()) {
       // A restored cursor may lie beyond a screen made smaller since it was saved.
@@ -675,7 +763,17 @@ AnsiCell AnsiScreen::Cell(int row, int column) const {
   if (column >= columns_ / 2 && RowSize(row) != LineSize::Single) return blank;
   VTermScreenCell cell;
   if (!vterm_screen_get_cell(library_->screen, VTermPos{row, column}, &cell)) return blank;
-  return library_->Resolve(cell);
+  AnsiCell out = library_->Resolve(cell);
+  if (out.width == 0) {
+    // The right half of a wide character only while its left half is there (see
+    // MendOrphanHalves).
+    VTermScreenCell left;
+    if (column == 0 || !vterm_screen_get_cell(library_->screen, VTermPos{row, column - 1}, &left) ||
+        left.width != 2) {
+      out.width = 1;
+    }
+  }
+  return out;
 }
 
 int AnsiScreen::CursorRow() const {
@@ -692,7 +790,10 @@ int AnsiScreen::CursorColumn() const {
 
 std::string AnsiScreen::RowText(int row, int from, int to) const {
   std::u32string text;
-  for (int c = std::max(0, from); c < to; ++c) text.push_back(Cell(row, c).glyph);
+  for (int c = std::max(0, from); c < to; ++c) {
+    const AnsiCell cell = Cell(row, c);
+    if (cell.width != 0) text.push_back(cell.glyph);
+  }
   while (!text.empty() && text.back() == U' ') text.pop_back();
   std::string utf8;
   for (char32_t cp : text) AppendUtf8(utf8, static_cast<uint32_t>(cp));

@@ -5,15 +5,18 @@
 // the other queries of its terminal type through the answer sink; and keeps the newest 1000
 // lines that scrolled off the top.
 //
-// What it adds to the library: the bytes from 0x80 on show their code page 437 glyphs, DEL shows
+// What it adds to the library: on a code page 437 line the bytes from 0x80 on show their glyphs,
+// on a UTF-8 line what is not well-formed UTF-8 shows as the replacement character (the
+// library only ever gets well-formed UTF-8) and a wide character takes two cells; DEL shows
 // nothing; the position-only save and restore of the cursor (ESC[s and ESC[u, beside ESC 7 and
 // ESC 8, which keep the character sets as well); the colours of the era (bold as bright
 // foreground, blink as bright background, the sixteen colours of ansi_cell.h), with the reverse
 // screen (DECSCNM) swapping only the default colours; concealed text (SGR 8) stored as blanks;
-// the repetition of the last character (REP); the cursor report counted from the scroll
-// region's top in origin mode; the answer to DECREQTPARM; the blank of DEC graphics at 0x5F; the
-// switch to 132 or 80 columns (DECCOLM), which clears the screen; and the rows changed since the
-// painter last asked, so that the window paints once a frame whatever arrived meanwhile.
+// the repetition of the last character (REP, sent again, so a wide one wraps as it would);
+// the cursor report counted from the scroll region's top in origin mode; the answer to
+// DECREQTPARM; the blank of DEC graphics at 0x5F; the switch to 132 or 80 columns (DECCOLM),
+// which clears the screen; and the rows changed since the painter last asked, so that the
+// window paints once a frame whatever arrived meanwhile.
 //
 // Rows: 0 to Rows() - 1 are the screen; -1 is the newest line of the scroll-back, down to
 // -ScrollbackCount().
@@ -31,9 +34,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "terminal/ansi_cell.h"
 #include "terminal/ansi_key.h"
 #include "terminal/escape_sequence_splitter.h"
+#include "terminal/line_charset.h"
 
 namespace korvane {
 
@@ -57,8 +62,14 @@ class AnsiScreen {
 
   void SetAnswerSink(AnswerSink sink) { answer_ = std::move(sink); }
 
-  // Received bytes (OEM), in order; any split of a stream gives the same screen.
-  void Feed(std::string_view oem);
+  // Received bytes (in the line's character set), in order; any split of a stream gives the
+  // same screen.
+  void Feed(std::string_view received);
+
+  // The line's character set (code page 437 at first). A character cut by the change shows as
+  // the replacement character.
+  void SetLineCharset(LineCharset charset);
+  LineCharset Charset() const { return charset_; }
 
   // The screen takes a new size (at least kMinRows by kMinColumns); what no longer fits at the
   // bottom moves into the scroll-back, as a shorter window shows the newest rows. As terminals
@@ -90,7 +101,7 @@ class AnsiScreen {
   bool CursorVisible() const { return cursor_visible_; }
 
   // The text of a row from column `from` to column `to` (exclusive), as UTF-8, blanks at its
-  // end dropped.
+  // end dropped; a wide character counts once.
   std::string RowText(int row, int from, int to) const;
 
   // Sends the key's VT sequence through the answer sink.
@@ -121,8 +132,15 @@ class AnsiScreen {
     bool operator==(const CharacterSets&) const = default;
   };
   enum class Hold : uint8_t { None, Escape, EscapeSequence, Csi };
-  // A graphic character (not part of any sequence) into `out` as the library is to take it.
+  // The characters a received byte completes in the line's character set (0, 1 or 2 of them
+  // on a UTF-8 line), in `characters`; their count.
+  int LineCharacters(uint8_t b, uint32_t (&characters)[2]);
+  // A received byte of text (not part of any sequence) into `out` as the library is to take it.
   void AppendText(uint8_t b, std::string& out);
+  // A character shown as text: concealed, as DEC graphics have it, kept for REP.
+  void AppendShown(uint32_t character, std::string& out);
+  // A received byte of a control or a control string, as the library is to take it.
+  void AppendUnshown(uint8_t b, std::string& out);
   // An escape sequence other than CSI that the library has been given up to its final byte.
   void EscapeEnded(char final, std::string& out);
   // A whole CSI sequence: its parameters and intermediates (held_) and final byte; passed on
@@ -162,8 +180,10 @@ class AnsiScreen {
   std::string last_text_;        // the graphic character just shown, as the library took it (REP)
   // Follows the stream as the library does, bounding each sequence.
   EscapeSequenceSplitter splitter_;
-  std::string utf8_;    // the bytes of one Feed as the library takes them
-  int separators_ = 0;  // CSI separators in a row the library has taken
+  LineCharset charset_ = LineCharset::Oem;
+  Utf8StreamDecoder decoder_;  // a UTF-8 line's characters, which may come split
+  std::string utf8_;           // the bytes of one Feed as the library takes them
+  int separators_ = 0;         // CSI separators in a row the library has taken
 };
 
 }  // namespace korvane

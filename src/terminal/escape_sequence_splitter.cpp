@@ -164,8 +164,14 @@ ByteRole EscapeSequenceSplitter::Take(uint8_t b) {
   } else if (role == ByteRole::Sequence && state_ != State::Escape) {
     if (dropping_) {
       // The ESC of a string terminator reaches the emulation, which may take it as the start
-      // of the next sequence as well.
-      if (state_ != State::StringEscape) input_ = EmulationInput::Nothing;
+      // of the next sequence as well; when the terminator's backslash ends the string after
+      // all, the emulation is told to forget that ESC (it would take what follows for an
+      // escape sequence, text and all).
+      if (before == State::StringEscape && state_ == State::Ground) {
+        input_ = EmulationInput::Cancel;
+      } else if (state_ != State::StringEscape) {
+        input_ = EmulationInput::Nothing;
+      }
     } else if (!WithinBounds(b)) {
       input_ = EmulationInput::Cancel;
       dropping_ = true;

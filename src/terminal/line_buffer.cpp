@@ -18,6 +18,12 @@ LineBuffer::LineBuffer(int16_t maxLines, int16_t charAdvance)
 LineBuffer::LineBuffer(int16_t maxLines, CharMeasure measure)
     : max_lines_(std::max<int16_t>(maxLines, 1)), measure_(std::move(measure)) {}
 
+void LineBuffer::SetCharAdvance(int16_t charAdvance) {
+  measure_ = [charAdvance](char) { return charAdvance; };
+  last_width_ =
+      lines_.empty() ? 0 : int32_t{charAdvance} * static_cast<int32_t>(lines_.back().size());
+}
+
 void LineBuffer::Insert(std::string line) {
   if (lines_.size() >= static_cast<size_t>(max_lines_)) {
     lines_.pop_front();

@@ -34,6 +34,9 @@ class LineBuffer {
   LineBuffer(int16_t maxLines, CharMeasure measure);
 
   int16_t MaxLines() const { return max_lines_; }
+  // Every character is now charAdvance pixels wide (another font); the last line's width is
+  // measured afresh.
+  void SetCharAdvance(int16_t charAdvance);
 
   // Applies one character and sets width to the pixel width of the last line after it (0 for
   // an empty line, and after a carriage return).

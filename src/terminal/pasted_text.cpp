@@ -1,6 +1,9 @@
 #include "terminal/pasted_text.h"
 
+#include <optional>
+
 #include "platform/charset.h"
+#include "platform/utf8.h"
 
 namespace korvane {
 
@@ -11,6 +14,12 @@ constexpr char kNul = '\0';
 }  // namespace
 
 std::string PastedKeys(std::string_view utf8) {
+  std::string ansi;
+  for (char32_t c : PastedCharacters(utf8)) ansi.push_back(UnicodeToAnsi(c));
+  return ansi;
+}
+
+std::u32string PastedCharacters(std::string_view utf8) {
   std::string lines;
   lines.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size(); ++i) {
@@ -25,7 +34,13 @@ std::string PastedKeys(std::string_view utf8) {
       lines.push_back(c);
     }
   }
-  return Utf8ToAnsi(lines);
+  std::u32string characters;
+  characters.reserve(lines.size());
+  for (size_t i = 0; i < lines.size();) {
+    const std::optional<uint32_t> cp = DecodeUtf8(lines, i);
+    characters.push_back(cp ? static_cast<char32_t>(*cp) : U'?');
+  }
+  return characters;
 }
 
 }  // namespace korvane

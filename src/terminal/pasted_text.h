@@ -11,5 +11,8 @@
 namespace korvane {
 
 std::string PastedKeys(std::string_view utf8);
+// The same as characters (code points), for a line that carries UTF-8: nothing becomes '?' but
+// what is not well-formed UTF-8.
+std::u32string PastedCharacters(std::string_view utf8);
 
 }  // namespace korvane

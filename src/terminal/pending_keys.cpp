@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/charset.h"
+
 namespace korvane {
 
 namespace {
@@ -10,15 +12,22 @@ constexpr size_t kCompactAfter = 4096;
 }  // namespace
 
 void PendingKeys::AddChars(std::string_view ansi) {
-  if (ansi.empty()) return;
+  std::u32string characters;
+  characters.reserve(ansi.size());
+  for (char c : ansi) characters.push_back(AnsiToUnicode(static_cast<uint8_t>(c)));
+  AddText(characters);
+}
+
+void PendingKeys::AddText(std::u32string_view characters) {
+  if (characters.empty()) return;
   if (!runs_.empty() && !runs_.back().isKey) {
-    runs_.back().chars.append(ansi);
+    runs_.back().chars.append(characters);
   } else {
     Run run;
-    run.chars = std::string(ansi);
+    run.chars = std::u32string(characters);
     runs_.push_back(std::move(run));
   }
-  size_ += ansi.size();
+  size_ += characters.size();
 }
 
 void PendingKeys::AddKey(AnsiKey key, KeyModifiers modifiers) {
@@ -38,7 +47,8 @@ PendingKeys::Piece PendingKeys::Front() const {
     piece.key = run.key;
     piece.modifiers = run.modifiers;
   } else {
-    piece.ch = static_cast<uint8_t>(run.chars[run.next]);
+    piece.codePoint = run.chars[run.next];
+    piece.ch = static_cast<uint8_t>(UnicodeToAnsi(piece.codePoint));
   }
   return piece;
 }

@@ -20,7 +20,8 @@ std::string Reason(const OpenFailure& failure) {
       return "Das Gerät wird von einem anderen Programm benutzt.";
     case OpenFailureKind::GroupOnly:
       return "Zugriff verweigert: Nur Mitglieder der Gruppe \"" + failure.name +
-             "\" dürfen das Gerät öffnen.";
+             "\" dürfen das Gerät öffnen. Treten Sie ihr bei (sudo usermod -aG " + failure.name +
+             " $USER) und melden Sie sich neu an.";
     case OpenFailureKind::OwnerOnly:
       return "Zugriff verweigert: Nur sein Eigentümer (" + failure.name +
              ") darf das Gerät öffnen.";

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/comm_configuration.h"
+#include "platform/line_rate.h"
 #include "session/menu_state.h"
 
 namespace korvane {
@@ -97,8 +99,34 @@ PortChoices OpenPortSettings(SerialLink& link) {
   return ChoicesFor(link.Block(), link.PortNumber());
 }
 
+PortExtras OpenPortExtras(const SerialLink& link) {
+  PortExtras extras;
+  for (size_t port = 0; port < extras.devices.size(); ++port)
+    extras.devices[port] = CommDevicePath(SerialLink::PortName(static_cast<uint8_t>(port)));
+  extras.rate = link.Rate();
+  extras.flow = FlowControlOf(link.Block());
+  return extras;
+}
+
 bool ApplyPortChoices(const PortChoices& choices, SerialLink& link,
                       const PortSettingsLinks& links) {
+  PortExtras extras = OpenPortExtras(link);
+  extras.rate = 0;  // the buttons' rate
+  return ApplyPortChoices(choices, extras, link, links);
+}
+
+bool ApplyPortChoices(const PortChoices& choices, const PortExtras& extras, SerialLink& link,
+                      const PortSettingsLinks& links) {
+  // Another device for a port: from now on, and the port in use is opened again on it.
+  bool moved = false;
+  for (size_t port = 0; port < extras.devices.size(); ++port) {
+    const std::string& device = extras.devices[port];
+    if (device.empty() ||
+        device == CommDevicePath(SerialLink::PortName(static_cast<uint8_t>(port))))
+      continue;
+    link.SetDevice(static_cast<uint8_t>(port), device);
+    if (port == link.PortNumber()) moved = true;
+  }
   SessionState& session = links.session;
   DeviceBlock& block = link.Block();
   if (!session.PortFailed) {
@@ -114,11 +142,17 @@ bool ApplyPortChoices(const PortChoices& choices, SerialLink& link,
     if (choices[i] == 1) SetField(block, portNumber, table[i].field, table[i].value);
   }
   link.SetPortNumber(portNumber);
+  if (extras.rate != 0 && extras.rate <= kMaxLineRate) {
+    link.SetRate(extras.rate);
+  } else if (BitsPerSecond(block.BaudRate) != 0) {
+    link.SetRate(BitsPerSecond(block.BaudRate));
+  }
+  SetFlowControl(block, extras.flow);
 
   // A port whose device went away is opened again, the chosen one, as at the start; a failure
   // is told as there. Another port is opened only when none ever was; otherwise the choice
   // waits for the next start.
-  if (link.PortLost()) {
+  if (link.PortLost() || (moved && session.CommId >= 0 && portNumber == portBefore)) {
     if (!link.Reopen(portNumber)) return false;
     block.Id = static_cast<uint8_t>(session.CommId);
   } else if (session.CommId < 0 && portNumber != portBefore) {
@@ -130,7 +164,7 @@ bool ApplyPortChoices(const PortChoices& choices, SerialLink& link,
   }
 
   // Without a port the block's Id 0 could name someone else's port: nothing is applied then.
-  if (session.CommId < 0 || SetCommState(&block) != 0) return false;
+  if (session.CommId < 0 || link.ApplyBlock() != 0) return false;
   session.PortFailed = false;
   session.PortOpened = true;
   links.notices.Send(ShowStatus{});

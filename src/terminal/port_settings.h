@@ -11,11 +11,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/comm.h"
 #include "session/menu_state.h"
 #include "session/notices.h"
 #include "session/session_state.h"
+#include "terminal/flow_control.h"
 #include "terminal/serial_link.h"
 
 namespace korvane {
@@ -53,7 +55,27 @@ struct PortSettingsLinks {
   MainWindowNotices& notices;
 };
 
+// What the dialog offers beside its radio buttons: the device each port stands for, the rate
+// typed or picked, and the flow control.
+struct PortExtras {
+  std::array<std::string, 2> devices;  // COM1's and COM2's device path, or "modem"
+  uint32_t rate = 0;                   // bits per second; 0 or above the highest: the buttons'
+  FlowControl flow = FlowControl::None;
+
+  bool operator==(const PortExtras&) const = default;
+};
+
+// Command 2's set-up of the extras: the devices the ports stand for now, the link's rate and
+// the flow control of its block (call after OpenPortSettings).
+PortExtras OpenPortExtras(const SerialLink& link);
+
 // OK with the checked buttons. Returns whether the block could be applied (the port works).
 bool ApplyPortChoices(const PortChoices& choices, SerialLink& link, const PortSettingsLinks& links);
+// OK with the extras as well: a port given another device stands for it from now on (and in
+// KORVANE.INI); when it is the port in use, the port is opened again on the new device at once
+// (a failure is told as at the start). The rate, where it is one, takes the place of the rate
+// buttons' (any rate up to 4,000,000 bit/s), and the flow control sets the block's flags.
+bool ApplyPortChoices(const PortChoices& choices, const PortExtras& extras, SerialLink& link,
+                      const PortSettingsLinks& links);
 
 }  // namespace korvane

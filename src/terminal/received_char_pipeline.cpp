@@ -1,5 +1,8 @@
 #include "terminal/received_char_pipeline.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/charset.h"
 
 namespace korvane {
@@ -22,6 +25,14 @@ std::string ExtractResultText(std::string_view line) {
   return std::string();
 }
 
+std::string CaptureTimeStamp(int secondsOfDay) {
+  constexpr int kSecondsPerDay = 86400;
+  const int s = std::clamp(secondsOfDay, 0, kSecondsPerDay - 1);
+  char stamp[32];  // room for any int, though the clamp keeps it to two digits each
+  std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", s / 3600, s / 60 % 60, s % 60);
+  return stamp;
+}
+
 bool IsDialFailureLine(std::string_view line) {
   // The result words a modem gives for a dial that cannot even start or gets no answer; a
   // line of their own, so that the echo of a dialled text holding one does not count.
@@ -37,9 +48,13 @@ ReceivedCharPipeline::ReceivedCharPipeline(SessionState& session, LineBuffer& li
                                            PortWriter& port)
     : session_(session), lines_(lines), view_(view), notices_(notices), port_(port) {}
 
-void ReceivedCharPipeline::SendTyped(char ch) {
-  const char oem = AnsiToOem(ch);
-  port_.PortWrite(&oem, 1);
+void ReceivedCharPipeline::SendTyped(char ch, std::string_view typedBytes) {
+  if (!typedBytes.empty()) {
+    port_.PortWrite(typedBytes.data(), static_cast<int16_t>(typedBytes.size()));
+    return;
+  }
+  const std::string bytes = LineBytesOfAnsi(ch, charset_);
+  port_.PortWrite(bytes.data(), static_cast<int16_t>(bytes.size()));
 }
 
 bool ReceivedCharPipeline::ShowsTyped() const {
@@ -48,12 +63,20 @@ bool ReceivedCharPipeline::ShowsTyped() const {
 }
 
 void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
+  Handle(byte, received, {});
+}
+
+void ReceivedCharPipeline::HandleTypedChar(uint8_t byte, std::string_view lineBytes) {
+  Handle(byte, false, lineBytes);
+}
+
+void ReceivedCharPipeline::Handle(uint8_t byte, bool received, std::string_view typedBytes) {
   SessionState& s = session_;
   const char ch = static_cast<char>(byte);
 
   // A typed character that is not shown goes to the port and nowhere else.
   if (!received && !ShowsTyped()) {
-    SendTyped(ch);
+    SendTyped(ch, typedBytes);
     return;
   }
 
@@ -86,7 +109,8 @@ void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
   // The finished line goes to the capture file before the carriage return reaches the buffer.
   if (ch == kCarriageReturn && capture_ != nullptr && capture_->IsOpen()) {
     std::string line;
-    if (lines_.Count() > 0) line = lines_.Line(static_cast<int16_t>(lines_.Count() - 1));
+    if (stamp_clock_ != nullptr) line = CaptureTimeStamp(stamp_clock_->SecondsOfDay());
+    if (lines_.Count() > 0) line += lines_.Line(static_cast<int16_t>(lines_.Count() - 1));
     line += "\r\n";
     if (!capture_->Write(line) && capture_failed_) capture_failed_();
   }
@@ -103,7 +127,7 @@ void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
 
   if (view_.UpdateAfterChar(linesBefore)) return;  // scrolled back
 
-  if (!received) SendTyped(ch);
+  if (!received) SendTyped(ch, typedBytes);
 
   view_.DrawAfterChar(ch, linesBefore, width);
 }

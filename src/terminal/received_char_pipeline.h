@@ -2,7 +2,8 @@
 // HandleChar: bytes received from the serial line (already converted to ANSI by the poller),
 // typed keys, and the characters of a text upload (which count as typed).
 //
-// - A typed character goes out to the port, converted to OEM; with local echo on (or while the
+// - A typed character goes out to the port in the line's character set (OEM, or UTF-8); with local
+// echo on (or while the
 //   port is unusable) it also takes the path of a received character, except while the far
 //   end echoes it itself (a telnet host that offered ECHO): its echo comes back as received
 //   text, and a local echo would show it twice. The local-echo setting stays as it is.
@@ -24,12 +25,14 @@
 #include <string_view>
 
 #include "session/capture_file.h"
+#include "session/clock.h"
 #include "session/notices.h"
 #include "session/port_writer.h"
 #include "session/script_monitor_closer.h"
 #include "session/script_step.h"
 #include "session/session_state.h"
 #include "terminal/line_buffer.h"
+#include "terminal/line_charset.h"
 #include "terminal/terminal_view.h"
 
 namespace korvane {
@@ -41,6 +44,9 @@ inline constexpr int32_t kReceivedCharMark = -1;
 // The result text of a modem response line: the line from its first capital letter "A" to
 // "Z" on; empty when it has none. A line feed, "CONNECT 2400" gives "CONNECT 2400".
 std::string ExtractResultText(std::string_view line);
+
+// The time stamp a captured line starts with: "[HH:MM:SS] " for a time of day in seconds.
+std::string CaptureTimeStamp(int secondsOfDay);
 
 // Whether a response line is one of the failure results "NO DIALTONE", "NO ANSWER" or "ERROR"
 // alone (blanks and line feeds around it allowed). A failed dial takes it like "NO CARRIER".
@@ -59,13 +65,22 @@ class ReceivedCharPipeline {
   void SetCaptureFailureHandler(std::function<void()> handler) {
     capture_failed_ = std::move(handler);
   }
+  // Each captured line starts with its time of day from `clock` ("[HH:MM:SS] "); null: no
+  // time stamps. The clock must outlive the pipeline.
+  void SetCaptureTimeStamps(Clock* clock) { stamp_clock_ = clock; }
   // The script runner; null means lines are not offered to any script.
   void SetScriptStepRunner(ScriptStepRunner* runner) { runner_ = runner; }
   // Disposes of the script monitor when a dial fails; null when there is nothing to dispose of.
   void SetScriptMonitorCloser(ScriptMonitorCloser* closer) { monitor_ = closer; }
 
+  // The line's character set, in which typed characters go out (OEM at first).
+  void SetLineCharset(LineCharset charset) { charset_ = charset; }
+
   // Handles one character; received is true for a byte from the serial line.
   void HandleChar(uint8_t ch, bool received);
+  // A typed character (ANSI) that goes out to the port as `lineBytes` (a character ANSI has no
+  // place for, on a UTF-8 line).
+  void HandleTypedChar(uint8_t ch, std::string_view lineBytes);
   // Whether a character typed now takes the received path as well (see above).
   bool ShowsTyped() const;
   // The same from the character message's parameters.
@@ -76,7 +91,8 @@ class ReceivedCharPipeline {
  private:
   void HandleModemResponse(char ch);
   void EndConnectionOnLineEnd();
-  void SendTyped(char ch);
+  void Handle(uint8_t ch, bool received, std::string_view typedBytes);
+  void SendTyped(char ch, std::string_view typedBytes);
 
   SessionState& session_;
   LineBuffer& lines_;
@@ -84,9 +100,11 @@ class ReceivedCharPipeline {
   MainWindowNotices& notices_;
   PortWriter& port_;
   CaptureFile* capture_ = nullptr;
+  Clock* stamp_clock_ = nullptr;
   std::function<void()> capture_failed_;
   ScriptStepRunner* runner_ = nullptr;
   ScriptMonitorCloser* monitor_ = nullptr;
+  LineCharset charset_ = LineCharset::Oem;
 };
 
 }  // namespace korvane

@@ -12,6 +12,9 @@
 #include "persist/file_error_text.h"
 #include "persist/file_stream.h"
 #include "platform/charset.h"
+#include "platform/comm_configuration.h"
+#include "platform/line_rate.h"
+#include "platform/profile.h"
 #include "platform/program_paths.h"
 #include "session/menu_state.h"
 #include "terminal/port_open_failed_text.h"
@@ -30,6 +33,8 @@ const char kErrorCaption[] = "Fehler";
 // Room for the driver's reason of a failed open.
 constexpr int16_t kOpenReasonLength = 512;
 const char kWarningCaption[] = "Achtung";
+// The rate of a port without stored parameters.
+constexpr uint32_t kDefaultRate = 2400;
 
 // A received byte's role in the line display, which has no escape sequences: a bell beeps, a
 // NUL is dropped, everything else is text.
@@ -48,7 +53,10 @@ SerialLink::SerialLink(Links links)
       menu_(links.menu),
       clock_(links.clock),
       program_directory_(std::move(links.programDirectory)),
-      opener_(std::move(links.opener)) {}
+      opener_(std::move(links.opener)),
+      profile_path_(std::move(links.profilePath)),
+      run_(std::move(links.run)),
+      notices_(links.notices) {}
 
 SerialLink::~SerialLink() {
   if (opened_) Store();
@@ -102,7 +110,10 @@ std::string DamagedParametersText(const std::optional<std::string>& copy) {
 void SerialLink::Open() {
   SessionState& s = session_;
   const std::optional<PortParameters> stored = LoadParameters();
-  port_number_ = (!stored || stored->PortNumber == 0) ? 0 : 1;
+  stored_port_ = (!stored || stored->PortNumber == 0) ? 0 : 1;
+  port_number_ = run_.portNumber.value_or(stored_port_);
+  // The device named for this run stands for the run's port in the driver's table.
+  if (!run_.device.empty()) SetCommDevicePath(port_number_ + 1, run_.device);
   port_id_ = OpenPort(port_number_);
   opened_ = true;
 
@@ -124,14 +135,104 @@ void SerialLink::Open() {
     if (port_id_ >= 0) block_.Id = static_cast<uint8_t>(port_id_);
   } else {
     if (port_id_ >= 0) block_.Id = static_cast<uint8_t>(port_id_);
-    block_.BaudRate = 2400;
+    block_.BaudRate = kDefaultRate;
     block_.ByteSize = 8;
     block_.Parity = 0;
     block_.StopBits = 0;
   }
+  rate_ = BitsPerSecond(block_.BaudRate);
+  if (block_.BaudRate == DCB_RATE_OTHER) {
+    // The rate the field cannot hold is kept in the profile; without it, the default.
+    const int kept =
+        profile_path_.empty() ? 0 : ReadProfileInt(kProfileSection, kRateKey, 0, profile_path_);
+    SetRate(kept > 0 && static_cast<uint32_t>(kept) <= kMaxLineRate ? static_cast<uint32_t>(kept)
+                                                                    : kDefaultRate);
+  } else if (rate_ == 0) {
+    SetRate(kDefaultRate);  // another code holds no rate
+  }
+  stored_rate_ = rate_;
+  if (run_.rate) SetRate(*run_.rate);
   // Without a port the block's Id could name someone else's port: nothing is applied then.
-  if (port_id_ >= 0) SetCommState(&block_);
+  if (port_id_ >= 0 && ApplyBlock() != 0)
+    std::fprintf(stderr, "korvane: serial port %s does not take %u bit/s\n", PortName(port_number_),
+                 static_cast<unsigned>(rate_));
   TellTerminal();
+}
+
+void SerialLink::SetDevice(uint8_t portNumber, const std::string& path) {
+  SetCommDevicePath(portNumber + 1, path);
+  if (!profile_path_.empty())
+    WriteProfileString(kProfileSection, PortName(portNumber), Utf8ToAnsi(path), profile_path_);
+}
+
+void SerialLink::SetRate(uint32_t bitsPerSecond) {
+  rate_ = bitsPerSecond;
+  block_.BaudRate = RateField(bitsPerSecond);
+}
+
+int16_t SerialLink::ApplyBlock() {
+  if (port_id_ < 0) return IE_BADID;
+  block_.Id = static_cast<uint8_t>(port_id_);
+  // A rate in the field is the rate (the port settings may have put it there).
+  if (const uint32_t inField = BitsPerSecond(block_.BaudRate); inField != 0) rate_ = inField;
+  if (block_.BaudRate == DCB_RATE_OTHER && SetCommRate(port_id_, rate_) != 0) {
+    // A device that does not take the rate keeps its own, and the link follows it; the rest
+    // of the block applies all the same.
+    DeviceBlock now{};
+    if (GetCommState(port_id_, &now) == 0) block_.BaudRate = now.BaudRate;
+    uint32_t kept = 0;
+    if (GetCommRate(port_id_, &kept) == 0 && kept != 0) rate_ = kept;
+    SetCommState(&block_);
+    return IE_BAUDRATE;
+  }
+  // With the rate set apart, the field's code keeps it.
+  return SetCommState(&block_);
+}
+
+void SerialLink::ShowPortText(const char* text) {
+  const std::string device = CommDevicePath(PortName(port_number_));
+  session_.SetResultText(
+      Utf8ToAnsi(std::string(text) + PortName(port_number_) + " (" + device + ")"));
+  if (notices_ != nullptr) {
+    notices_->Send(ShowHint{});
+    notices_->Send(ShowStatus{});
+  }
+}
+
+bool SerialLink::TryReconnect() {
+  if (!port_lost_) return false;
+  const uint32_t now = clock_.Ticks();
+  if (reconnect_tried_ && TickDistance(now, last_reconnect_) < kReconnectMilliseconds) return false;
+  reconnect_tried_ = true;
+  last_reconnect_ = now;
+  // The lost port holds its device's path in the driver's table until it is closed.
+  if (port_id_ >= 0) {
+    CloseComm(port_id_);
+    port_id_ = -1;
+    session_.CommId = -1;
+    told_port_ = -1;
+  }
+  const int16_t id =
+      opener_ ? opener_(PortName(port_number_), kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
+  if (id < 0) return false;
+  ++session_.PortOpenings;
+  port_id_ = id;
+  session_.CommId = id;
+  if (ApplyBlock() != 0) {
+    // A device that does not take the settings is no way back; it is looked for again.
+    CloseComm(id);
+    port_id_ = -1;
+    session_.CommId = -1;
+    return false;
+  }
+  port_lost_ = false;
+  reconnect_tried_ = false;
+  session_.PortOpened = true;
+  session_.PortFailed = false;
+  menu_.SetPortUsable(true);
+  TellTerminal();
+  ShowPortText(kDeviceBackText);
+  return true;
 }
 
 void SerialLink::SetTerminal(const TerminalIdentity& terminal) {
@@ -156,6 +257,7 @@ int16_t SerialLink::OpenPort(uint8_t portNumber) {
   ForgetOpenFailure();
   const int16_t id = opener_ ? opener_(name, kReceiveQueue, kTransmitQueue) : int16_t{IE_OPEN};
   open_failure_ = id < 0 ? LastOpenFailure() : OpenFailure{};
+  if (id >= 0) ++session_.PortOpenings;
   // Which device and why also goes to stderr, with the hint in full.
   if (id < 0) {
     char reason[kOpenReasonLength];
@@ -171,15 +273,22 @@ bool SerialLink::CheckLineError() {
   if (error >= 0) error = static_cast<int16_t>(error | held_errors_);
   held_errors_ = 0;
   if (error == 0 || error == kFramingError || error == kFramingWithBreak) return true;
-  if ((error & CE_IOE) != 0) port_lost_ = true;
+  // The port is out of use before the message: while it is shown, no poll reads it again
+  // (the message comes once), and a lost device may come back meanwhile.
+  session_.PortFailed = true;
+  if ((error & CE_IOE) != 0) {
+    port_lost_ = true;
+    reconnect_tried_ = false;
+    ShowPortText(kDeviceGoneText);
+  }
   const std::string text = "Schnittstellen-Fehler: " + std::to_string(static_cast<int32_t>(error));
   questions_.MessageBox(text, kErrorCaption, MB_OK | MB_ICONHAND, false);
-  session_.PortFailed = true;
   return false;
 }
 
 int SerialLink::Poll() {
   const uint32_t start = clock_.Ticks();
+  if (port_lost_ && session_.PortFailed && !session_.TransferActive) TryReconnect();
   int taken = 0;
   // A script's wait for time ends on the tick; the lines it held count as received text, so
   // this tick offers no empty line after them. (Not while a transfer has the port.)
@@ -215,14 +324,41 @@ int16_t SerialLink::PollRound() {
     // The ANSI display keeps the escape sequences (and the controls that are not text) for
     // its screen; nothing received is shown while a dial waits for the modem.
     const ByteRole role = ansi_ != nullptr ? ansi_->Take(b, !s.Dialling) : LineDisplayRole(b);
-    if (role == ByteRole::Bell) {
-      view_.Beep();
-    } else if (role == ByteRole::Text && pipeline_ != nullptr) {
-      pipeline_->HandleChar(static_cast<uint8_t>(OemToAnsi(static_cast<char>(b))), true);
+    if (role == ByteRole::Text) {
+      HandText(b);
+    } else {
+      EndCutCharacter();
+      if (role == ByteRole::Bell) view_.Beep();
     }
   }
   if (ansi_ != nullptr) ansi_->Flush();
   return n;
+}
+
+void SerialLink::SetLineCharset(LineCharset charset) {
+  if (charset == charset_) return;
+  EndCutCharacter();
+  charset_ = charset;
+}
+
+void SerialLink::EndCutCharacter() {
+  uint32_t cut = 0;
+  if (decoder_.Finish(cut) && pipeline_ != nullptr) {
+    pipeline_->HandleChar(static_cast<uint8_t>(UnicodeToAnsi(cut)), true);
+  }
+}
+
+void SerialLink::HandText(uint8_t b) {
+  if (pipeline_ == nullptr) return;
+  if (charset_ == LineCharset::Oem) {
+    pipeline_->HandleChar(static_cast<uint8_t>(OemToAnsi(static_cast<char>(b))), true);
+    return;
+  }
+  uint32_t characters[2];
+  const int count = decoder_.Take(b, characters);
+  for (int k = 0; k < count; ++k) {
+    pipeline_->HandleChar(static_cast<uint8_t>(UnicodeToAnsi(characters[k])), true);
+  }
 }
 
 bool SerialLink::Reopen(uint8_t portNumber) {
@@ -241,6 +377,7 @@ bool SerialLink::Reopen(uint8_t portNumber) {
     return false;
   }
   port_lost_ = false;
+  reconnect_tried_ = false;
   s.PortOpened = true;
   return true;
 }
@@ -278,7 +415,15 @@ void SerialLink::Store() {
 
 void SerialLink::SaveParameters() {
   if (!program_directory_.empty() && !keep_file_) {
-    const PortParameters parameters(block_, static_cast<int16_t>(port_number_));
+    // What this run chose instead of the stored port and rate is not stored, unless the user
+    // has changed them since.
+    const bool runPort = run_.portNumber && port_number_ == *run_.portNumber;
+    const bool runRate = run_.rate && rate_ == *run_.rate;
+    const uint32_t rate = runRate ? stored_rate_ : rate_;
+    DeviceBlock block = block_;
+    block.BaudRate = RateField(rate);
+    const PortParameters parameters(block,
+                                    static_cast<int16_t>(runPort ? stored_port_ : port_number_));
     const std::string path = ParameterPath();
     FileStream stream(path, StreamMode::Create, ParameterFileTypes());
     stream.WriteObject(parameters);
@@ -290,6 +435,14 @@ void SerialLink::SaveParameters() {
       std::fprintf(stderr, "korvane: the port parameters could not be written to %s: %s\n",
                    path.c_str(),
                    std::strerror(systemError ? static_cast<int>(stream.Info()) : EIO));
+    }
+    // A rate the block cannot hold goes to the profile beside it; one it holds leaves none
+    // there.
+    if (!profile_path_.empty() && block.BaudRate == DCB_RATE_OTHER) {
+      WriteProfileString(kProfileSection, kRateKey, std::to_string(rate), profile_path_);
+    } else if (!profile_path_.empty() &&
+               !ReadProfileString(kProfileSection, kRateKey, "", profile_path_).empty()) {
+      DeleteProfileKey(kProfileSection, kRateKey, profile_path_);
     }
   }
 }

@@ -4,12 +4,14 @@
 // dial and directory commands are greyed, and the terminal works as a local screen. Poll, called at
 // each tick of the session's poll, takes what the port has received in rounds of up to 101 bytes
 // and hands each byte to the character pipeline (a bell beeps, a NUL is dropped, everything else
-// goes in converted from OEM to ANSI); with nothing received while connected and a script in
-// progress it offers the script an empty line; each tick first lets a script's wait for time end
-// (ScriptStepRunner::ResumeOnTick). A line error other than framing (with or without a break) makes
-// the port unusable; one that says the device went away makes it lost, to be opened again (Reopen).
-// PortWrite is the one way to send. Store writes the parameters back to KORVANE.PRM and closes the
-// port; destruction stores when that has not been done.
+// goes in converted from the line's character set to ANSI: byte by byte from OEM, or character
+// by character from UTF-8, '?' for what ANSI cannot hold or is not well-formed); with nothing
+// received while connected and a script in progress it offers the script an empty line; each tick
+// first lets a script's wait for time end (ScriptStepRunner::ResumeOnTick). A line error other than
+// framing (with or without a break) makes the port unusable; one that says the device went away
+// makes it lost, to be opened again (Reopen). PortWrite is the one way to send. Store writes the
+// parameters back to KORVANE.PRM and closes the port; destruction stores when that has not been
+// done.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 
 #include "platform/comm.h"
 #include "platform/open_failure.h"
+#include "platform/utf8.h"
 #include "session/clock.h"
 #include "session/menu_state.h"
 #include "session/port_writer.h"
@@ -25,9 +28,11 @@
 #include "session/session_state.h"
 #include "session/user_questions.h"
 #include "terminal/ansi_feed.h"
+#include "terminal/line_charset.h"
 #include "terminal/port_opener.h"
 #include "terminal/port_parameters.h"
 #include "terminal/received_char_pipeline.h"
+#include "terminal/run_port_choice.h"
 #include "terminal/terminal_identity.h"
 #include "terminal/terminal_view.h"
 
@@ -48,9 +53,10 @@ class SerialLink final : public PortWriter {
   static constexpr uint16_t kTransmitQueue = 5000;
   // Bytes taken per round of a poll.
   static constexpr int16_t kPollBytes = 101;
-  // A poll goes on with further rounds while bytes are waiting, until it has used this much of
-  // its tick.
-  static constexpr uint32_t kPollBudgetMilliseconds = 8;
+  // A poll goes on with further rounds while bytes are waiting, until it has used this much
+  // time; kept short, so that during a flood the event loop turns often for keys and paints
+  // (the event handle brings the next poll at once).
+  static constexpr uint32_t kPollBudgetMilliseconds = 4;
   // The parameter file in the program directory.
   static constexpr const char* kParameterFile = "KORVANE.PRM";
 
@@ -67,7 +73,21 @@ class SerialLink final : public PortWriter {
     std::string programDirectory;  // KORVANE.PRM's folder, ending with a slash; empty: the
                                    // parameters are neither read nor written
     PortOpener opener = &OpenComm;
+    std::string profilePath;  // KORVANE.INI, where a rate the block cannot hold is kept;
+                              // empty: such a rate is not kept
+    RunPortChoice run;        // the port, device and rate of this run
+    MainWindowNotices* notices = nullptr;  // the strip, told when the device goes and comes
   };
+
+  // The section and key of KORVANE.INI that hold a rate the block's field cannot hold.
+  static constexpr const char* kProfileSection = "Schnittstellen";
+  static constexpr const char* kRateKey = "Baudrate";
+  // A lost device is looked for again this often (in ticks of the clock).
+  static constexpr uint32_t kReconnectMilliseconds = 500;
+  // The strip's words while the device is gone, and once it is back (UTF-8), before the port
+  // and its device: "Gerät getrennt: COM1 (/dev/ttyUSB0)".
+  static constexpr const char* kDeviceGoneText = "Gerät getrennt: ";
+  static constexpr const char* kDeviceBackText = "Verbunden: ";
 
   explicit SerialLink(Links links);
   // Stores and closes, unless Store has been called already.
@@ -81,6 +101,8 @@ class SerialLink final : public PortWriter {
   // The ANSI display's feed, or null for the line display: with a feed, every received byte
   // goes through it first, and only its text goes on (a bell still beeps).
   void SetAnsiFeed(AnsiFeed* feed) { ansi_ = feed; }
+  // The line's character set, in which received text arrives (OEM at first).
+  void SetLineCharset(LineCharset charset);
 
   // Reads KORVANE.PRM, opens COM1 or COM2 and applies the parameters. Sets the session's
   // CommId and PortOpened or PortFailed. A KORVANE.PRM that holds no parameters is copied aside
@@ -106,6 +128,24 @@ class SerialLink final : public PortWriter {
   // open, and the port stays lost, so that the next try opens again.
   bool Reopen(uint8_t portNumber);
 
+  // A lost port's device is opened again quietly, as often as kReconnectMilliseconds allows:
+  // once it is back (the same port, so the same path or by-id name), the link's block and rate
+  // are applied, the port counts as working again, and the strip says so. True when it opened.
+  // Poll calls it while the port is lost.
+  bool TryReconnect();
+
+  // Makes port number 0 or 1 stand for `path` (a device path or "modem") from now on, in the
+  // driver's table and, with a profile, in [Schnittstellen] of KORVANE.INI. An open port keeps
+  // its device until it is opened again.
+  void SetDevice(uint8_t portNumber, const std::string& path);
+
+  // The port's rate in bits per second (the block's field holds it where it fits).
+  uint32_t Rate() const { return rate_; }
+  // Takes a rate for the block: its field where it fits, DCB_RATE_OTHER and the rate otherwise.
+  void SetRate(uint32_t bitsPerSecond);
+  // Applies the block and the rate to the open port; 0 or the driver's IE_ code.
+  int16_t ApplyBlock();
+
   // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
   // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.
   int Poll();
@@ -124,6 +164,8 @@ class SerialLink final : public PortWriter {
   // The port's error bits read with it are kept for the next poll's check.
   static constexpr int kUnlimitedRoom = 0x7FFFFFFF;
   int TransmitRoom();
+  // Whether TransmitRoom took error bits that wait for the next poll's check.
+  bool HoldsErrors() const { return held_errors_ != 0; }
 
   // Writes KORVANE.PRM (SaveParameters), closes the port and clears the session's PortOpened.
   void Store();
@@ -157,6 +199,10 @@ class SerialLink final : public PortWriter {
   int16_t PollRound();
   // Tells the port the terminal, when there is a port and a terminal it has not been told.
   void TellTerminal();
+  // A received text byte to the pipeline, in ANSI.
+  void HandText(uint8_t b);
+  // A UTF-8 character cut short goes to the pipeline as '?'.
+  void EndCutCharacter();
 
   // The parameters stored in KORVANE.PRM, or nothing when the file is missing, cut short or
   // holds no port parameters (the damaged file is then copied aside and the user told), or
@@ -174,6 +220,8 @@ class SerialLink final : public PortWriter {
   ReceivedCharPipeline* pipeline_ = nullptr;
   ScriptStepRunner* runner_ = nullptr;
   AnsiFeed* ansi_ = nullptr;
+  LineCharset charset_ = LineCharset::Oem;
+  Utf8StreamDecoder decoder_;  // received UTF-8, which may come split
 
   int16_t port_id_ = -1;
   uint8_t port_number_ = 0;
@@ -187,6 +235,17 @@ class SerialLink final : public PortWriter {
   TerminalIdentity terminal_;    // empty type: none said yet
   int16_t told_port_ = -1;       // the port that was told terminal_
   bool keep_file_ = false;       // KORVANE.PRM is not to be written over (see LoadParameters)
+  const std::string profile_path_;
+  const RunPortChoice run_;
+  MainWindowNotices* notices_ = nullptr;
+  uint32_t rate_ = 0;        // bits per second
+  uint8_t stored_port_ = 0;  // as KORVANE.PRM had them, for a run that chose others
+  uint32_t stored_rate_ = 0;
+  uint32_t last_reconnect_ = 0;  // the clock's ticks at the last look for a lost device
+  bool reconnect_tried_ = false;
+
+  // Tells the strip `text` (UTF-8) and the device the port stands for.
+  void ShowPortText(const char* text);
 };
 
 }  // namespace korvane

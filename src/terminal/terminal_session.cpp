@@ -1,8 +1,10 @@
 #include "terminal/terminal_session.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/charset.h"
+#include "platform/utf8.h"
 #include "terminal/pasted_text.h"
 #include "terminal/received_char_pipeline.h"
 #include "terminal/serial_link.h"
@@ -14,6 +16,8 @@ namespace {
 
 // Room in the transmit queue a key of the ANSI display needs (its longest VT sequence fits).
 constexpr int kAnsiKeyRoom = 16;
+// Room a typed character needs on a UTF-8 line: up to four bytes; one on an OEM line.
+constexpr int kUtf8CharRoom = 4;
 // One slice of waiting typed input: at most this long, the clock read every so many pieces.
 constexpr uint32_t kKeySliceMilliseconds = 8;
 constexpr int kKeysPerClockReading = 64;
@@ -42,7 +46,8 @@ TerminalSession::TerminalSession(Links links, int16_t charWidth)
       lines_(LineBuffer::kTerminalLines, charWidth),
       link_(std::make_unique<SerialLink>(
           SerialLink::Links{links.session, view_, links.questions, links.menu, links.clock,
-                            std::move(links.programDirectory), std::move(links.opener)})),
+                            std::move(links.programDirectory), std::move(links.opener),
+                            std::move(links.profilePath), std::move(links.run), &links.notices})),
       pipeline_(std::make_unique<ReceivedCharPipeline>(links.session, lines_, view_, links.notices,
                                                        *link_)) {
   pipeline_->SetScriptMonitorCloser(&links.monitor);
@@ -85,7 +90,9 @@ TerminalSession::PollPace TerminalSession::Poll() {
   const int taken = link_->Poll();
   const SessionState& s = session_;
   PollPace pace;
-  pace.busy = taken > 0 || s.Dialling || s.ScriptInProgress() || s.TransferActive;
+  pace.taken = taken;
+  pace.timed = s.Dialling || s.ScriptInProgress() || s.TransferActive;
+  pace.busy = taken > 0 || pace.timed;
   // The port may have changed (the port settings open one when there was none).
   pace.port = s.PortOpened && !s.PortFailed ? link_->PortId() : -1;
   if (pace.port != watched_port_) {
@@ -93,6 +100,7 @@ TerminalSession::PollPace TerminalSession::Poll() {
     wake_handle_ = pace.port >= 0 ? GetCommEventHandle(static_cast<int16_t>(pace.port)) : -1;
   }
   pace.wakeHandle = wake_handle_;
+  pace.watch = wake_handle_ >= 0 && !s.TransferActive;
   return pace;
 }
 
@@ -101,13 +109,29 @@ void TerminalSession::ReceiveChar(uint8_t ch) {
 }
 
 void TerminalSession::TypeChar(uint8_t ch) {
+  TypeCodePoint(AnsiToUnicode(ch));
+}
+
+void TerminalSession::TypeCodePoint(char32_t codePoint) {
+  const auto ch = static_cast<uint8_t>(UnicodeToAnsi(codePoint));
+  // The bytes it goes out as: its OEM byte, or its UTF-8 (also for what ANSI has no place for).
+  std::string bytes;
+  if (Charset() == LineCharset::Utf8) {
+    AppendUtf8(bytes, static_cast<uint32_t>(codePoint));
+  } else {
+    bytes.push_back(AnsiToOem(static_cast<char>(ch)));
+  }
   const bool shown = pipeline_->ShowsTyped();
-  pipeline_->HandleChar(ch, false);
+  pipeline_->HandleTypedChar(ch, bytes);
   // What the pipeline shows of a typed character, the ANSI screen shows too.
   if (ansi_ && shown && !session_.Dialling) {
-    feed_.Echo(static_cast<uint8_t>(AnsiToOem(static_cast<char>(ch))));
+    feed_.Echo(bytes);
     if (display_ != nullptr) display_->ScreenChanged();
   }
+}
+
+int TerminalSession::CharRoom() const {
+  return Charset() == LineCharset::Utf8 ? kUtf8CharRoom : 1;
 }
 
 void TerminalSession::ReturnToNewest() {
@@ -115,7 +139,7 @@ void TerminalSession::ReturnToNewest() {
 }
 
 TerminalSession::Typed TerminalSession::TypeKey(uint8_t ch) {
-  if (!pending_keys_.Empty() || link_->TransmitRoom() < 1) {
+  if (!pending_keys_.Empty() || link_->TransmitRoom() < CharRoom()) {
     const char c = static_cast<char>(ch);
     pending_keys_.AddChars(std::string_view(&c, 1));
     return Typed::Waiting;
@@ -123,6 +147,22 @@ TerminalSession::Typed TerminalSession::TypeKey(uint8_t ch) {
   ReturnToNewest();
   TypeChar(ch);
   return Typed::Sent;
+}
+
+TerminalSession::Typed TerminalSession::TypeText(std::string_view utf8) {
+  Typed typed = Typed::Sent;
+  for (size_t i = 0; i < utf8.size();) {
+    const std::optional<uint32_t> cp = DecodeUtf8(utf8, i);
+    const char32_t c = cp ? static_cast<char32_t>(*cp) : U'?';
+    if (typed == Typed::Waiting || !pending_keys_.Empty() || link_->TransmitRoom() < CharRoom()) {
+      pending_keys_.AddText(std::u32string_view(&c, 1));
+      typed = Typed::Waiting;
+      continue;
+    }
+    ReturnToNewest();
+    TypeCodePoint(c);
+  }
+  return typed;
 }
 
 TerminalSession::Typed TerminalSession::TypeAnsiKey(AnsiKey key, KeyModifiers modifiers) {
@@ -138,12 +178,12 @@ TerminalSession::Typed TerminalSession::TypeAnsiKey(AnsiKey key, KeyModifiers mo
 bool TerminalSession::Paste(std::string_view utf8) {
   // During a transfer the port carries its blocks; a typed byte among them would damage them.
   if (session_.TransferActive) return false;
-  pending_keys_.AddChars(PastedKeys(utf8));
+  pending_keys_.AddText(PastedCharacters(utf8));
   return true;
 }
 
 bool TerminalSession::ReadyForTyping() {
-  return pending_keys_.Empty() && link_->TransmitRoom() >= 1;
+  return pending_keys_.Empty() && link_->TransmitRoom() >= CharRoom();
 }
 
 int TerminalSession::SendPendingKeys() {
@@ -160,7 +200,12 @@ int TerminalSession::SendPendingKeys() {
       break;
     }
     const PendingKeys::Piece piece = pending_keys_.Front();
-    const int needed = piece.isKey ? kAnsiKeyRoom : 1;
+    int needed = piece.isKey ? kAnsiKeyRoom : 1;
+    if (!piece.isKey && Charset() == LineCharset::Utf8) {
+      std::string utf8;
+      AppendUtf8(utf8, static_cast<uint32_t>(piece.codePoint));
+      needed = static_cast<int>(utf8.size());
+    }
     if (room < needed) {
       // The line takes no more now: another look once it has had a tick to drain.
       next = kPollInterval;
@@ -177,7 +222,7 @@ int TerminalSession::SendPendingKeys() {
     if (piece.isKey) {
       screen_.SendKey(piece.key, piece.modifiers);
     } else {
-      TypeChar(piece.ch);
+      TypeCodePoint(piece.codePoint);
     }
     if (room != SerialLink::kUnlimitedRoom) room -= needed;
   }
@@ -190,6 +235,17 @@ void TerminalSession::SetAnsiDisplay(bool on) {
   ansi_ = on;
   link_->SetAnsiFeed(on ? &feed_ : nullptr);
   TellTerminal();
+}
+
+void TerminalSession::SetCaptureTimeStamps(bool on) {
+  pipeline_->SetCaptureTimeStamps(on ? &clock_ : nullptr);
+}
+
+void TerminalSession::SetLineCharset(LineCharset charset) {
+  feed_.Flush();
+  screen_.SetLineCharset(charset);
+  link_->SetLineCharset(charset);
+  pipeline_->SetLineCharset(charset);
 }
 
 void TerminalSession::TellTerminal() {

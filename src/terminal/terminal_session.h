@@ -8,8 +8,10 @@
 //
 // - Received: Poll takes what the port has, through the ANSI feed while the ANSI display is
 //   shown; the text goes through the pipeline into the lines, the capture file and the script.
-//   It answers the pace of the next tick: the full pace while anything is in progress, the idle
-//   pace otherwise, when the port's event handle (if it has one) is to wake the window.
+//   It answers the pace of the next tick. A port with an event handle wakes the window for
+//   every byte, busy or idle, so ticks are needed only for what is timed (a dial, a script, a
+//   transfer): then at the full pace, otherwise none at all. A port without an event handle is
+//   polled at the full pace while anything is in progress and at the idle pace otherwise.
 // - Typed: TypeChar is the pipeline's typed character; whether it is shown locally (local echo,
 //   unless the far end echoes; always without a port) is the pipeline's one rule (ShowsTyped),
 //   and what it shows the ANSI screen shows too. TypeKey and TypeAnsiKey type as the user
@@ -45,8 +47,10 @@
 #include "terminal/ansi_key.h"
 #include "terminal/ansi_screen.h"
 #include "terminal/line_buffer.h"
+#include "terminal/line_charset.h"
 #include "terminal/pending_keys.h"
 #include "terminal/port_opener.h"
+#include "terminal/run_port_choice.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_view.h"
 
@@ -57,10 +61,11 @@ class SerialLink;
 
 class TerminalSession {
  public:
-  // The tick while anything is in progress, and while the line is idle (where the port's event
-  // handle, when it has one, wakes the window at once for a byte that arrives).
+  // The tick while anything is in progress, and while the line is idle on a port without an
+  // event handle; kNoTick: no tick at all, the event handle wakes the window.
   static constexpr int kPollInterval = 10;
   static constexpr int kIdlePollInterval = 100;
+  static constexpr int kNoTick = 0;
 
   // What the session works with; every reference must outlive the session.
   struct Links {
@@ -74,14 +79,25 @@ class TerminalSession {
     Clock& clock;                         // the poll's time budget and the slices of typed input
     std::string programDirectory;         // where KORVANE.PRM is kept
     PortOpener opener = &OpenComm;        // how the port is opened
+    std::string profilePath;              // KORVANE.INI: a rate the block cannot hold
+    RunPortChoice run;                    // the port, device and rate of this run
   };
 
   // The pace after a poll.
   struct PollPace {
+    int taken = 0;        // bytes the poll took
     bool busy = true;     // bytes were taken, or a dial, a script or a transfer is in progress
+    bool timed = true;    // a dial, a script or a transfer is in progress: they count ticks
     int port = -1;        // the port that is open and usable now, or -1
-    int wakeHandle = -1;  // its event handle, which wakes the window while idle; -1: none
-    int Interval() const { return busy ? kPollInterval : kIdlePollInterval; }
+    int wakeHandle = -1;  // its event handle, which wakes the window for received bytes; -1: none
+    // Whether the event handle is to be watched: not while a transfer has the port (the
+    // library reads it then, and the handle would wake the window for bytes it must not take).
+    bool watch = false;
+    // The next tick in milliseconds, or kNoTick.
+    int Interval() const {
+      if (wakeHandle >= 0) return timed ? kPollInterval : kNoTick;
+      return busy ? kPollInterval : kIdlePollInterval;
+    }
   };
 
   // Whether a key typed as the user types went to the line at once or waits its turn.
@@ -125,6 +141,9 @@ class TerminalSession {
 
   // A character, and a key of the ANSI display, typed as the user types (see above).
   Typed TypeKey(uint8_t ch);
+  // The characters of a key's text (UTF-8) typed as the user types: on a UTF-8 line each goes
+  // out as it is, on an OEM line as its ANSI character ('?' where ANSI has none).
+  Typed TypeText(std::string_view utf8);
   Typed TypeAnsiKey(AnsiKey key, KeyModifiers modifiers);
   // Text from a clipboard (UTF-8) as typed keys, waiting for SendPendingKeys; false when it was
   // refused (a file transfer has the port).
@@ -144,6 +163,15 @@ class TerminalSession {
   // the line display (false). The port is told the display's terminal.
   void SetAnsiDisplay(bool on);
   bool AnsiDisplay() const { return ansi_; }
+  // Whether each captured line starts with its time of day ("[HH:MM:SS] ", from the clock).
+  void SetCaptureTimeStamps(bool on);
+
+  // The pixel width of one character of the line display (another font).
+  void SetCharWidth(int16_t charWidth) { lines_.SetCharAdvance(charWidth); }
+
+  // The line's character set: what the displays decode and typed text goes out as.
+  void SetLineCharset(LineCharset charset);
+  LineCharset Charset() const { return screen_.Charset(); }
   // Tells the port the display's terminal type and grid again (the ANSI screen was resized).
   void TellTerminal();
 
@@ -162,6 +190,10 @@ class TerminalSession {
   };
 
   void ReturnToNewest();
+  // A typed character by its code point, straight into the pipeline (TypeChar's way).
+  void TypeCodePoint(char32_t codePoint);
+  // The room in the transmit queue a typed character needs at most.
+  int CharRoom() const;
 
   SessionState& session_;
   Clock& clock_;

@@ -35,7 +35,6 @@ int DialogStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
 
 void UseProgramStyle() {
   QApplication::setStyle(new DialogStyle);  // the application owns it
-  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): setStyle took the style above
   InstallSansSerifFace();
 }
 

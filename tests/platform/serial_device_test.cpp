@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "platform/comm.h"
+#include "platform/line_rate.h"
+#include "platform/serial_rate.h"
 #include "platform/serial_settings.h"
 #include "support/comm_configuration_scope.h"
 
@@ -490,10 +492,9 @@ TEST_F(SerialPort, SetCommStateRejectsBadValuesAndKeepsTheOldState) {
     uint8_t size, parity, stop;
     int16_t result;
   };
-  for (Case c : {Case{2401, 8, 0, 0, IE_BAUDRATE}, Case{0, 8, 0, 0, IE_BAUDRATE},
-                 Case{14400, 8, 0, 0, IE_BAUDRATE}, Case{2400, 4, 0, 0, IE_BYTESIZE},
-                 Case{2400, 9, 0, 0, IE_BYTESIZE}, Case{2400, 8, 5, 0, IE_DEFAULT},
-                 Case{2400, 8, 0, 3, IE_DEFAULT}}) {
+  for (Case c : {Case{0xFF10, 8, 0, 0, IE_BAUDRATE}, Case{0, 8, 0, 0, IE_BAUDRATE},
+                 Case{2400, 4, 0, 0, IE_BYTESIZE}, Case{2400, 9, 0, 0, IE_BYTESIZE},
+                 Case{2400, 8, 5, 0, IE_DEFAULT}, Case{2400, 8, 0, 3, IE_DEFAULT}}) {
     DeviceBlock bad = good;
     bad.BaudRate = c.rate;
     bad.ByteSize = c.size;
@@ -517,7 +518,7 @@ TEST_F(SerialPort, GetCommStateReportsTheFreshPortAndThenTheBlockAsApplied) {
   ASSERT_EQ(GetCommState(id_, &fresh), 0);
   EXPECT_EQ(+fresh.Id, id_);
   termios t = PeerTermios();
-  EXPECT_EQ(+fresh.BaudRate, RateForSpeed(cfgetospeed(&t)));
+  EXPECT_EQ(+fresh.BaudRate, RateField(RateForSpeed(cfgetospeed(&t))));
   EXPECT_EQ(+fresh.ByteSize, 8);
   EXPECT_EQ(+fresh.Parity, 0);
   EXPECT_EQ(+fresh.StopBits, 0);
@@ -572,6 +573,90 @@ TEST_F(SerialPort, ModemLinesAndBadIds) {
     EXPECT_EQ(WaitCommInput(bad, 0), IE_BADID);
     EXPECT_EQ(CloseComm(bad), IE_BADID);
   }
+}
+
+// Any rate up to 4,000,000 bit/s reaches the tty, standard or not: the far end reads it back,
+// the block holds it in its field where it fits (else DCB_RATE_OTHER, which SetCommState then
+// keeps), and a rate out of range changes nothing. Bytes still travel at every rate.
+TEST_F(SerialPort, SetCommRateTakesAnyRateUpToFourMillion) {
+  ASSERT_GE(Open(), 0);
+  struct Case {
+    uint32_t rate;
+    uint16_t field;
+  };
+  for (Case c : {Case{14400, 14400}, Case{250000, DCB_RATE_OTHER}, Case{4000000, DCB_RATE_OTHER},
+                 Case{115200, DCB_RATE_115200}, Case{74880, DCB_RATE_OTHER}, Case{1, 1}}) {
+    SCOPED_TRACE(c.rate);
+    ASSERT_EQ(SetCommRate(id_, c.rate), 0);
+    EXPECT_EQ(ReadLineRate(master_), c.rate);
+    uint32_t now = 0;
+    EXPECT_EQ(GetCommRate(id_, &now), 0);
+    EXPECT_EQ(now, c.rate);
+    DeviceBlock dcb{};
+    ASSERT_EQ(GetCommState(id_, &dcb), 0);
+    EXPECT_EQ(+dcb.BaudRate, c.field);
+    dcb.StopBits = 2;  // the block's code keeps the rate while the rest changes
+    ASSERT_EQ(SetCommState(&dcb), 0);
+    EXPECT_EQ(ReadLineRate(master_), c.rate);
+    EXPECT_NE(PeerTermios().c_cflag & CSTOPB, 0u);
+  }
+  for (uint32_t bad : {0u, 4000001u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(SetCommRate(id_, bad), IE_BAUDRATE) << bad;
+    EXPECT_EQ(ReadLineRate(master_), 1u);
+  }
+  // A pseudo-terminal has no DTR: the dropped line's speed 0 gives way to the rate of its own.
+  ASSERT_EQ(SetCommRate(id_, 250000), 0);
+  EXPECT_EQ(EscapeCommFunction(id_, CLRDTR), 0);
+  EXPECT_EQ(ReadLineRate(master_), 0u);
+  EXPECT_EQ(EscapeCommFunction(id_, SETDTR), 0);
+  EXPECT_EQ(ReadLineRate(master_), 250000u);
+  const std::vector<uint8_t> bytes = Pattern(300);
+  ASSERT_TRUE(PeerWrite(bytes));
+  EXPECT_EQ(PortRead(bytes.size()), bytes);
+  uint32_t rate = 0;
+  EXPECT_EQ(SetCommRate(15, 9600), IE_BADID);
+  EXPECT_EQ(GetCommRate(15, &rate), IE_BADID);
+}
+
+// Flow control as the block's flags say, in the settings the tty has: RTS/CTS, XON/XOFF with
+// the block's characters, or none. A break is taken by a pseudo-terminal without a line to
+// hold (the kernel does nothing), and the line works on; it has no modem lines to show.
+TEST_F(SerialPort, FlowControlBreakAndModemLinesOnAPseudoTerminal) {
+  ASSERT_GE(Open(), 0);
+  struct Case {
+    uint8_t flags1, flags2;
+    tcflag_t cflag, iflag;
+  };
+  for (Case c : {Case{DCB_F1_OUTX_CTS_FLOW, DCB_F2_RTS_FLOW, CRTSCTS, 0},
+                 Case{0, DCB_F2_OUTX | DCB_F2_INX, 0, IXON | IXOFF}, Case{0, 0, 0, 0}}) {
+    DeviceBlock dcb{};
+    ASSERT_EQ(GetCommState(id_, &dcb), 0);
+    dcb.BaudRate = 9600;
+    dcb.Flags1 = static_cast<uint8_t>(DCB_F1_BINARY | c.flags1);
+    dcb.Flags2 = c.flags2;
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+    ASSERT_EQ(SetCommState(&dcb), 0);
+    termios applied{};
+    ASSERT_EQ(tcgetattr(slave_, &applied), 0);
+    EXPECT_EQ(applied.c_cflag & CRTSCTS, c.cflag) << int(c.flags1) << "/" << int(c.flags2);
+    EXPECT_EQ(applied.c_iflag & (IXON | IXOFF), c.iflag) << int(c.flags2);
+    EXPECT_EQ(applied.c_cc[VSTART], 0x11);
+    EXPECT_EQ(applied.c_cc[VSTOP], 0x13);
+  }
+
+  EXPECT_EQ(SetCommBreak(id_), 0);
+  EXPECT_EQ(ClearCommBreak(id_), 0);
+  const std::vector<uint8_t> typed = {'a', 't', '\r'};
+  ASSERT_EQ(WriteComm(id_, typed.data(), 3), 3);
+  EXPECT_EQ(PeerRead(3), typed);
+  EXPECT_EQ(HasCommModemLines(id_), 0);
+  uint16_t lines = 0xFFFF;
+  EXPECT_EQ(GetCommModemStatus(id_, &lines), 0);
+  EXPECT_EQ(lines, 0);
+  EXPECT_EQ(SetCommBreak(15), IE_BADID);
+  EXPECT_EQ(ClearCommBreak(15), IE_BADID);
+  EXPECT_EQ(HasCommModemLines(15), IE_BADID);
 }
 
 // Parity is checked only when the block asks for it (fParity); in-band marks stay on for
@@ -733,7 +818,7 @@ TEST_F(SerialPort, EventHandleIsReadableWhileReceivedBytesWait) {
 
 // A peer that goes away is a line error, reported once (the program's poll shows it and stops
 // using the port), whatever the port was doing: nothing stays queued for output, writes are
-// taken and dropped, and the event handle does not stay readable.
+// taken and dropped, and the event handle wakes the program for it but does not stay readable.
 TEST_F(SerialPort, AHangUpIsReportedOnceAsAnIoError) {
   struct Case {
     const char* what;
@@ -753,6 +838,8 @@ TEST_F(SerialPort, AHangUpIsReportedOnceAsAnIoError) {
     }
     ::close(master_);
     master_ = -1;
+    // The device sends no byte to say so: the event handle wakes the program for the loss.
+    EXPECT_TRUE(Readable(GetCommEventHandle(id_), 5000));
     EXPECT_EQ(AwaitError(), CE_IOE);
     ComStat stat{};
     EXPECT_EQ(GetCommError(id_, &stat), 0);  // once

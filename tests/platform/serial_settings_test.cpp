@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/line_rate.h"
+
 namespace korvane {
 namespace {
 
@@ -132,20 +134,57 @@ TEST(SerialSettings, XonXoffCharactersAndDefaults) {
   EXPECT_EQ(fresh.Flags2, 0);
 }
 
-TEST(SerialSettings, RatesAreTheTermiosOnesThatFitSixteenBitsAnd115200ByItsCode) {
-  for (uint16_t rate : {50, 110, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600})
-    EXPECT_EQ(RateForSpeed(SpeedForRate(rate)), rate);
-  for (uint16_t rate : {0, 1, 2401, 14400, 56000, 65535, 0xC200 /* 115200's low 16 bits */})
-    EXPECT_EQ(SpeedForRate(rate), static_cast<speed_t>(B0)) << rate;
-  EXPECT_EQ(SpeedForRate(DCB_RATE_115200), static_cast<speed_t>(B115200));
-  EXPECT_EQ(RateForSpeed(B115200), DCB_RATE_115200);
-  EXPECT_EQ(RateForSpeed(B230400), 0);
+// The field holds a rate below the codes as itself and 115200 by its code; every other rate is
+// DCB_RATE_OTHER. A rate termios has a constant for is set in the settings; any other one
+// leaves their speed to be set on the tty as a rate of its own.
+TEST(SerialSettings, RatesMapOntoTheFieldAndOntoTermiosSpeeds) {
+  struct Case {
+    uint32_t rate;
+    uint16_t field;
+    speed_t speed;  // B0: none, set on the tty apart
+  };
+  const Case cases[] = {
+      {50, 50, B50},
+      {9600, 9600, B9600},
+      {57600, 57600, B57600},
+      {14400, 14400, B0},
+      {0xFEFF, 0xFEFF, B0},
+      {0xFF00, DCB_RATE_OTHER, B0},
+      {115200, DCB_RATE_115200, B115200},
+      {74880, DCB_RATE_OTHER, B0},
+      {230400, DCB_RATE_OTHER, B230400},
+      {250000, DCB_RATE_OTHER, B0},
+      {4000000, DCB_RATE_OTHER, B4000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    EXPECT_EQ(RateField(c.rate), c.field);
+    EXPECT_EQ(SpeedForRate(c.rate), c.speed);
+    if (c.speed != B0) EXPECT_EQ(RateForSpeed(c.speed), c.rate);
+    if (c.field != DCB_RATE_OTHER) EXPECT_EQ(BitsPerSecond(c.field), c.rate);
+
+    termios t = RawTermios();
+    const speed_t before = cfgetospeed(&t);
+    ASSERT_EQ(ApplyDeviceBlock(Block(8, 0, 0), c.rate, t), 0);
+    EXPECT_EQ(cfgetospeed(&t), c.speed != B0 ? c.speed : before);
+  }
+  // The codes hold no rate; a tty at a rate of its own reports the code for one.
+  EXPECT_EQ(BitsPerSecond(DCB_RATE_OTHER), 0u);
+  EXPECT_EQ(BitsPerSecond(0xFF10), 0u);
+  termios other = RawTermios();
+  constexpr tcflag_t kOtherRate = 0010000;  // the kernel's BOTHER, which glibc does not name
+  other.c_cflag = (other.c_cflag & ~static_cast<tcflag_t>(CBAUD)) | kOtherRate;
+  EXPECT_EQ(+DeviceBlockFromTermios(other, 20000).BaudRate, DCB_RATE_OTHER);
 
   termios t = RawTermios();
-  termios before = t;
-  DeviceBlock bad = Block(8, 0, 0);
-  bad.BaudRate = 14400;
-  EXPECT_EQ(ApplyDeviceBlock(bad, t), IE_BAUDRATE);
+  const termios before = t;
+  for (uint32_t bad : {0u, 4000001u}) {
+    EXPECT_EQ(ApplyDeviceBlock(Block(8, 0, 0), bad, t), IE_BAUDRATE) << bad;
+    EXPECT_TRUE(SameSettings(t, before));
+  }
+  DeviceBlock code = Block(8, 0, 0);
+  code.BaudRate = DCB_RATE_OTHER;  // the block alone cannot say which rate
+  EXPECT_EQ(ApplyDeviceBlock(code, t), IE_BAUDRATE);
   EXPECT_TRUE(SameSettings(t, before));
 }
 

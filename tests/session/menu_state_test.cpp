@@ -107,15 +107,16 @@ TEST(MenuStateTest, TheLinesUseGreysWhatWouldWriteToItAndGivesBackWhatTheItemsWa
   menu.SetLineTakenOffHook(true);  // off hook: it may end the call
 
   const Command lineItems[] = {Command::SendTextFile, Command::XmodemSend, Command::XmodemReceive,
-                               Command::Dial,         Command::Directory,  Command::HangUp};
+                               Command::Dial,         Command::Directory,  Command::HangUp,
+                               Command::SendBreak};
   struct Case {
     LineUse use;
     std::vector<bool> enabled;  // of lineItems, in order
   };
   const Case cases[] = {
-      {{.sendingJob = true}, {false, false, false, false, false, false}},
-      {{.dialling = true}, {false, false, false, true, true, true}},
-      {{}, {true, true, true, true, true, true}},
+      {{.sendingJob = true}, {false, false, false, false, false, false, false}},
+      {{.dialling = true}, {false, false, false, true, true, true, true}},
+      {{}, {true, true, true, true, true, true, true}},
   };
   for (const Case& c : cases) {
     menu.SetLineUse(c.use);

@@ -22,6 +22,7 @@ TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
   const std::vector<std::string> expected = {"[&Datei]",
                                              "&Verzeichnis=6",
                                              "&Skript-Editor=1",
+                                             "&Rückblick speichern...=35",
                                              "-",
                                              "&Info über Korvane=12",
                                              "-",
@@ -35,10 +36,15 @@ TEST(MainMenuTest, PopupsItemsAndSeparatorsInOrder) {
                                              "Protokoll-&Datei=9",
                                              "&Protokollieren=10",
                                              "&ANSI-Darstellung=16",
+                                             "&UTF-8=33",
+                                             "Schri&ft...=34",
+                                             "D&TR=31",
+                                             "&RTS=32",
                                              "[&Übertragung]",
                                              "&Textdatei senden=13",
                                              "XModem/CRC &senden=14",
                                              "XModem/CRC &empfangen=15",
+                                             "&Break senden=30",
                                              "&Verbindung abbrechen=5"};
   EXPECT_EQ(seen, expected);
 }

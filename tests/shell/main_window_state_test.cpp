@@ -35,7 +35,8 @@ TEST_F(MainWindowStateTest, AFirstRunWritesTheDefaultsAndAnEmptyDirectory) {
 
   SaveMainWindowState(state, session, questions, Files(), {});
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
-            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n");
+            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n"
+            "Zeichensatz=CP437\nProtokoll-Zeitstempel=N\n");
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.STM")).size(), 8u);
   EXPECT_EQ(state.Directory, nullptr);
   EXPECT_TRUE(questions.Messages().empty());
@@ -43,18 +44,35 @@ TEST_F(MainWindowStateTest, AFirstRunWritesTheDefaultsAndAnEmptyDirectory) {
 
 TEST_F(MainWindowStateTest, ProfileValuesComeInAndGoBackAsChanged) {
   TempDirectory::WriteAll(home.File("KORVANE.INI"),
-                          "[Korvane]\nModem-Init=ATZ\nWähl-Präfix=ATDT\nEcho=j\nTerminal=ANSI\n");
+                          "[Korvane]\nModem-Init=ATZ\nWähl-Präfix=ATDT\nEcho=j\nTerminal=ANSI\n"
+                          "Zeichensatz=utf-8\nProtokoll-Zeitstempel=J\nSchrift=Mono Sans\n"
+                          "Schriftgröße=14\n");
   MainWindowState state;
   LoadMainWindowState(Files(), session, questions, state);
   EXPECT_EQ(state.InitString, "ATZ");
   EXPECT_EQ(state.DialPrefix, "ATDT");
   EXPECT_FALSE(session.LocalEcho);
   EXPECT_TRUE(state.AnsiDisplay);
+  EXPECT_TRUE(state.Display.Utf8);
+  EXPECT_TRUE(state.Display.CaptureTimestamps);
+  EXPECT_EQ(state.Display.FontFace, "Mono Sans");
+  EXPECT_EQ(state.Display.FontSize, 14);
   state.InitString = "AT&F";
   state.AnsiDisplay = false;
+  state.Display.Utf8 = false;
+  state.Display.FontSize = 9;
   SaveMainWindowState(state, session, questions, Files(), {});
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
-            "[Korvane]\nModem-Init=AT&F\nWähl-Präfix=ATDT\nEcho=N\nTerminal=TTY\n");
+            "[Korvane]\nModem-Init=AT&F\nWähl-Präfix=ATDT\nEcho=N\nTerminal=TTY\n"
+            "Zeichensatz=CP437\nProtokoll-Zeitstempel=J\nSchrift=Mono Sans\nSchriftgröße=9\n");
+
+  // A size no font has drops the face: the system's fixed font again, and the keys go.
+  TempDirectory::WriteAll(home.File("KORVANE.INI"), "[Korvane]\nSchrift=Mono\nSchriftgröße=900\n");
+  MainWindowState again;
+  LoadMainWindowState(Files(), session, questions, again);
+  EXPECT_TRUE(again.Display.FontFace.empty());
+  SaveMainWindowState(again, session, questions, Files(), {});
+  EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")).find("Schrift="), std::string::npos);
 }
 
 TEST_F(MainWindowStateTest, TheEndEndsTheScriptBeforeTheDirectoryAndClosesTheCapture) {

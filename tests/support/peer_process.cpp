@@ -18,9 +18,11 @@ pid_t StartPeer(const std::vector<std::string>& args, const std::vector<std::str
   std::vector<std::string> argStrings = args;
   std::vector<std::string> envStrings = environment;
   std::vector<char*> argv;
+  argv.reserve(argStrings.size() + 1);
   for (std::string& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(envStrings.size() + 1);
   for (std::string& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
 

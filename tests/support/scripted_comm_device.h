@@ -45,6 +45,7 @@ class ScriptedCommDevice final : public CommDevice {
     std::vector<int16_t> escapes;
     std::function<void(int16_t)> onEscape;  // runs at each escape function, when set
     uint16_t linkState = 0;                 // what GetCommLinkState reports
+    std::optional<uint16_t> modemLines;     // the MS_* bits; none: the device has no lines
     std::vector<Terminal> terminals;        // what SetCommTerminal was told, in order
     int readCalls = 0;
     int errorCalls = 0;
@@ -71,6 +72,11 @@ class ScriptedCommDevice final : public CommDevice {
   int32_t Escape(int16_t fn) override;
   int16_t LinkState(uint16_t* state) override {
     *state = script_->linkState;
+    return 0;
+  }
+  bool HasModemLines() override { return script_->modemLines.has_value(); }
+  int16_t ModemStatus(uint16_t* status) override {
+    *status = script_->modemLines.value_or(0);
     return 0;
   }
   int16_t SetTerminal(const std::string& type, uint16_t columns, uint16_t rows) override {

@@ -453,5 +453,45 @@ TEST_F(ScreenTest, AResizeLeavesTheCursorOnTheGridWhateverCameBefore) {
   }
 }
 
+// On a UTF-8 line a wide character takes two cells; deleting its left half (DCH at its place)
+// leaves the right half a blank of its own, on the screen and in the scroll-back, so that the
+// row's text keeps the blank where it shows.
+TEST_F(ScreenTest, TheRightHalfOfADeletedWideCharacterIsABlankOfItsOwn) {
+  screen.SetLineCharset(LineCharset::Utf8);
+  screen.Feed(
+      "\x1b[H\xE6\x97\xA5\xE6\x9C\xAC"
+      "ab\x1b[1;1H\x1b[P");
+  const int widths[] = {1, 2, 0, 1, 1};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(screen.Cell(0, c).width, widths[c]) << c;
+  EXPECT_EQ(Row(0), " 本ab");
+  for (int i = 0; i < 30; ++i) screen.Feed("\r\n");
+  EXPECT_EQ(screen.RowText(-screen.ScrollbackCount(), 0, 80), " 本ab");
+}
+
+// A control string cut by a resize is dropped to its end; when a control stands between the
+// ESC and the backslash of its terminator, the emulation must not keep that ESC: it would take
+// the text after it for an escape sequence (and, after a status request's opener, for a request
+// of its own, which the library answers by reading memory it has not got).
+TEST_F(ScreenTest, ACutStringEndedAfterAControlLeavesNoEscapePending) {
+  screen.Feed("\x1bP$q");
+  screen.Resize(20, 60);
+  screen.Feed("m\x1b\x1d\\AB\xFF$\xFFP$q\xFF\x1b\x1d\\");
+  EXPECT_EQ(Row(0).substr(0, 2), "AB");
+  EXPECT_TRUE(answers.empty());
+}
+
+// REP on a UTF-8 line: a character that may be wide is sent again, so a wide one at the last
+// column wraps (the library's own REP would put it past the end of the row).
+TEST_F(ScreenTest, ARepeatedWideCharacterWrapsAtTheLastColumn) {
+  screen.SetLineCharset(LineCharset::Utf8);
+  screen.Feed("\x1b[1;78H\xE6\x97\xA5\x1b[2b");
+  EXPECT_EQ(screen.Cell(0, 77).width, 2);
+  EXPECT_EQ(Row(1), "日日");
+  screen.Feed("\r\n\xE2\x94\x80\x1b[3b|");  // box drawing, narrow
+  EXPECT_EQ(Row(2), "────|");
+  screen.Feed("\r\nx\x1b[3b");
+  EXPECT_EQ(Row(3), "xxxx");
+}
+
 }  // namespace
 }  // namespace korvane

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/comm_configuration.h"
 #include "platform/open_failure.h"
+#include "support/comm_configuration_scope.h"
 #include "support/manual_clock.h"
 #include "support/recording_menu_items.h"
 #include "support/recording_notices.h"
@@ -123,6 +125,59 @@ TEST_F(PortSettingsTest, AWorkingPortTakesTheNewSpeedAtOnceAndTheOtherPortAtTheN
   EXPECT_EQ(notices_.Sent(), std::vector<Notice>{ShowStatus{}});
   EXPECT_EQ(menu_.Enabled(Command::Dial), true);
   EXPECT_EQ(menu_.Enabled(Command::Directory), true);
+}
+
+// Beside the buttons: another device for the port in use opens it again there at once, one for
+// the other port waits for its use; the rate typed takes the place of the button's, and the
+// flow control sets the block's flags.
+TEST_F(PortSettingsTest, TheExtrasPickTheDeviceTheRateAndTheFlowControl) {
+  testing::CommConfigurationScope ports(CommConfiguration{{"/dev/ttyUSB0", "/dev/ttyS1"}, {}});
+  OpenLink(true);
+  device_->state = device_->applied.back();
+  PortExtras extras = OpenPortExtras(link_);
+  EXPECT_EQ(extras, (PortExtras{{"/dev/ttyUSB0", "/dev/ttyS1"}, 2400, FlowControl::None}));
+
+  extras.devices[0] = "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0";
+  extras.rate = 38400;
+  extras.flow = FlowControl::XonXoff;
+  ASSERT_TRUE(
+      ApplyPortChoices(Pick({2, 5, 7, 11, 12}), extras, link_, {session_, menu_state_, notices_}));
+  EXPECT_EQ(opened_, (std::vector<std::string>{"COM1", "COM1"})) << "opened again on the device";
+  EXPECT_EQ(CommDevicePath("COM1"), extras.devices[0]);
+  const DeviceBlock applied = device_->applied.back();
+  EXPECT_EQ(int{applied.BaudRate}, 38400);
+  EXPECT_EQ(applied.Flags2 & (DCB_F2_OUTX | DCB_F2_INX), DCB_F2_OUTX | DCB_F2_INX);
+  EXPECT_EQ(applied.Flags1 & DCB_F1_OUTX_CTS_FLOW, 0);
+  EXPECT_EQ(OpenPortExtras(link_), extras);
+
+  device_->state = device_->applied.back();
+  extras.devices[1] = "modem";
+  extras.rate = 0;  // nothing typed: the button's rate
+  extras.flow = FlowControl::RtsCts;
+  ASSERT_TRUE(
+      ApplyPortChoices(Pick({4, 5, 7, 11, 12}), extras, link_, {session_, menu_state_, notices_}));
+  EXPECT_EQ(opened_.size(), 2u) << "COM2 is not in use";
+  EXPECT_EQ(CommDevicePath("COM2"), "modem");
+  EXPECT_EQ(int{device_->applied.back().BaudRate}, 9600);
+  EXPECT_EQ(FlowControlOf(device_->applied.back()), FlowControl::RtsCts);
+  EXPECT_EQ(device_->applied.back().Flags2 & (DCB_F2_OUTX | DCB_F2_INX), 0);
+}
+
+// A device that takes only the rates its block's field holds (the built-in modem) keeps its rate
+// when another is typed; the rest of the choices apply, and the link follows the device.
+TEST_F(PortSettingsTest, ARateTheDeviceRefusesLeavesItsRate) {
+  OpenLink(true);
+  device_->state = device_->applied.back();
+  PortExtras extras = OpenPortExtras(link_);
+  extras.rate = 250000;
+  extras.flow = FlowControl::RtsCts;
+  EXPECT_FALSE(
+      ApplyPortChoices(Pick({2, 5, 7, 11, 13}), extras, link_, {session_, menu_state_, notices_}));
+  const DeviceBlock applied = device_->applied.back();
+  EXPECT_EQ(int{applied.BaudRate}, 2400);
+  EXPECT_EQ(int{applied.StopBits}, 2);
+  EXPECT_EQ(FlowControlOf(applied), FlowControl::RtsCts);
+  EXPECT_EQ(link_.Rate(), 2400u);
 }
 
 TEST_F(PortSettingsTest, TheSpeedsOfTheSecondColumnGoIntoTheBlockAndKorvanePrm) {

@@ -11,10 +11,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/charset.h"
+#include "platform/line_rate.h"
+#include "platform/profile.h"
+#include "platform/serial_rate.h"
 #include "session/session_state.h"
 #include "support/comm_configuration_scope.h"
 #include "support/recording_menu_items.h"
@@ -205,6 +211,116 @@ TEST_F(PtyLinkTest, QueueHoldsWhatArrivesWhileNothingPolls) {
   EXPECT_EQ(PollUntil(sent), sent);
   EXPECT_FALSE(session.PortFailed);
   EXPECT_TRUE(questions.Messages().empty());
+}
+
+// What the command line asks of one run: another port, a device for it and a rate. The run
+// gets them; KORVANE.PRM keeps the stored port and rate, and no rate goes to the profile.
+TEST_F(PtyLinkTest, TheRunsPortDeviceAndRateAreUsedButNotStored) {
+  WriteParameterFile(9600, 0);
+  ports_.SetPort(2, dir.File("no-such-device"));
+  const std::string profile = dir.File("KORVANE.INI");
+  char name[128];
+  ASSERT_EQ(ttyname_r(slave_, name, sizeof name), 0);
+  RunPortChoice run{1, name, 250000};
+  {
+    SerialLink local{{session, view, questions, menuState, clock, dir.Path(), &OpenComm, profile,
+                      run, &notices}};
+    local.Open();
+    ASSERT_TRUE(session.PortOpened) << "the run's device did not open";
+    EXPECT_TRUE(questions.Messages().empty());
+    EXPECT_EQ(local.PortNumber(), 1);
+    EXPECT_EQ(ReadLineRate(master_), 250000u);
+    local.Store();
+  }
+  LoadedParameters stored = LoadParameterFile(dir.File("KORVANE.PRM"));
+  ASSERT_TRUE(stored.parameters);
+  EXPECT_EQ(stored.parameters->PortNumber, 0);
+  EXPECT_EQ(+stored.parameters->Block.BaudRate, 9600);
+  EXPECT_EQ(ReadProfileString("Schnittstellen", "Baudrate", "", profile), "");
+}
+
+// A rate the block's field cannot hold is stored as its code in KORVANE.PRM and as the rate in
+// KORVANE.INI, and the next start runs at it again; a rate the field holds leaves no rate in the
+// profile.
+TEST_F(PtyLinkTest, ARateTheBlockCannotHoldIsKeptInTheProfile) {
+  const std::string profile = dir.File("KORVANE.INI");
+  for (uint32_t rate : {250000u, 57600u}) {
+    SCOPED_TRACE(rate);
+    {
+      SerialLink local{
+          {session, view, questions, menuState, clock, dir.Path(), &OpenComm, profile}};
+      local.Open();
+      ASSERT_TRUE(session.PortOpened);
+      local.SetRate(rate);
+      ASSERT_EQ(local.ApplyBlock(), 0);
+      EXPECT_EQ(ReadLineRate(master_), rate);
+      local.Store();
+    }
+    LoadedParameters stored = LoadParameterFile(dir.File("KORVANE.PRM"));
+    ASSERT_TRUE(stored.parameters);
+    EXPECT_EQ(+stored.parameters->Block.BaudRate, RateField(rate));
+    EXPECT_EQ(ReadProfileString("Schnittstellen", "Baudrate", "", profile),
+              rate == 250000 ? "250000" : "");
+    SerialLink again{{session, view, questions, menuState, clock, dir.Path(), &OpenComm, profile}};
+    again.Open();
+    EXPECT_EQ(again.Rate(), rate);
+    EXPECT_EQ(ReadLineRate(master_), rate);
+    again.Store();
+  }
+}
+
+// The device behind COM1's path goes away and comes back at the same path: the loss is told
+// once however often the link polls, the strip says the device is gone and then that it is
+// back, and the line carries typed bytes again, at the rate it had.
+TEST_F(PtyLinkTest, ADeviceThatComesBackAtItsPathIsOpenedAgainByItself) {
+  const std::string path = dir.File("adapter");
+  char name[128];
+  ASSERT_EQ(ttyname_r(slave_, name, sizeof name), 0);
+  std::filesystem::create_symlink(name, path);
+  ports_.SetPort(1, path);
+  SerialLink local{{session, view, questions, menuState, clock, dir.Path(), &OpenComm,
+                    dir.File("KORVANE.INI"), RunPortChoice{std::nullopt, "", 19200}, &notices}};
+  local.Open();
+  ASSERT_TRUE(session.PortOpened);
+
+  // Gone: the far end closes, the link goes.
+  ::close(master_);
+  ::close(slave_);
+  master_ = slave_ = -1;
+  std::filesystem::remove(path);
+  const auto polls = [&](const std::function<bool()>& done) {
+    const auto deadline = SteadyClock::now() + milliseconds(10000);
+    while (!done() && SteadyClock::now() < deadline) {
+      local.Poll();
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    return done();
+  };
+  ASSERT_TRUE(polls([&] { return session.PortFailed; }));
+  EXPECT_TRUE(local.PortLost());
+  EXPECT_EQ(session.ResultText, Utf8ToAnsi("Gerät getrennt: COM1 (" + path + ")"));
+  // Polls go on while it is gone: tries to open it again, and no second message.
+  const uint32_t start = clock.Ticks();
+  polls(
+      [&] { return TickDistance(clock.Ticks(), start) >= 3 * SerialLink::kReconnectMilliseconds; });
+  ASSERT_EQ(questions.Messages().size(), 1u);
+  EXPECT_EQ(questions.Messages()[0].text.rfind("Schnittstellen-Fehler: ", 0), 0u);
+
+  // Back at the same path: opened by itself, at the same rate, and typed bytes go out.
+  char second[128];
+  ASSERT_EQ(openpty(&master_, &slave_, second, nullptr, nullptr), 0);
+  std::filesystem::create_symlink(second, path);
+  const uint32_t openings = session.PortOpenings;
+  ASSERT_TRUE(polls([&] { return !session.PortFailed; }));
+  EXPECT_EQ(session.PortOpenings, openings + 1) << "counted as a port opened anew";
+  EXPECT_TRUE(session.PortOpened);
+  EXPECT_FALSE(local.PortLost());
+  EXPECT_EQ(session.ResultText, "Verbunden: COM1 (" + path + ")");
+  EXPECT_EQ(ReadLineRate(master_), 19200u);
+  EXPECT_EQ(local.PortWrite("at\r", 3), 3);
+  EXPECT_EQ(PeerRead(3), "at\r");
+  EXPECT_EQ(questions.Messages().size(), 1u);
+  local.Store();
 }
 
 }  // namespace

@@ -256,7 +256,8 @@ TEST_F(SerialLinkTest, FailedOpenNamesTheDeviceAndWhyInASecondParagraph) {
       {OpenFailureKind::Other, "", "COM1 (" + missing + "): Das Gerät gibt es nicht."},
       {OpenFailureKind::GroupOnly, "dialout",
        "COM1 (/dev/ttyS0): Zugriff verweigert: Nur Mitglieder der Gruppe \"dialout\" dürfen "
-       "das Gerät öffnen."},
+       "das Gerät öffnen. Treten Sie ihr bei (sudo usermod -aG dialout $USER) und melden Sie "
+       "sich neu an."},
       {OpenFailureKind::OwnerOnly, "root",
        "COM1 (/dev/ttyS0): Zugriff verweigert: Nur sein Eigentümer (root) darf das Gerät "
        "öffnen."},
@@ -370,11 +371,11 @@ TEST_F(SerialLinkTest, APollTakesEverythingQueuedInRoundsOf101Bytes) {
 TEST_F(SerialLinkTest, APollEndsWhenItsTimeIsUsedUp) {
   link.Open();
   script->QueueRead(std::string(1000, 'z'));
-  // Every reading of the clock finds 3 ms more gone: after three full rounds the 8 ms are used.
+  // Every reading of the clock finds 3 ms more gone: after two full rounds the 4 ms are used.
   clock.step = 3;
-  EXPECT_EQ(link.Poll(), 303);
+  EXPECT_EQ(link.Poll(), 202);
   clock.step = 0;
-  EXPECT_EQ(link.Poll(), 697);
+  EXPECT_EQ(link.Poll(), 798);
 }
 
 struct IdleCase {

@@ -108,12 +108,18 @@ TEST_F(TerminalSessionTest, ThePollSlowsDownOnceTheLineIsIdle) {
   device->QueueRead("x");
   TerminalSession::PollPace pace = terminal->Poll();
   EXPECT_TRUE(pace.busy) << "bytes were taken";
+  EXPECT_FALSE(pace.timed) << "received bytes count no ticks";
   EXPECT_EQ(pace.port, session.CommId);
   pace = terminal->Poll();
   EXPECT_FALSE(pace.busy);
-  EXPECT_EQ(pace.Interval(), TerminalSession::kIdlePollInterval);
+  EXPECT_EQ(pace.Interval(), TerminalSession::kIdlePollInterval) << "the device has no handle";
   session.Dialling = true;
-  EXPECT_TRUE(terminal->Poll().busy) << "a dial awaits the modem's answer";
+  pace = terminal->Poll();
+  EXPECT_TRUE(pace.busy && pace.timed) << "a dial awaits the modem's answer";
+  session.Dialling = false;
+  session.TransferActive = true;
+  pace = terminal->Poll();
+  EXPECT_TRUE(pace.timed) << "the transfer's pump wants ticks";
 }
 
 // A typed character goes to the line in the OEM set; it shows (in the lines and, in the ANSI
@@ -230,6 +236,79 @@ TEST_F(TerminalSessionTest, APasteWaitsForRoomAndKeysTypedMeanwhileFollowIt) {
   device->transmitRoom = 5000;
   EXPECT_EQ(terminal->SendPendingKeys(), -1);
   EXPECT_EQ(device->written.back(), 'y');
+}
+
+// A Linux host's UTF-8: shown right on the ANSI screen (a wide character in two cells), the
+// lines, the capture and the scripts get ANSI ('?' where it has no place), and typed and pasted
+// umlauts go out as UTF-8. Malformed bytes show as the replacement character.
+TEST_F(TerminalSessionTest, AUtf8LineShowsTheHostsTextAndSendsTypedTextAsUtf8) {
+  Open();
+  terminal->SetAnsiDisplay(true);
+  terminal->SetLineCharset(LineCharset::Utf8);
+  session.LocalEcho = false;
+  // Cut in the middle of a character between two polls.
+  Receive("\x1b[1;1H\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xE2\x82\xAC \xE6\x97");
+  Receive("\xA5\xE6\x9C\xAC!\r\n");
+  const AnsiScreen& screen = terminal->Screen();
+  const std::u32string glyphs = U"äöüß€ 日 本 !";
+  const uint8_t widths[] = {1, 1, 1, 1, 1, 1, 2, 0, 2, 0, 1};
+  for (int column = 0; column < 11; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(screen.Cell(0, column).width, widths[column]);
+    if (widths[column] != 0) {
+      EXPECT_EQ(screen.Cell(0, column).glyph, glyphs[column]);
+    }
+  }
+  EXPECT_EQ(screen.RowText(0, 0, 80), "äöüß€ 日本!");
+  EXPECT_EQ(Lines(),
+            "\xE4\xF6\xFC\xDF\x80 ??"
+            "!||");
+
+  Receive(
+      "a\xFF\xE6\x97\x1b[mb\xED\xA0\x80"
+      "c\r\n");
+  EXPECT_EQ(screen.RowText(1, 0, 80), "a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFDc");
+  EXPECT_EQ(Lines(),
+            "\xE4\xF6\xFC\xDF\x80 ??"
+            "!|a??b???c||");
+
+  Type("\xE4\xF6\xFC\xDF\x80x");
+  EXPECT_EQ(device->written, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xE2\x82\xACx");
+  device->written.clear();
+  // Pasted and typed text keeps what ANSI has no place for: it goes out as it is.
+  ASSERT_TRUE(terminal->Paste("Grüße 日本\n"));
+  EXPECT_EQ(terminal->SendPendingKeys(), -1);
+  EXPECT_EQ(terminal->TypeText("→ 日"), TerminalSession::Typed::Sent);
+  EXPECT_EQ(device->written, "Grüße 日本\r→ 日");
+  // With local echo the screen shows it, the lines get '?'.
+  session.LocalEcho = true;
+  EXPECT_EQ(terminal->TypeText("本"), TerminalSession::Typed::Sent);
+  EXPECT_EQ(screen.RowText(2, 0, 80), "本");
+  EXPECT_EQ(Lines().substr(Lines().size() - 2), "?|");
+  Receive("\r\n");
+
+  // Back on a CP437 line the same bytes are code page 437 again.
+  terminal->SetLineCharset(LineCharset::Oem);
+  Receive("\x84\r\n");
+  EXPECT_EQ(screen.RowText(3, 0, 80), "ä");
+}
+
+// With time stamps each captured line starts with the time it ended at, from the session's
+// clock; the lines on the screen stay as they came.
+TEST_F(TerminalSessionTest, CapturedLinesStartWithTheirTimeWhenAsked) {
+  Open();
+  ASSERT_TRUE(capture.Open(dir.File("capture.log")));
+  terminal->SetCaptureTimeStamps(true);
+  clock.SetTimeOfDay(9, 5, 7);
+  Receive("Willkommen\r\n");
+  clock.SetTimeOfDay(23, 59, 59);
+  Receive("Name: \x84\r\n");
+  terminal->SetCaptureTimeStamps(false);
+  Receive("Ende\r\n");
+  capture.Close();
+  EXPECT_EQ(testing::TempDirectory::ReadAll(dir.File("capture.log")),
+            "[09:05:07] Willkommen\r\n[23:59:59] Name: \xE4\r\nEnde\r\n");
+  EXPECT_EQ(Lines(), "Willkommen|Name: \xE4|Ende||");
 }
 
 }  // namespace

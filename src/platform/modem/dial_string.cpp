@@ -11,7 +11,9 @@ namespace korvane {
 namespace {
 
 constexpr std::string_view kRawPrefix = "tcp:";
+constexpr std::string_view kSshPrefix = "ssh:";
 constexpr uint16_t kTelnetPort = 23;
+constexpr uint16_t kSshPort = 22;
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -77,6 +79,16 @@ std::optional<DialTarget> ParseAddress(std::string_view text) {
   if (StartsWithIgnoringCase(text, kRawPrefix)) {
     target.protocol = LinkProtocol::Tcp;
     text = Trim(text.substr(kRawPrefix.size()));
+  } else if (StartsWithIgnoringCase(text, kSshPrefix)) {
+    target.protocol = LinkProtocol::Ssh;
+    text = Trim(text.substr(kSshPrefix.size()));
+    if (const size_t at = text.find('@'); at != std::string_view::npos) {
+      const std::string_view user = text.substr(0, at);
+      if (user.empty() || !std::all_of(user.begin(), user.end(), IsHostNameChar))
+        return std::nullopt;
+      target.user = std::string(user);
+      text = text.substr(at + 1);
+    }
   }
   std::string_view host = text;
   std::string_view port;
@@ -102,7 +114,7 @@ std::optional<DialTarget> ParseAddress(std::string_view text) {
     if (host.empty() || !std::all_of(host.begin(), host.end(), IsHostNameChar)) return std::nullopt;
   }
   target.host = std::string(host);
-  target.port = kTelnetPort;
+  target.port = target.protocol == LinkProtocol::Ssh ? kSshPort : kTelnetPort;
   if (!port.empty()) {
     auto number = ParsePort(port);
     if (!number) return std::nullopt;

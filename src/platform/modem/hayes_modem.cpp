@@ -267,12 +267,13 @@ void HayesModem::Dial(const std::string& afterD, Millis now, std::optional<Modem
     return;
   }
   mode_ = Mode::Dialling;
+  dialAnswered_ = false;
   dialDeadline_ = now + registers_[SRegisters::kCarrierWait] * kMillisPerSecond;
   link_.StartDial(*target);
 }
 
 void HayesModem::Tick(Millis now) {
-  if (mode_ == Mode::Dialling && now >= dialDeadline_) {
+  if (mode_ == Mode::Dialling && !dialAnswered_ && now >= dialDeadline_) {
     link_.StopDial();
     mode_ = Mode::Command;
     Answer(ModemResult::NoAnswer);
@@ -284,9 +285,16 @@ void HayesModem::Tick(Millis now) {
 }
 
 std::optional<HayesModem::Millis> HayesModem::NextDeadline() const {
-  if (mode_ == Mode::Dialling) return dialDeadline_;
+  if (mode_ == Mode::Dialling) {
+    if (dialAnswered_) return std::nullopt;
+    return dialDeadline_;
+  }
   if (mode_ == Mode::Online) return guard_.Deadline();
   return std::nullopt;
+}
+
+void HayesModem::DialAnswered() {
+  if (mode_ == Mode::Dialling) dialAnswered_ = true;
 }
 
 void HayesModem::DialEnded(DialOutcome outcome, Millis now) {

@@ -62,6 +62,9 @@ class HayesModem {
   // The next time Tick has something to do, if any.
   std::optional<Millis> NextDeadline() const;
 
+  // The link reports that the host answered and the dial goes on with a login (SSH): S7 no
+  // longer runs, since the user may be asked; the link watches the host's silence itself.
+  void DialAnswered();
   // The link reports the end of the dial it was given.
   void DialEnded(DialOutcome outcome, Millis now);
   // The remote side closed the connection.
@@ -114,6 +117,7 @@ class HayesModem {
   bool dtr_ = true;
   uint32_t rate_ = 2400;
   Millis dialDeadline_ = 0;
+  bool dialAnswered_ = false;  // the host answered; S7 is over for this dial
 };
 
 }  // namespace korvane

@@ -13,6 +13,10 @@
 // side sent waits in `inbound_` for its time, what the program wrote waits in `upload_` and
 // reaches the modem (its escape rule included) byte by byte as the line would carry it.
 //
+// Over SSH only the modem's thread touches the session (libssh is for one thread at a time):
+// the program's writes wait in `tx_` and wake the thread, which hands them to the channel as
+// its window and the socket allow; a new grid is sent by the thread as well.
+//
 // Telnet urgent data is read inline. When the system reports urgent data not read yet, the
 // codec's Synch discards what comes before the host's DM (see telnet_codec.h); poll() asks for
 // it only while the socket is read, since it stays reported until the reader is past it.
@@ -40,6 +44,8 @@
 #include "platform/modem/dial_string.h"
 #include "platform/modem/hayes_modem.h"
 #include "platform/modem/line_pacer.h"
+#include "platform/modem/ssh_dialer.h"
+#include "platform/modem/ssh_link.h"
 #include "platform/modem/tcp_dialer.h"
 #include "platform/modem/telnet_codec.h"
 #include "platform/open_failure.h"
@@ -52,7 +58,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using Millis = HayesModem::Millis;
 
-constexpr const char* kIdentification = "Korvane built-in modem (telnet, TCP)";
+constexpr const char* kIdentification = "Korvane built-in modem (telnet, TCP, SSH)";
 // The most one read takes from the socket, and what waits between socket and receive queue.
 constexpr size_t kReadChunk = 4096;
 // Room in the transmit buffer kept for telnet's answers beyond what WriteComm may fill.
@@ -96,7 +102,8 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
         txLimit_(static_cast<size_t>(outQueue) * TelnetCodec::kMaxSendGrowth),
         tx_(txLimit_ + kReplyRoom),
         upload_(outQueue),
-        pace_(options.pace) {
+        pace_(options.pace),
+        ssh_settings_(options.ssh) {
     modem_.SetRate(BitsPerSecond(block_.BaudRate));
     thread_ = std::thread([this] { Run(); });
   }
@@ -113,8 +120,7 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
     wake_.Raise();
     inputArrived_.notify_all();
     thread_.join();
-    if (socket_ >= 0) ::close(socket_);
-    socket_ = -1;
+    CloseSocket();
   }
 
   int16_t Read(uint8_t* buf, int16_t n) override {
@@ -198,7 +204,11 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
   int16_t LinkState(uint16_t* state) override {
     std::lock_guard lock(mutex_);
     *state = 0;
-    if (!modem_.Carrier() || !linkWanted_ || protocol_ != LinkProtocol::Telnet) return 0;
+    if (!modem_.Carrier() || !linkWanted_) return 0;
+    // The host's pseudo-terminal echoes what it is sent.
+    if (protocol_ == LinkProtocol::Ssh && modem_.CurrentMode() == HayesModem::Mode::Online)
+      *state = LS_REMOTE_ECHO;
+    if (protocol_ != LinkProtocol::Telnet) return 0;
     *state = LS_TELNET;
     if (codec_.SendingBinary()) *state |= LS_BINARY_SEND;
     if (codec_.ReceivingBinary()) *state |= LS_BINARY_RECEIVE;
@@ -217,6 +227,10 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
       codec_.SetTerminal(type, columns, rows, reply_);
       QueueReply();
       SendQueued();
+    }
+    if (ssh_ && linkWanted_) {
+      resizeWanted_ = true;
+      wake_.Raise();
     }
     return 0;
   }
@@ -371,9 +385,14 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
     if (!rx_.Empty()) inputArrived_.notify_all();
   }
 
-  // Sends what waits for the socket as far as it takes it now; the thread sends the rest.
+  // Sends what waits for the socket as far as it takes it now; the thread sends the rest (over
+  // SSH, all of it).
   void SendQueued() {
     if (tx_.Empty() || socket_ < 0 || !linkWanted_) return;
+    if (ssh_) {
+      wake_.Raise();
+      return;
+    }
     while (!tx_.Empty()) {
       const auto front = tx_.Front();
       const ssize_t sent = ::send(socket_, front.data(), front.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -386,6 +405,25 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
     if (!tx_.Empty()) wake_.Raise();
   }
 
+  // The modem's thread: hands the SSH channel what waits for it, as far as it takes it now.
+  void SendSsh() {
+    if (!ssh_ || !linkWanted_) return;
+    if (ssh_->WantsWrite() && !ssh_->Flush()) {
+      EndRemote();
+      return;
+    }
+    while (!tx_.Empty()) {
+      const auto front = tx_.Front();
+      const ssize_t sent = ssh_->Send(front.data(), front.size());
+      if (sent < 0) {
+        EndRemote();
+        return;
+      }
+      if (sent == 0) break;
+      tx_.Drop(static_cast<size_t>(sent));
+    }
+  }
+
   void EndRemote() {
     remoteEnded_ = true;
     tx_.Drop(tx_.Size());
@@ -396,6 +434,12 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
   void ReceiveFromSocket(bool urgent) {
     const size_t room = std::min(kReadChunk, inbound_.Room());
     if (room == 0) return;
+    if (ssh_) {
+      const ssize_t got = ssh_->Receive(raw_.data(), room);
+      if (got < 0) EndRemote();
+      if (got > 0) inbound_.Push(raw_.data(), static_cast<size_t>(got));
+      return;
+    }
     const bool telnet = protocol_ == LinkProtocol::Telnet;
     if (urgent && telnet) codec_.BeginSynch();
     const ssize_t n = ::recv(socket_, raw_.data(), room, MSG_DONTWAIT);
@@ -422,8 +466,12 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
   }
 
   void CloseSocket() {
-    if (socket_ >= 0) ::close(socket_);
+    if (ssh_)
+      ssh_.reset();  // the channel closed, the host told, the socket closed
+    else if (socket_ >= 0)
+      ::close(socket_);
     socket_ = -1;
+    resizeWanted_ = false;
     tx_.Drop(tx_.Size());
     inbound_.Drop(inbound_.Size());
     upload_.Drop(upload_.Size());
@@ -437,6 +485,7 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
     const uint64_t generation = dialGeneration_;
     const std::chrono::milliseconds limit(modem_.Registers()[SRegisters::kCarrierWait] *
                                           int64_t{1000});
+    const SshTerminal terminal{terminal_.type, terminal_.columns, terminal_.rows};
     lock.unlock();
     auto stillWanted = [this, generation] {
       std::lock_guard guard(mutex_);
@@ -446,12 +495,29 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
       return !closing_ && generation == dialGeneration_;
     };
     DialResult result = DialTcp(target, limit, wake_.fd(), stillWanted);
+    std::unique_ptr<SshLink> ssh;
+    if (result.outcome == DialOutcome::Connected && target.protocol == LinkProtocol::Ssh) {
+      auto answered = [this, generation] {
+        std::lock_guard guard(mutex_);
+        if (generation == dialGeneration_) modem_.DialAnswered();
+      };
+      SshDialResult login = DialSsh(result.socket, target, ssh_settings_, terminal, limit,
+                                    wake_.fd(), stillWanted, answered);
+      result.socket = login.link ? login.link->Fd() : -1;
+      result.outcome = login.outcome;
+      ssh = std::move(login.link);
+    }
     lock.lock();
     if (closing_ || generation != dialGeneration_) {
-      if (result.socket >= 0) ::close(result.socket);
+      if (ssh) {
+        ssh.reset();
+      } else if (result.socket >= 0) {
+        ::close(result.socket);
+      }
       return;
     }
     if (result.outcome == DialOutcome::Connected) {
+      ssh_ = std::move(ssh);
       socket_ = result.socket;
       protocol_ = target.protocol;
       codec_ = TelnetCodec();
@@ -482,7 +548,13 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
       const Millis now = Now();
       modem_.Tick(now);
       FeedUpload(now);
-      SendQueued();
+      if (ssh_) {
+        if (resizeWanted_ && linkWanted_) ssh_->Resize(terminal_.columns, terminal_.rows);
+        resizeWanted_ = false;
+        SendSsh();
+      } else {
+        SendQueued();
+      }
       Deliver();
       std::optional<Millis> until = modem_.NextDeadline();
       const auto wakeAt = [&until](Millis at) { until = until ? std::min(*until, at) : at; };
@@ -493,11 +565,13 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
           if (inbound_.Room() > 0) {
             events |= POLLIN;
             if (protocol_ == LinkProtocol::Telnet) events |= POLLPRI;
+            // What libssh holds already the socket does not report.
+            if (ssh_ && ssh_->HasReceived()) wakeAt(now);
           } else {
             readHeld_ = true;
           }
         }
-        if (!tx_.Empty()) events |= POLLOUT;
+        if (ssh_ ? ssh_->WantsWrite() : !tx_.Empty()) events |= POLLOUT;
         if (pace_ && online && !inbound_.Empty()) wakeAt(inPacer_.NextByte(now, PacedRate()));
         // Bytes the socket side has no room for wait for POLLOUT instead of the clock.
         if (pace_ && online && !upload_.Empty() && SendRoom() > 0)
@@ -509,9 +583,11 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
       lock.unlock();
       const int ready = ::poll(fds, events ? 2 : 1, timeout);
       lock.lock();
-      if (ready <= 0) continue;
-      if (fds[0].revents & POLLIN) wake_.Clear();
-      const short got = events ? fds[1].revents : short{0};
+      if (ready < 0) continue;
+      if (ready > 0 && (fds[0].revents & POLLIN)) wake_.Clear();
+      short got = ready > 0 && events ? fds[1].revents : short{0};
+      // Received bytes libssh holds are read as if the socket had them.
+      if (ssh_ && (events & POLLIN) && ssh_->HasReceived()) got |= POLLIN;
       if (got == 0 || socket_ < 0 || !linkWanted_) continue;
       if (got & (POLLIN | POLLPRI | POLLHUP | POLLERR)) {
         if (events & POLLIN)
@@ -520,9 +596,15 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
           EndRemote();
       }
       if (got & POLLOUT) {
-        SendQueued();
-        FeedUpload(Now());
-        SendQueued();
+        if (ssh_) {
+          SendSsh();
+          FeedUpload(Now());
+          SendSsh();
+        } else {
+          SendQueued();
+          FeedUpload(Now());
+          SendQueued();
+        }
       }
       Deliver();
     }
@@ -535,6 +617,7 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
   ByteQueue tx_;      // for the socket, already escaped
   ByteQueue upload_;  // from the program while paced, waiting for its time on the line
   const bool pace_;
+  const SshSettings ssh_settings_;
   EventFd wake_;
   std::optional<DialTarget> dialRequest_;
   uint64_t dialGeneration_ = 0;
@@ -544,6 +627,8 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
   bool readHeld_ = false;     // the thread left the socket alone for lack of room
   LinkProtocol protocol_ = LinkProtocol::Telnet;
   TelnetCodec codec_;
+  std::unique_ptr<SshLink> ssh_;  // the connection when it is an SSH one (it owns the socket)
+  bool resizeWanted_ = false;     // the terminal's grid changed: the thread tells the host
   // The terminal the program shows, told to every telnet connection.
   struct Terminal {
     std::string type;  // "" while unknown

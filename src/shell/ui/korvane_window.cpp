@@ -73,6 +73,7 @@ KorvaneWindow::KorvaneWindow(Links links)
       clock_(links.clock),
       files_(std::move(links.files)),
       opener_(std::move(links.opener)),
+      run_(std::move(links.run)),
       transfer_(std::move(links.transfer)),
       questions_(links.questions),
       monitor_(*this, std::move(links.monitor)),
@@ -95,6 +96,7 @@ KorvaneWindow::KorvaneWindow(Links links)
   strip_ = new StatusStrip(session_, state_.Capture, client_);
   indicators_ = new IndicatorColumn(
       session_, clock_, [this] { OnHookClicked(); }, client_);
+  modem_lines_ = new ModemLinesIndicator(session_, client_);
 
   menu_state_.ShowInitial();
   LoadMainWindowState(files_, session_, *questions_, state_);
@@ -192,7 +194,7 @@ void KorvaneWindow::SetUp() {
       client_, scroll_bar_,
       {session_, *this, *questions_, menu_state_, state_.Capture.LogFile,
        [this] { StopCaptureAfterWriteFailure(state_.Capture, menu_state_, *this, *questions_); },
-       monitor_, clock_, files_.programDirectory, opener_});
+       monitor_, clock_, files_.programDirectory, opener_, files_.profile, run_});
   terminal_->setGeometry(ToQRect(CurrentLayout().terminal));
   terminal_->show();
 
@@ -205,6 +207,9 @@ void KorvaneWindow::SetUp() {
   line_commands_ = std::make_unique<LineCommands>(LineCommandLinks{
       session_, state_, terminal.Port(), *this, menu_state_, clock_, [this] { EndScript(); }});
   line_commands_->Register(commands_);
+  line_signals_ =
+      std::make_unique<LineSignalCommands>(LineSignalLinks{session_, state_, menu_state_, clock_});
+  line_signals_->Register(commands_);
   line_dialogs_ = std::make_unique<LineDialogCommands>(*this, *client_, state_, *line_commands_);
   line_dialogs_->Register(commands_);
   port_settings_ = std::make_unique<PortSettingsCommand>(
@@ -232,8 +237,27 @@ void KorvaneWindow::SetUp() {
   terminal_->SetAnsiGrid(state_.AnsiScreenGrid);
   terminal_->SetAnsiDisplay(state_.AnsiDisplay);
   menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
+  // The line's character set, CP437 or UTF-8, as the profile said; the item switches it.
+  const auto showCharset = [this] {
+    terminal_->SetLineCharset(state_.Display.Utf8 ? LineCharset::Utf8 : LineCharset::Oem);
+    menu_state_.SetUtf8(state_.Display.Utf8);
+  };
+  commands_.Add(Command::Utf8, [this, showCharset] {
+    state_.Display.Utf8 = !state_.Display.Utf8;
+    showCharset();
+  });
+  showCharset();
+  // "&Rückblick speichern...": the text of the display shown.
+  scrollback_save_ = std::make_unique<ScrollbackSave>(
+      ScrollbackSaveLinks{*questions_, [this] { return terminal_->ShownText(); }});
+  scrollback_save_->Register(commands_);
+  // The terminal's font: the profile's, or the system's fixed font; "Schri&ft..." chooses.
+  font_command_ = std::make_unique<TerminalFontCommand>(*this, *terminal_, state_.Display);
+  font_command_->Register(commands_);
+  font_command_->ApplyStored();
+  // Each captured line with its time, when the profile asks for it.
+  terminal.SetCaptureTimeStamps(state_.Display.CaptureTimestamps);
 
-  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns Post's queued functor
   Post(ShowHook{});
   SendInitString(session_, terminal.Port(), state_.InitString);
   menu_state_.SetLocalEcho(session_.LocalEcho);
@@ -259,7 +283,10 @@ struct KorvaneWindow::NoticeHandler {
   void operator()(const XferInfo&) const { window.strip_->ShowTexts(notice); }
   void operator()(const ShowResult&) const { window.strip_->ShowTexts(notice); }
   void operator()(const ShowHook&) const { window.indicators_->ShowHook(); }
-  void operator()(const ShowStatus&) const { window.indicators_->ShowModem(); }
+  void operator()(const ShowStatus&) const {
+    window.indicators_->ShowModem();
+    if (window.line_signals_) window.line_signals_->FollowPort();
+  }
   void operator()(const DialNumber&) const {
     // A dial from the directory waits for the event loop; a sending job that has the line
     // by then keeps it away, and the request goes.
@@ -276,6 +303,8 @@ struct KorvaneWindow::NoticeHandler {
 
 void KorvaneWindow::HandleNotice(const Notice& notice) {
   std::visit(NoticeHandler{*this, notice}, notice);
+  // A dial may have started: the terminal's poll takes up its ticks.
+  if (terminal_ != nullptr) terminal_->FollowSessionState();
 }
 
 // --- Menu and commands -------------------------------------------------------------------------
@@ -302,12 +331,15 @@ void KorvaneWindow::ShowLineUse() {
 
 void KorvaneWindow::RunCommand(uint16_t commandId) {
   commands_.Run(commandId);
+  // A command may have started what counts ticks (a dial): the terminal's poll follows.
+  if (terminal_ != nullptr) terminal_->FollowSessionState();
 }
 
 void KorvaneWindow::OnHookClicked() {
   // Run directly, not through the menu: this works while "&Verbindung abbrechen" is greyed
   // (but not while a sending job has the line: the line commands refuse then).
   commands_.Run(session_.OffHook ? Command::HangUp : Command::OffHook);
+  if (terminal_ != nullptr) terminal_->FollowSessionState();
 }
 
 // --- Ending ------------------------------------------------------------------------------------
@@ -373,6 +405,7 @@ void KorvaneWindow::OnClientResized() {
   }
   strip_->setGeometry(ToQRect(layout.strip));
   indicators_->Place(layout);
+  modem_lines_->Place(layout);
   Send(ShowHook{});
   Send(ShowStatus{});
   Send(ShowHint{});

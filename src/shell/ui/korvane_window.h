@@ -26,6 +26,8 @@
 #include "shell/commands/capture_commands.h"
 #include "shell/commands/command_table.h"
 #include "shell/commands/line_commands.h"
+#include "shell/commands/line_signal_commands.h"
+#include "shell/commands/scrollback_save.h"
 #include "shell/commands/text_upload.h"
 #include "shell/commands/transfer_commands.h"
 #include "shell/main_layout.h"
@@ -35,8 +37,11 @@
 #include "shell/ui/commands/line_dialog_commands.h"
 #include "shell/ui/commands/port_settings_command.h"
 #include "shell/ui/commands/script_editor_command.h"
+#include "shell/ui/commands/terminal_font_command.h"
 #include "shell/ui/commands/terminal_typing_queue.h"
+#include "shell/ui/modem_lines_indicator.h"
 #include "shell/ui/script_monitor_slot.h"
+#include "terminal/run_port_choice.h"
 #include "terminal/serial_link.h"
 
 class QAction;
@@ -68,6 +73,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
     ScriptEditorCommand::Factory editor = {};
     ScriptMonitorSlot::Factory monitor = {};
     TransferCall transfer = CallTransferLibrary;  // how commands 14 and 15 transfer a file
+    RunPortChoice run;  // the port, device and rate of this run (the command line's)
   };
 
   explicit KorvaneWindow(Links links);
@@ -151,6 +157,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   Clock& clock_;
   const MainWindowFiles files_;
   const SerialLink::PortOpener opener_;
+  const RunPortChoice run_;
   const TransferCall transfer_;
   std::unique_ptr<UserQuestions> own_questions_;
   UserQuestions* questions_;
@@ -160,6 +167,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   TerminalScrollBar* scroll_bar_ = nullptr;
   StatusStrip* strip_ = nullptr;
   IndicatorColumn* indicators_ = nullptr;
+  ModemLinesIndicator* modem_lines_ = nullptr;
   ComInterior* terminal_ = nullptr;
   std::map<uint16_t, QAction*> actions_;
   ActionItems action_items_{*this};
@@ -171,6 +179,7 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   // terminal window's port are made by SetUp.
   CommandTable commands_;
   std::unique_ptr<LineCommands> line_commands_;
+  std::unique_ptr<LineSignalCommands> line_signals_;
   std::unique_ptr<LineDialogCommands> line_dialogs_;
   std::unique_ptr<PortSettingsCommand> port_settings_;
   std::unique_ptr<CaptureCommands> capture_commands_;
@@ -179,6 +188,8 @@ class KorvaneWindow : public QMainWindow, public MainWindowNotices {
   std::unique_ptr<TerminalTypingQueue> typing_queue_;
   std::unique_ptr<TextUpload> text_upload_;
   std::unique_ptr<TransferCommands> transfer_commands_;
+  std::unique_ptr<ScrollbackSave> scrollback_save_;
+  std::unique_ptr<TerminalFontCommand> font_command_;
   ScriptEditorCommand editor_command_;
   bool closing_without_query_ = false;
 };

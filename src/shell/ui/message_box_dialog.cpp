@@ -108,8 +108,10 @@ MessageBoxDialog::MessageBoxDialog(const QString& text, const QString& caption, 
   // (Yes/No, Abort/Retry/Ignore) insist on a button.
   if (choices.size() == 1) escape_result_ = IDOK;
   if (!buttons_.empty()) {
-    buttons_.front().first->setDefault(true);
-    buttons_.front().first->setFocus();
+    const bool second = (flags & MB_DEFBUTTON2) != 0 && buttons_.size() > 1;
+    QPushButton* standing = second ? buttons_[1].first : buttons_.front().first;
+    standing->setDefault(true);
+    standing->setFocus();
   }
 
   auto* layout = new QVBoxLayout(this);

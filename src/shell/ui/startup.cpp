@@ -14,13 +14,16 @@
 #include "shell/single_instance.h"
 #include "shell/stale_saves.h"
 #include "shell/start_configuration.h"
+#include "shell/ui/dialog_ssh_questions.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/korvane_window.h"
 #include "shell/ui/script_windows.h"
 #include "shell/ui/signal_ending.h"
 #include "shell/ui/transfer_library.h"
 #include "terminal/port_exit_procedure.h"
+#include "terminal/run_port_choice.h"
 #include "toolkit/dialog_style.h"
+#include "toolkit/german_translation.h"
 
 namespace korvane {
 
@@ -54,7 +57,7 @@ std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock) {
   return window;
 }
 
-int RunKorvane(int argc, char** argv) {
+int RunKorvane(int argc, char** argv, const RunOptions& options) {
   // Whatever way the program ends, an open port is closed. The ending signals are taken over
   // on top of that, before anything else, so that an end asked for at any moment of the run
   // comes within two seconds.
@@ -64,6 +67,7 @@ int RunKorvane(int argc, char** argv) {
 
   QApplication app(argc, argv);
   UseProgramStyle();
+  InstallGermanTranslation(app);
   QApplication::setApplicationName(QString::fromUtf8(KorvaneWindow::kTitle));
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -80,9 +84,23 @@ int RunKorvane(int argc, char** argv) {
   });
 
   // The folders, the profile and the ports are worked out once, from the environment and
-  // KORVANE.INI; the comm driver, which the transfer library shares, is given its part.
-  const StartConfiguration start = WorkOutStartConfiguration(ReadStartEnvironment());
+  // KORVANE.INI; the comm driver, which the transfer library shares, is given its part, with
+  // the dialogs that answer the built-in modem's SSH questions. --home stands before
+  // KORVANE_HOME.
+  StartEnvironment environment = ReadStartEnvironment();
+  if (!options.home.empty()) environment.folders.korvaneHome = options.home;
+  StartConfiguration start = WorkOutStartConfiguration(environment);
+  const auto sshQuestions = std::make_shared<DialogSshQuestions>();
+  start.comm.modem.ssh.questions = sshQuestions;
   SetCommConfiguration(start.comm);
+  // The questions go with the windows' thread: a port opened afterwards asks nobody.
+  struct ForgetQuestions {
+    ~ForgetQuestions() {
+      CommConfiguration configuration = GetCommConfiguration();
+      configuration.modem.ssh.questions.reset();
+      SetCommConfiguration(std::move(configuration));
+    }
+  } forgetQuestions;
   const MainWindowFiles& files = start.files;
 
   // Only one copy per program folder: a second one on the same folder says so and ends without
@@ -110,8 +128,10 @@ int RunKorvane(int argc, char** argv) {
     KorvaneWindow::Links links{session, clock, files};
     links.editor = ScriptEditorFactory(files.programDirectory);
     links.monitor = ScriptMonitorFactory();
+    links.run = RunPortChoice{options.portNumber, options.device, options.rate};
     auto window = std::make_unique<KorvaneWindow>(std::move(links));
     main = window.get();
+    sshQuestions->SetOwner(main);
     // The main window has had its questions answered when it closes: the loop ends without
     // QApplication::quit, which would close every window once more and let the script editor
     // ask again, after the main window had gone.

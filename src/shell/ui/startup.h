@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "session/clock.h"
+#include "shell/command_line.h"
 
 namespace korvane {
 
@@ -24,7 +25,8 @@ std::unique_ptr<QWidget> ShowStartupPicture(Clock& clock);
 // The message-pump hook of the program: handles the pending window events once.
 void PumpQtEventsOnce();
 
-// The whole run; returns the exit code (0 in every orderly case, a second copy included).
-int RunKorvane(int argc, char** argv);
+// The whole run with the window system's arguments and the program's own options; returns the
+// exit code (0 in every orderly case, a second copy included).
+int RunKorvane(int argc, char** argv, const RunOptions& options);
 
 }  // namespace korvane

@@ -27,6 +27,15 @@ AnsiView::AnsiView(const QFont& font, AnsiScreen& screen)
       ascent_(QFontMetrics(font).ascent()),
       screen_(screen) {}
 
+void AnsiView::SetFont(const QFont& font) {
+  font_ = font;
+  raw_font_ = QRawFont::fromFont(font);
+  cell_width_ = std::max(1, QFontMetrics(font).horizontalAdvance(QLatin1Char('M')));
+  cell_height_ = std::max(1, QFontMetrics(font).height());
+  ascent_ = QFontMetrics(font).ascent();
+  glyphs_.clear();
+}
+
 void AnsiView::Fit(int width, int height) {
   window_width_ = std::max(0, width);
   window_height_ = std::max(0, height);
@@ -82,6 +91,17 @@ bool AnsiView::Follow() {
   const bool moved = scrolled_back_ != 0;
   scrolled_back_ = 0;
   return moved;
+}
+
+bool AnsiView::ShowRow(int row) {
+  const int before = scrolled_back_;
+  if (row + scrolled_back_ < 0) {
+    scrolled_back_ = -row;
+  } else if (row + scrolled_back_ >= screen_.Rows()) {
+    scrolled_back_ = screen_.Rows() - 1 - row;
+  }
+  scrolled_back_ = std::clamp(scrolled_back_, 0, screen_.ScrollbackCount());
+  return scrolled_back_ != before;
 }
 
 QRect AnsiView::TakeChanges(bool* resized) {
@@ -159,7 +179,8 @@ void AnsiView::Paint(QPainter& painter, const QRect& area, const TextSelection& 
   const int firstRow = std::max(0, static_cast<int>(std::floor(cells.top() / cell_height_)));
   const int lastRow =
       std::min(rows - 1, static_cast<int>(std::floor(cells.bottom() / cell_height_)));
-  const int firstColumn = std::max(0, static_cast<int>(std::floor(cells.left() / cell_width_)));
+  // One cell more on the left: a wide character there reaches into the area.
+  const int firstColumn = std::max(0, static_cast<int>(std::floor(cells.left() / cell_width_)) - 1);
   const int lastColumn =
       std::min(columns - 1, static_cast<int>(std::floor(cells.right() / cell_width_)));
   if (firstRow > lastRow || firstColumn > lastColumn) return;
@@ -206,8 +227,22 @@ void AnsiView::PaintRow(QPainter& painter, int viewRow, int firstColumn, int las
     if (cell.underline) {
       painter.fillRect(rect.left(), y + cell_height_ - 1, cell_width_, 1, foreground);
     }
-    if (cell.glyph == U' ') continue;
+    if (cell.glyph == U' ' || cell.width == 0) continue;
     if (DrawCellGraphic(painter, cell.glyph, rect, foreground, background)) continue;
+    if (cell.width == 2) {
+      // A wide character is drawn over its two cells; the next cell's background is painted
+      // first, so that nothing covers the glyph's right half.
+      AnsiCell next = screen_.Cell(row, column + 1);
+      if (selection.Contains(textRow, column + 1)) std::swap(next.foreground, next.background);
+      const QRect wide(rect.left(), y, 2 * cell_width_, cell_height_);
+      painter.fillRect(rect.translated(cell_width_, 0), QColor::fromRgb(next.background));
+      std::string utf8;
+      AppendUtf8(utf8, static_cast<uint32_t>(cell.glyph));
+      painter.setPen(foreground);
+      painter.drawText(wide, Qt::AlignCenter, QString::fromStdString(utf8));
+      ++column;
+      continue;
+    }
     const quint32 index = GlyphIndex(cell.glyph);
     if (index != 0) {
       auto& run = runs[cell.foreground];

@@ -35,6 +35,9 @@ class AnsiView {
   AnsiScreen& Screen() { return screen_; }
   const AnsiScreen& Screen() const { return screen_; }
 
+  // Paints in `font` from now on (the cells take its size; Fit again).
+  void SetFont(const QFont& font);
+
   // The size of a cell of the font, unscaled.
   int CellWidth() const { return cell_width_; }
   int CellHeight() const { return cell_height_; }
@@ -59,6 +62,9 @@ class AnsiView {
   bool ScrollBy(int rows);
   // Back to the newest rows; true when the view moved.
   bool Follow();
+  // Scrolls as little as it takes for screen row `row` (below 0: the scroll-back) to be in
+  // view; true when the view moved.
+  bool ShowRow(int row);
 
   // The pixels that changed since the last call; empty when nothing did. A view scrolled back
   // moves along with the lines that went into the scroll-back, so it keeps showing the same.

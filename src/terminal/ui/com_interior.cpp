@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/charset.h"
+#include "terminal/serial_link.h"
 #include "toolkit/fixed_pitch_font.h"
 #include "toolkit/workspace_colour.h"
 
@@ -60,14 +61,22 @@ ComInterior::ComInterior(QWidget* parent, TerminalScrollBar* scrollBar,
   frame_timer_.setInterval(kFrameInterval);
   connect(&frame_timer_, &QTimer::timeout, this, [this] {
     frame_pending_ = false;
+    whole_marked_ = false;
     update(dirty_ & rect());
     dirty_ = QRect();
   });
 
+  find_bar_ = new FindBar(
+      this,
+      [this](const std::string& text, SearchDirection direction, bool again) {
+        return FindText(text, direction, again);
+      },
+      [this] { setFocus(Qt::OtherFocusReason); });
+
   keys_timer_.setSingleShot(true);
   connect(&keys_timer_, &QTimer::timeout, this, &ComInterior::SendPendingKeys);
 
-  // Set-up: the keyboard focus, then the poll.
+  // Set-up: the keyboard focus, then the poll (its first tick sets the pace).
   setFocus(Qt::OtherFocusReason);
   connect(&poll_timer_, &QTimer::timeout, this, &ComInterior::Poll);
   poll_timer_.start(TerminalSession::kPollInterval);
@@ -95,6 +104,28 @@ void ComInterior::SetAnsiDisplay(bool on) {
   session_.SetAnsiDisplay(on);
   view_.SetShown(!on);
   selection_.Clear();
+  match_.reset();
+  MarkForFrame(rect());
+}
+
+void ComInterior::SetTerminalFont(const QFont& font) {
+  font_ = font;
+  const QFontMetrics metrics(font_);
+  ascent_ = metrics.ascent();
+  advance_ = metrics.horizontalAdvance(QLatin1Char('M'));
+  session_.SetCharWidth(ToInt16(advance_));
+  view_.SetFontMetrics(metrics.height(), advance_);
+  painter_ = LinePainter(font_, advance_, ascent_, metrics.height() + 2);
+  ansi_view_.SetFont(font_);
+  selection_.Clear();
+  match_.reset();
+  if (AnsiDisplay()) {
+    ansi_view_.Fit(width(), height());
+    session_.TellTerminal();
+    TakeAnsiChanges();
+  } else {
+    view_.FollowNewestLines();
+  }
   MarkForFrame(rect());
 }
 
@@ -125,21 +156,44 @@ void ComInterior::PaceTicks(const TerminalSession::PollPace& pace) {
       connect(input_watch_.get(), &QSocketNotifier::activated, this, &ComInterior::OnInputArrived);
     }
   }
-  if (input_watch_) input_watch_->setEnabled(!pace.busy);
-  if (poll_timer_.interval() != pace.Interval()) poll_timer_.start(pace.Interval());
+  if (input_watch_) input_watch_->setEnabled(pace.watch);
+  const int interval = pace.Interval();
+  if (interval == TerminalSession::kNoTick) {
+    poll_timer_.stop();
+  } else if (!poll_timer_.isActive() || poll_timer_.interval() != interval) {
+    // A running tick keeps its phase: polls woken by bytes do not put it off.
+    poll_timer_.start(interval);
+  }
+}
+
+void ComInterior::FollowSessionState() {
+  if (!poll_timer_.isActive()) poll_timer_.start(0);
 }
 
 void ComInterior::OnInputArrived() {
-  // Straight to a poll at the full pace; the watch rests until the line is idle again.
+  // The watch rests during the poll: a message box the poll shows turns the event loop, and
+  // the handle, still readable, must not start another poll inside it.
   input_watch_->setEnabled(false);
-  poll_timer_.start(TerminalSession::kPollInterval);
-  Poll();
+  const TerminalSession::PollPace pace = session_.Poll();
+  if (AnsiDisplay()) TakeAnsiChanges();
+  PaceTicks(pace);
+  // The handle woke the window, but there was nothing to take (a device that reports readable
+  // without data, such as one that is going away): the watch rests for a tick, so that the
+  // window does not spin on it.
+  if (pace.taken == 0 && WatchingInput()) {
+    input_watch_->setEnabled(false);
+    if (!poll_timer_.isActive()) poll_timer_.start(TerminalSession::kPollInterval);
+  }
 }
 
 // --- Surface ----------------------------------------------------------------------------
 
 void ComInterior::MarkForFrame(const QRect& area) {
   // Called for every character: kept to a union of rectangles; clipped when the frame comes.
+  // Once the whole window waits for the frame (a flood scrolls it for every line) there is
+  // nothing to add.
+  if (whole_marked_) return;
+  if (area.contains(rect())) whole_marked_ = true;
   dirty_ |= area;
   if (!frame_pending_) {
     frame_pending_ = true;
@@ -152,7 +206,7 @@ void ComInterior::RepaintAll() {
 }
 
 void ComInterior::Repaint(const PixelRect& area) {
-  if (AnsiDisplay()) return;  // the line display is not shown
+  if (whole_marked_ || AnsiDisplay()) return;  // all of it waits; the line display not shown
   MarkForFrame(QRect(area.x, area.y, area.width, area.height));
 }
 
@@ -224,6 +278,7 @@ void ComInterior::paintEvent(QPaintEvent* event) {
 
 void ComInterior::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  find_bar_->Place();
   if (AnsiDisplay()) {
     ansi_view_.Fit(width(), height());
     session_.TellTerminal();
@@ -282,6 +337,31 @@ std::string ComInterior::SelectedText() const {
       Columns());
 }
 
+TextRows ComInterior::ShownRows() const {
+  return AnsiDisplay() ? RowsOf(ansi_view_.Screen()) : RowsOf(session_.Lines());
+}
+
+void ComInterior::OpenFindBar() {
+  match_.reset();
+  find_bar_->Open();
+}
+
+bool ComInterior::FindText(const std::string& text, SearchDirection direction, bool again) {
+  const std::optional<TextMatch> found =
+      korvane::FindText(ShownRows(), text, direction, again ? match_ : std::nullopt);
+  if (!found) return false;
+  match_ = found;
+  selection_.Start({found->textRow, found->column});
+  selection_.Extend({found->textRow, found->endColumn});
+  if (AnsiDisplay()) {
+    ansi_view_.ShowRow(static_cast<int>(ansi_view_.Screen().RowOfText(found->textRow)));
+  } else {
+    view_.ShowLine(static_cast<int16_t>(found->textRow - session_.Lines().DroppedLines()));
+  }
+  MarkForFrame(rect());
+  return true;
+}
+
 void ComInterior::CopySelection() {
   selection_.ForgetRowsBefore(OldestTextRow());
   if (selection_.Empty()) return;
@@ -299,10 +379,18 @@ void ComInterior::ReturnToNewest() {
 
 void ComInterior::TypeKey(uint8_t ch) {
   if (session_.TypeKey(ch) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
+  CheckHeldErrors();
 }
 
 void ComInterior::TypeAnsiKey(AnsiKey key, KeyModifiers modifiers) {
   if (session_.TypeAnsiKey(key, modifiers) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
+  CheckHeldErrors();
+}
+
+void ComInterior::CheckHeldErrors() {
+  // Typing read the port's error bits (its room to send), which the event handle no longer
+  // tells: the next turn of the event loop polls, so that the user learns of them.
+  if (session_.Link().HoldsErrors()) FollowSessionState();
 }
 
 void ComInterior::ScheduleKeys(int ms) {
@@ -314,6 +402,7 @@ void ComInterior::ScheduleKeys(int ms) {
 void ComInterior::SendPendingKeys() {
   const int next = session_.SendPendingKeys();
   if (next >= 0) keys_timer_.start(next);
+  CheckHeldErrors();
 }
 
 void ComInterior::ScrollDisplay(int rows) {
@@ -358,6 +447,10 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
     CopySelection();
     return;
   }
+  if (control && shift && key == Qt::Key_F) {
+    OpenFindBar();
+    return;
+  }
   if ((control && shift && key == Qt::Key_V) ||
       (modifiers == Qt::ShiftModifier && key == Qt::Key_Insert)) {
     Paste(QClipboard::Clipboard);
@@ -397,7 +490,7 @@ void ComInterior::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
-  for (char c : Utf8ToAnsi(text.toStdString())) TypeKey(static_cast<uint8_t>(c));
+  if (session_.TypeText(text.toStdString()) == TerminalSession::Typed::Waiting) ScheduleKeys(0);
 }
 
 void ComInterior::mousePressEvent(QMouseEvent* event) {

@@ -8,8 +8,12 @@
 // shows, and how it follows or stays scrolled back with the main window's scroll bar, is the
 // view logic's (TerminalViewModel); this class is its window.
 //
-// The session is polled every 10 ms while anything is in progress and every 100 ms while the
-// line is idle; the port's event handle wakes the window at once when a byte arrives then.
+// The port's event handle drives the receiving: it wakes the window whenever bytes wait, busy or
+// idle, and each wake takes what the port has for up to a few milliseconds before the event loop
+// turns again (paints, keys, timers), so a flood is taken as fast as the window can handle it.
+// Ticks run only for what counts them (a dial, a script, a transfer: every 10 ms); with nothing
+// in progress the window sleeps until a byte arrives. A port without an event handle is polled
+// every 10 ms while anything is in progress and every 100 ms while the line is idle.
 // The window shows the view's state as it is after each character, but paints at most once per
 // frame: each change only marks the part of the window it touched, and a frame later that part
 // is painted from the view's state, each line with one call (LinePainter).
@@ -33,6 +37,8 @@
 // text as new lines push it up, and goes once that text has left the lines or the scroll-back.
 // Ctrl+Shift+V or Shift+Insert paste the clipboard, the middle button the primary selection, as
 // typed keys (the session's Paste). Nothing is pasted while a file transfer has the port.
+// Ctrl+Shift+F opens the find bar (find_bar.h) over the top right corner: a match in the
+// display shown is selected and scrolled into view.
 //
 // Typed input never overtakes or drops: a paste goes to the line in pieces from the event
 // loop, each as large as the port's transmit queue has room for and a few milliseconds allow,
@@ -49,6 +55,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +63,10 @@
 #include "terminal/line_buffer.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_session.h"
+#include "terminal/text_search.h"
 #include "terminal/text_selection.h"
 #include "terminal/ui/ansi_view.h"
+#include "terminal/ui/find_bar.h"
 #include "terminal/ui/line_painter.h"
 #include "terminal/ui/terminal_scroll_bar.h"
 #include "terminal/ui/terminal_surface.h"
@@ -77,7 +86,7 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   // Construction is the window's set-up as well: the session is made with `links` and opens
   // the port (KORVANE.PRM from the program directory; when the port cannot be opened the user
   // is told and menu items 8 and 6 are greyed), the window takes the keyboard focus and the
-  // 10 ms poll starts.
+  // first tick of the poll is due in 10 ms.
   //
   // - parent: the main window's client area; the main window places the terminal window.
   // - scrollBar: the main window's scroll bar (control 100), or null. The terminal window
@@ -107,17 +116,29 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
 
   // Whether changes wait for the next frame's paint.
   bool FramePending() const { return frame_pending_; }
-  // The poll's present pace in milliseconds: TerminalSession::kPollInterval while anything is
-  // in progress, kIdlePollInterval while the line is idle.
-  int PollInterval() const { return poll_timer_.interval(); }
+  // The poll's present tick in milliseconds (TerminalSession::PollPace::Interval), or
+  // TerminalSession::kNoTick while only the event handle wakes the window.
+  int PollInterval() const {
+    return poll_timer_.isActive() ? poll_timer_.interval() : TerminalSession::kNoTick;
+  }
+  // The session record may have changed outside a poll (a command or a notice has started a
+  // dial, a script or a transfer): while no tick runs, a poll comes at the next turn of the
+  // event loop and sets the pace anew.
+  void FollowSessionState();
+  // Whether the port's event handle is watched now.
+  bool WatchingInput() const { return input_watch_ && input_watch_->isEnabled(); }
 
-  // The font the window paints in, and one row's height.
+  // The font the window paints in (the line display's rows and the ANSI display's cells take
+  // its size), and one row's height.
+  void SetTerminalFont(const QFont& font);
   const QFont& TerminalFont() const { return font_; }
   int RowHeight() const { return view_.RowHeight(); }
 
   // The display: the ANSI display, or the line display (false).
   void SetAnsiDisplay(bool on);
   bool AnsiDisplay() const { return session_.AnsiDisplay(); }
+  // The line's character set (see TerminalSession::SetLineCharset).
+  void SetLineCharset(LineCharset charset) { session_.SetLineCharset(charset); }
   AnsiView& Ansi() { return ansi_view_; }
   const AnsiView& Ansi() const { return ansi_view_; }
   // The ANSI display's grid (80 x 25 until set); the port is told a grid that changed.
@@ -128,6 +149,16 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   std::string SelectedText() const;
   void CopySelection();
   void Paste(QClipboard::Mode mode);
+
+  // The text of the display shown, its scroll-back and its screen (or its lines), for searching
+  // and saving; the rows read the session as it is when they are read.
+  TextRows ShownRows() const;
+  std::string ShownText() const { return RowsText(ShownRows()); }
+  // The find bar (Ctrl+Shift+F) opened; a match is selected and scrolled into view.
+  void OpenFindBar();
+  FindBar& Finder() { return *find_bar_; }
+  // Looks for the text as the find bar asks (FindBar::Finder).
+  bool FindText(const std::string& text, SearchDirection direction, bool again);
 
   // The beep; QApplication::beep unless replaced (tests count it).
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
@@ -160,10 +191,11 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   void ReturnToNewest() override;
   void ScreenChanged() override { TakeAnsiChanges(); }
 
+  // A tick of the poll.
   void Poll();
-  // Sets the next tick's pace; while idle, the port's event handle watches for bytes.
+  // Sets the next tick's pace, and whether the port's event handle is watched.
   void PaceTicks(const TerminalSession::PollPace& pace);
-  // A byte arrived while the line was idle.
+  // The event handle says bytes wait: a poll at once.
   void OnInputArrived();
   // Marks a part of the window to be painted at the next frame.
   void MarkForFrame(const QRect& area);
@@ -172,6 +204,8 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   // A turn of the waiting typed input (the session's SendPendingKeys); the rest is left for a
   // later turn of the event loop.
   void SendPendingKeys();
+  // A poll at the next turn when typing took error bits from the port for the poll to judge.
+  void CheckHeldErrors();
   // Another turn for the waiting input after `ms` milliseconds (0: the next turn).
   void ScheduleKeys(int ms);
   // Marks what the ANSI screen changed for the next frame.
@@ -189,19 +223,20 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
 
   QFont font_;
   int ascent_ = 0;
-  int advance_ = 0;
+  int advance_ = 0;  // set by the constructor and SetTerminalFont only
   TerminalSession session_;
   TerminalViewModel view_;
   LinePainter painter_;
   QTimer poll_timer_;
-  // Watches the port's event handle while the line is idle; null without one.
+  // Watches the port's event handle; null without one.
   std::unique_ptr<QSocketNotifier> input_watch_;
   int watched_port_ = -1;
   QTimer frame_timer_;
   // What changed since the last frame, to be painted at the next.
   QRect dirty_;
   bool frame_pending_ = false;
-  int wheel_delta_ = 0;  // the part of a wheel step not yet scrolled
+  bool whole_marked_ = false;  // dirty_ holds the whole window
+  int wheel_delta_ = 0;        // the part of a wheel step not yet scrolled
   AnsiView ansi_view_;
   TextSelection selection_;
   bool selecting_ = false;  // the left button is held since a press in the window
@@ -211,6 +246,8 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   std::vector<TerminalViewModel::PaintRow> painted_rows_;
   int64_t painted_dropped_ = 0;
   std::function<void()> beep_;
+  FindBar* find_bar_ = nullptr;     // owned as a child
+  std::optional<TextMatch> match_;  // the find bar's last match
 };
 
 }  // namespace korvane

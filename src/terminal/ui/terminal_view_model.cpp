@@ -159,6 +159,16 @@ void TerminalViewModel::ScrollBy(int lines) {
   if (lines > 0 && scroll_bar_->Position() >= scroll_bar_->RangeMax()) ReturnToNewestLines();
 }
 
+void TerminalViewModel::ShowLine(int16_t index) {
+  const int rows = std::max(1, VisibleRows());
+  const int first = IsFollowing() ? NewestTopLine() : scroll_back_top_;
+  if (index < first) {
+    ScrollBy(index - first);
+  } else if (index >= first + rows) {
+    ScrollBy(index - (first + rows - 1));
+  }
+}
+
 void TerminalViewModel::OnFocusLost() {
   if (!caret_.exists) return;
   caret_x_ = static_cast<int16_t>(caret_.x);

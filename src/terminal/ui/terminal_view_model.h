@@ -115,6 +115,8 @@ class TerminalViewModel final : public TerminalView {
   // following, the view first freezes on the lines it shows. Reaching the newest lines again
   // follows them. Does nothing without a scroll bar or while everything fits.
   void ScrollBy(int lines);
+  // Scrolls as little as it takes for the buffer's line `index` to be in view.
+  void ShowLine(int16_t index);
 
   // Whether the line display is the one shown. While another display (the ANSI screen) is,
   // received characters leave this one alone, since nothing of it is seen: its rows, caret and

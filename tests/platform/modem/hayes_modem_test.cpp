@@ -156,13 +156,15 @@ TEST_F(HayesModemTest, DialTextsReachTheLinkAsTargets) {
     DialTarget target;
   };
   const Case cases[] = {
-      {"ATDT bbs.example.org:23\r", {"bbs.example.org", 23, LinkProtocol::Telnet}},
-      {"ATDThost\r", {"host", 23, LinkProtocol::Telnet}},
-      {"ATDP 555-1234\r", {"bbs.example.org", 2323, LinkProtocol::Telnet}},
-      {"ATD(555) 12,34W\r", {"bbs.example.org", 2323, LinkProtocol::Telnet}},
-      {"ATDT42\r", {"::1", 8023, LinkProtocol::Tcp}},
-      {"ATDtcp:10.0.0.1:2000\r", {"10.0.0.1", 2000, LinkProtocol::Tcp}},
-      {"ATE0DT[::1]\r", {"::1", 23, LinkProtocol::Telnet}},
+      {"ATDT bbs.example.org:23\r", {"bbs.example.org", 23, LinkProtocol::Telnet, ""}},
+      {"ATDThost\r", {"host", 23, LinkProtocol::Telnet, ""}},
+      {"ATDP 555-1234\r", {"bbs.example.org", 2323, LinkProtocol::Telnet, ""}},
+      {"ATD(555) 12,34W\r", {"bbs.example.org", 2323, LinkProtocol::Telnet, ""}},
+      {"ATDT42\r", {"::1", 8023, LinkProtocol::Tcp, ""}},
+      {"ATDtcp:10.0.0.1:2000\r", {"10.0.0.1", 2000, LinkProtocol::Tcp, ""}},
+      {"ATE0DT[::1]\r", {"::1", 23, LinkProtocol::Telnet, ""}},
+      {"ATDT ssh:gast@host\r", {"host", 22, LinkProtocol::Ssh, "gast"}},
+      {"ATDssh:[::1]:2222\r", {"::1", 2222, LinkProtocol::Ssh, ""}},
   };
   for (const Case& c : cases) {
     link_.dials.clear();
@@ -249,6 +251,20 @@ TEST_F(HayesModemTest, S7EndsADialWithNoAnswer) {
   EXPECT_EQ(Pass(1), "\r\nNO ANSWER\r\n");
   EXPECT_EQ(link_.stops, 1);
   EXPECT_EQ(modem_.NextDeadline(), std::nullopt);
+}
+
+// Once the host answered (an SSH login asks the user), S7 no longer ends the dial; the next
+// dial has its S7 again.
+TEST_F(HayesModemTest, AnAnsweredDialOutlivesS7) {
+  Type("ATE0S7=5\r");
+  Type("ATDT host\r");
+  modem_.DialAnswered();
+  EXPECT_EQ(modem_.NextDeadline(), std::nullopt);
+  EXPECT_EQ(Pass(60000), "");
+  modem_.DialEnded(DialOutcome::Failed, now_);
+  EXPECT_EQ(modem_.TakeOutput(), "\r\nNO CARRIER\r\n");
+  Type("ATDT host\r");
+  EXPECT_EQ(modem_.NextDeadline(), now_ + 5000);
 }
 
 TEST_F(HayesModemTest, OnlineBytesPassAndCommandsDoNot) {

@@ -27,6 +27,12 @@ TEST(ModemOptionsTest, PacingAndTheNumbersComeFromTheProfile) {
             (NumberMap{{"5551234", "bbs.example.org:2323"}, {"42", "tcp:[::1]:7"}}))
       << "a number that stands twice: the first counts";
 
+  ASSERT_TRUE(WriteProfileString("SSH", "Benutzer", "gast", ini));
+  ASSERT_TRUE(WriteProfileString("SSH", "Schl\xFCssel", "/home/k/id_ed25519", ini));  // ANSI
+  const SshSettings ssh = ReadModemOptions(ini).ssh;
+  EXPECT_EQ(ssh.user, "gast");
+  EXPECT_EQ(ssh.keyFile, "/home/k/id_ed25519");
+
   for (const char* tempo : {"N", "", "nein", "1"}) {
     ASSERT_TRUE(WriteProfileString("Schnittstellen", "Tempo", tempo, ini));
     EXPECT_FALSE(ReadModemOptions(ini).pace) << tempo;

@@ -49,6 +49,21 @@ done
 check "no line of the usage is longer than 80 columns" \
   bash -c '! LC_ALL=C.UTF-8 awk "length > 80 { bad = 1 } END { exit !bad }" <<<"$0"' "$out"
 
+# A command line the program cannot take: a German error naming what is wrong on stderr, nothing
+# on stdout, the exit code 2, without a display.
+for arguments in "--colour" "--port COM3" "--rate 4000001" "--rate" "-display :97 --device="; do
+  # shellcheck disable=SC2086
+  run $arguments
+  check "korvane $arguments ends with 2 ($status) and nothing on stdout" \
+    test "$status" -eq 2 -a -z "$out"
+  check "korvane $arguments says in German what is wrong ($(head -n 1 "$err"))" \
+    grep -qE '^korvane: .*(unbekannt|ungültig|fehlt|braucht)' "$err"
+done
+for word in --port --device --rate --home; do
+  run --help
+  check "the usage names $word" grep -qF -- "$word" <<<"$out"
+done
+
 "${no_display[@]}" "$program" --help >/dev/full 2>/dev/null
 status=$?
 check "a usage that cannot be written ends with an error ($status)" test "$status" -ne 0

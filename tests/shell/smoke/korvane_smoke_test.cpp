@@ -183,8 +183,9 @@ int main(int argc, char** argv) {
 
   Check(ReadFile(files + "KORVANE.INI") ==
             "[Korvane]\nW\xC3\xA4hl-Pr\xC3\xA4"
-            "fix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n",
-        "KORVANE.INI holds the four keys");
+            "fix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\nZeichensatz=CP437\n"
+            "Protokoll-Zeitstempel=N\n",
+        "KORVANE.INI holds the settings' keys");
   Check(ReadFile(files + "KORVANE.STM").size() == 8, "KORVANE.STM holds an empty directory");
   Check(ReadFile(files + "KORVANE.PRM").size() == 29, "KORVANE.PRM holds the port parameters");
 

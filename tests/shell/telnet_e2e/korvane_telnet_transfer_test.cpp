@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
   if (display == nullptr) return 2;
 
   e2e::ProgramHome place;
-  const std::string local = place.Folder();
+  const std::string& local = place.Folder();
   const std::string remote = place.Beside("remote/");
   mkdir(remote.c_str(), 0700);
   TempDirectory::WriteAll(remote + "corner", kCornerScript);

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -47,6 +49,7 @@ void Pump() {
 // Answers the next modal dialog as soon as it is shown: `answer` gets it, then it is closed
 // with OK (accept) unless the answer closed it already.
 void AnswerNextDialog(std::function<void(QDialog&)> answer) {
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the single-shot functor
   QTimer::singleShot(0, [answer = std::move(answer)] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr) << "no dialog came";
@@ -242,7 +245,8 @@ TEST_F(KorvaneWindowTest, FilesWrittenAtTheEnd) {
   EXPECT_EQ(stm.size(), 8u);
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.PRM")).size(), 29u);
   EXPECT_EQ(TempDirectory::ReadAll(home.File("KORVANE.INI")),
-            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n");
+            "[Korvane]\nWähl-Präfix=ATDP\nModem-Init=ATE\nEcho=J\nTerminal=TTY\n"
+            "Zeichensatz=CP437\nProtokoll-Zeitstempel=N\n");
   EXPECT_FALSE(session.PortOpened);
 }
 
@@ -901,6 +905,58 @@ TEST_F(KorvaneWindowTest, WhileADialAwaitsItsAnswerTheTransfersAreGreyedWhenTheM
   EXPECT_EQ(transferItems(), std::vector<bool>(3, true));
   window->RunCommand(CommandId(Command::XmodemReceive));
   EXPECT_EQ(transfers, 1);
+}
+
+// The terminal's settings of "&Einstellungen": "&UTF-8" switches the line's character set, with
+// its check mark, and "Schri&ft..." offers the fixed-pitch faces and gives the terminal the one
+// chosen; both start as the profile says and go back into it.
+TEST_F(KorvaneWindowTest, TheCharacterSetAndTheFontComeFromTheProfileAndTheMenu) {
+  // A fixed-pitch family by its own name (the font dialog names aliases its own way).
+  QString family;
+  for (const QString& f : QFontDatabase::families()) {
+    if (QFontDatabase::isFixedPitch(f)) {
+      family = f;
+      break;
+    }
+  }
+  ASSERT_FALSE(family.isEmpty());
+  TempDirectory::WriteAll(
+      home.File("KORVANE.INI"),
+      "[Korvane]\nZeichensatz=UTF-8\nSchrift=" + family.toStdString() + "\nSchriftgröße=15\n");
+  {
+    auto window = MakeWindow(home.File("no-such-tty"));
+    ComInterior& terminal = *window->Terminal();
+    EXPECT_TRUE(window->Action(Command::Utf8)->isChecked());
+    EXPECT_EQ(terminal.Session().Charset(), LineCharset::Utf8);
+    EXPECT_EQ(terminal.TerminalFont().family(), family);
+    EXPECT_EQ(terminal.TerminalFont().pointSize(), 15);
+
+    window->Action(Command::Utf8)->trigger();
+    EXPECT_FALSE(window->Action(Command::Utf8)->isChecked());
+    EXPECT_EQ(terminal.Session().Charset(), LineCharset::Oem);
+
+    const int cellBefore = terminal.Ansi().CellHeight();
+    AnswerNextDialog([&family](QDialog& dialog) {
+      auto* fonts = qobject_cast<QFontDialog*>(&dialog);
+      ASSERT_NE(fonts, nullptr);
+      EXPECT_TRUE(fonts->testOption(QFontDialog::MonospacedFonts));
+      EXPECT_EQ(fonts->currentFont().pointSize(), 15) << "it starts at the terminal's font";
+      fonts->setCurrentFont(QFont(family, 30));
+    });
+    window->Action(Command::FontChoice)->trigger();
+    EXPECT_EQ(terminal.TerminalFont().pointSize(), 30);
+    EXPECT_GT(terminal.Ansi().CellHeight(), cellBefore);
+    EXPECT_GT(terminal.RowHeight(), 0);
+
+    // Cancelled: the font stays.
+    AnswerNextDialog([](QDialog& dialog) { dialog.reject(); });
+    window->Action(Command::FontChoice)->trigger();
+    EXPECT_EQ(terminal.TerminalFont().pointSize(), 30);
+  }
+  const std::string profile = TempDirectory::ReadAll(home.File("KORVANE.INI"));
+  EXPECT_NE(profile.find("Zeichensatz=CP437\n"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("Schrift=" + family.toStdString() + "\n"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("Schriftgröße=30\n"), std::string::npos) << profile;
 }
 
 }  // namespace

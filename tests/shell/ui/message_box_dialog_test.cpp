@@ -52,6 +52,22 @@ TEST_F(MessageBoxDialogTest, ButtonsAndAnswersByFlags) {
   }
 }
 
+TEST_F(MessageBoxDialogTest, ReturnAnswersTheFirstButtonOrTheSecondWhenAskedFor) {
+  const struct {
+    uint16_t flags;
+    int16_t answer;
+  } cases[] = {
+      {MB_YESNO | MB_ICONQUESTION, IDYES},
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO},
+      {MB_OK | MB_DEFBUTTON2, IDOK},  // a box of one button keeps it
+  };
+  for (const auto& c : cases) {
+    MessageBoxDialog box("Text", "Caption", c.flags);
+    EXPECT_EQ(Run(box, [&box] { QTest::keyClick(&box, Qt::Key_Return); }), c.answer) << c.flags;
+  }
+}
+
 TEST_F(MessageBoxDialogTest, CaptionTextAndIcon) {
   MessageBoxDialog box("Verbindung läuft!\rVor dem Verlassen unterbrechen.", "Achtung",
                        MB_OK | MB_ICONASTERISK);

@@ -13,10 +13,12 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "session/session_state.h"
 #include "support/comm_configuration_scope.h"
@@ -502,17 +504,68 @@ TEST_F(TerminalWindowTest, AnIdleLinePollsTenTimesASecondAndABusyOneAHundred) {
   EXPECT_EQ(terminal_->PollInterval(), TerminalSession::kPollInterval);
 }
 
-TEST_F(TerminalWindowTest, AByteThatArrivesOnAnIdleLineIsTakenWithoutWaitingForATick) {
+// On a port with an event handle the handle alone drives the receiving: no tick runs while
+// nothing is in progress, idle or busy, and a flood far larger than the pty and the receive
+// queue hold is taken whole and in order. What counts ticks (a script here) gets them back, and
+// a transfer, which has the port to itself, stops the watch.
+TEST_F(TerminalWindowTest, TheEventHandleDrivesTheReceivingAndTicksRunOnlyForTimedWork) {
   testing::PseudoTerminal line;
   ASSERT_TRUE(line.Ok());
   ports_.SetPort(1, line.Device());
   Build(Port::Driver);
   ASSERT_FALSE(session_.PortFailed);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return terminal_->PollInterval() == TerminalSession::kIdlePollInterval; }, 5000));
+      [&] {
+        return terminal_->PollInterval() == TerminalSession::kNoTick && terminal_->WatchingInput();
+      },
+      5000));
   line.Write("hello\r");
   EXPECT_TRUE(QTest::qWaitFor([&] { return terminal_->Lines().Count() == 2; }, 2000));
   EXPECT_EQ(terminal_->Lines().Line(0), "hello");
+
+  // A flood written as fast as the line takes it, by a writer that waits whenever the pty is
+  // full (the driver holds the line back while the receive queue is full).
+  constexpr int kLines = 20000;
+  std::string flood;
+  for (int i = 0; i < kLines; ++i) flood += "Zeile " + std::to_string(i) + "\r";
+  std::thread writer([&] { line.Write(flood); });
+  const std::string last = "Zeile " + std::to_string(kLines - 1);
+  bool sawTick = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    sawTick = sawTick || terminal_->PollInterval() != TerminalSession::kNoTick;
+    const int n = terminal_->Lines().Count();
+    if (n >= 2 && terminal_->Lines().Line(static_cast<int16_t>(n - 2)) == last) break;
+    if (std::chrono::steady_clock::now() > end) break;
+  }
+  writer.join();
+  ASSERT_EQ(terminal_->Lines().Line(static_cast<int16_t>(terminal_->Lines().Count() - 2)), last);
+  EXPECT_FALSE(sawTick) << "the flood was taken without a tick";
+  EXPECT_FALSE(session_.PortFailed) << "nothing was dropped";
+  const LineBuffer& lines = terminal_->Lines();
+  const int count = lines.Count();
+  for (int i = 0; i + 1 < count; ++i) {
+    const std::string want = "Zeile " + std::to_string(kLines - (count - 1) + i);
+    ASSERT_EQ(lines.Line(static_cast<int16_t>(i)), want) << "in order, line " << i;
+  }
+
+  session_.ScriptDone = false;  // a script counts ticks; the main window says it has started
+  terminal_->FollowSessionState();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return terminal_->PollInterval() == TerminalSession::kPollInterval; }, 5000));
+  EXPECT_TRUE(terminal_->WatchingInput());
+  session_.ScriptDone = true;
+  session_.TransferActive = true;  // the library has the port
+  terminal_->FollowSessionState();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !terminal_->WatchingInput(); }, 5000));
+  EXPECT_EQ(terminal_->PollInterval(), TerminalSession::kPollInterval);
+  session_.TransferActive = false;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return terminal_->PollInterval() == TerminalSession::kNoTick && terminal_->WatchingInput();
+      },
+      5000));
 }
 
 // --- The ANSI display ---------------------------------------------------------------------
@@ -841,6 +894,13 @@ TEST_F(TerminalWindowTest, PastedTextGoesOutAsTypedKeysInTheLinesCharacterSet) {
   QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(device_->written, "") << "nothing among a transfer's blocks";
   session_.TransferActive = false;
+
+  // On a UTF-8 line the paste and a typed umlaut go out as UTF-8.
+  terminal_->SetLineCharset(LineCharset::Utf8);
+  QApplication::clipboard()->setText(QString::fromUtf8("Grüße 日本\n"));
+  QTest::keyClick(terminal_, Qt::Key_Insert, Qt::ShiftModifier);
+  TypeUmlaut();
+  EXPECT_EQ(device_->written, "Grüße 日本\rä");
 }
 
 // Counts the paints of a widget while a condition holds.
@@ -949,6 +1009,47 @@ TEST_F(TerminalWindowTest, ShiftPageUpScrollsTheAnsiScreenBackAndTypingReturns) 
   EXPECT_GT(terminal_->Ansi().ScrolledBack(), 0);
   QTest::keyClick(terminal_, Qt::Key_X);
   EXPECT_EQ(terminal_->Ansi().ScrolledBack(), 0);
+}
+
+// Ctrl+Shift+F: what is typed into the find bar is looked for back from the newest text, in the
+// display shown; the match is selected and scrolled into view, Enter looks further, a text not
+// there is said so, and Escape gives the terminal the keyboard back.
+TEST_F(TerminalWindowTest, TheFindBarSelectsAMatchAndScrollsItIntoView) {
+  Build(/*portWorks=*/true);
+  ReceiveLines(30);
+  QTest::keyClick(terminal_, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  FindBar& bar = terminal_->Finder();
+  ASSERT_TRUE(bar.isVisible());
+  ASSERT_TRUE(bar.Edit().hasFocus());
+  QTest::keyClicks(&bar.Edit(), "line 3");
+  EXPECT_EQ(terminal_->SelectedText(), "Line 3");
+  EXPECT_GE(ViewRowOf("Line 3"), 0) << "scrolled back to it";
+  QTest::keyClick(&bar.Edit(), Qt::Key_Return);
+  EXPECT_EQ(terminal_->SelectedText(), "Line 3") << "the only match, found again";
+  EXPECT_FALSE(bar.NothingFound());
+  QTest::keyClicks(&bar.Edit(), "x");
+  EXPECT_TRUE(bar.NothingFound());
+  QTest::keyClick(&bar.Edit(), Qt::Key_Escape);
+  EXPECT_FALSE(bar.isVisible());
+  EXPECT_TRUE(terminal_->hasFocus());
+
+  // The ANSI display on a UTF-8 line: its scroll-back, a wide character before the match.
+  terminal_->SetAnsiDisplay(true);
+  terminal_->SetLineCharset(LineCharset::Utf8);
+  std::string text = "\xE6\x97\xA5\xE6\x9C\xAC Treffer eins\r\n";
+  for (int i = 0; i < 60; ++i) text += "Zeile " + std::to_string(i) + " Treffer\r\n";
+  ReceiveFromLine(text);
+  QTest::keyClick(terminal_, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClicks(&bar.Edit(), "treffer e");
+  EXPECT_EQ(terminal_->SelectedText(), "Treffer e");
+  EXPECT_GT(terminal_->Ansi().ScrolledBack(), 0);
+  EXPECT_GE(ViewRowOf("\xE6\x97\xA5\xE6\x9C\xAC Treffer eins"), 0);
+  // Shift+Enter: forward from the oldest line, round to the newest.
+  QTest::keyClick(&bar.Edit(), Qt::Key_Backspace);
+  QTest::keyClick(&bar.Edit(), Qt::Key_Backspace);
+  QTest::keyClick(&bar.Edit(), Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_GE(ViewRowOf("Zeile 0 "), 0);
+  EXPECT_EQ(terminal_->SelectedText(), "Treffer");
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ TEST(PortDialogTest, ControlsStandAtTheirPlacesWithTheirTexts) {
   testing::TestApp();
   PortDialog dialog(Checked({2, 5, 7, 11, 12}), nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Schnittstellen-Parameter");
-  // The speeds take a second column; the groups right of them move over by its width.
-  EXPECT_EQ(dialog.size(), dialog.Units().Size(203, 133));
+  // The speeds take a second column; the groups right of them move over by its width. The
+  // devices, the rate and the flow control stand right of the groups.
+  EXPECT_EQ(dialog.size(), dialog.Units().Size(340, 133));
   const struct {
     int id;
     const char* text;
@@ -38,7 +39,11 @@ TEST(PortDialogTest, ControlsStandAtTheirPlacesWithTheirTexts) {
       {113, "keine", 152, 38, 40, 10},    {114, "1 Bit", 153, 63, 32, 10},
       {115, "2 Bits", 153, 73, 32, 10},   {1001, nullptr, 8, 18, 79, 66},
       {1005, nullptr, 146, 60, 48, 24},   {1, "OK", 20, 105, 32, 20},
-      {2, "Abbrechen", 142, 105, 32, 20}, {106, nullptr, 0, 96, 203, 2},
+      {2, "Abbrechen", 142, 105, 32, 20}, {106, nullptr, 0, 96, 340, 2},
+      {1006, nullptr, 210, 18, 122, 28},  {120, nullptr, 213, 20, 116, 12},
+      {121, nullptr, 213, 32, 116, 12},   {122, nullptr, 210, 61, 50, 12},
+      {1007, nullptr, 266, 60, 66, 33},   {123, "keine", 271, 62, 58, 10},
+      {124, "RTS/CTS", 271, 72, 58, 10},  {125, "XON/XOFF", 271, 82, 58, 10},
   };
   for (const auto& c : controls) {
     auto* control = dialog.findChild<QWidget*>(QString::number(c.id));
@@ -51,8 +56,8 @@ TEST(PortDialogTest, ControlsStandAtTheirPlacesWithTheirTexts) {
   QStringList labels;
   for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
   labels.sort();
-  EXPECT_EQ(labels,
-            (QStringList{"&Baudrate", "&Datenbits", "&Parität", "&Schnittstelle", "Sto&pbits"}));
+  EXPECT_EQ(labels, (QStringList{"&Baudrate", "&Datenbits", "&Gerät", "&Parität", "&Rate (bit/s)",
+                                 "&Schnittstelle", "F&lusssteuerung", "Sto&pbits"}));
 }
 
 TEST(PortDialogTest, ShowsTheCheckedButtonsAndGivesBackTheChoice) {
@@ -132,8 +137,11 @@ TEST(PortDialogTest, TabLandsOnEachGroupsCheckedButton) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), dialog.Button(entry)) << entry;
   }
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QWidget*>(QStringLiteral("1")));
+  // Then the fields right of the groups, and OK.
+  for (int id : {120, 121, 122, 123, 1}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QWidget*>(QString::number(id))) << id;
+  }
 
   dialog.Button(11)->setFocus();                             // "keine"
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);  // "ungerade", checked
@@ -142,6 +150,36 @@ TEST(PortDialogTest, TabLandsOnEachGroupsCheckedButton) {
   EXPECT_EQ(QApplication::focusWidget(), dialog.Button(12));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), dialog.Button(10));
+}
+
+// The fields right of the groups: each port's device picked by its label or typed as a path,
+// the rate typed (a button's rate checks that button; a button sets the rate), and the flow
+// control.
+TEST(PortDialogTest, TheDeviceTheRateAndTheFlowControlAreShownAndGivenBack) {
+  testing::TestApp();
+  const std::vector<SerialDeviceEntry> present = {
+      {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "FTDI FT232R (ttyUSB0)"},
+      {"/dev/ttyACM0", "ttyACM0"},
+      {"modem", "Eingebautes Modem"}};
+  const PortExtras start{{"/dev/ttyACM0", "/dev/odd"}, 250000, FlowControl::RtsCts};
+  PortDialog dialog(Checked({2, 5, 7, 11, 12}), start, present, nullptr);
+  EXPECT_EQ(dialog.Device(0)->currentText(), "ttyACM0");
+  EXPECT_EQ(dialog.Device(1)->currentText(), "/dev/odd");
+  EXPECT_EQ(dialog.Device(0)->count(), 3);
+  EXPECT_EQ(dialog.Rate()->currentText(), "250000");
+  EXPECT_TRUE(dialog.Flow(FlowControl::RtsCts)->isChecked());
+  EXPECT_EQ(dialog.Extras(), start);
+
+  dialog.Device(0)->setCurrentIndex(2);
+  dialog.Device(1)->setEditText("/dev/ttyUSB9");
+  dialog.Flow(FlowControl::XonXoff)->setChecked(true);
+  dialog.Rate()->setEditText("57600");
+  EXPECT_TRUE(dialog.Button(16)->isChecked()) << "57600 has a button";
+  EXPECT_EQ(dialog.Extras(), (PortExtras{{"modem", "/dev/ttyUSB9"}, 57600, FlowControl::XonXoff}));
+  dialog.Button(4)->click();  // 9600
+  EXPECT_EQ(dialog.Rate()->currentText(), "9600");
+  dialog.Rate()->setEditText("");
+  EXPECT_EQ(dialog.Extras().rate, 0u) << "nothing typed: the buttons' rate";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/ui/commands/port_settings_command.h"
 
+#include "platform/serial_device_list.h"
 #include "terminal/ui/port_dialog.h"
 
 namespace korvane {
@@ -18,9 +19,11 @@ void PortSettingsCommand::Register(CommandTable& table) {
 }
 
 void PortSettingsCommand::Run() {
-  PortDialog dialog(OpenPortSettings(link_), &main_window_);
+  const PortChoices choices = OpenPortSettings(link_);
+  PortDialog dialog(choices, OpenPortExtras(link_), ListSerialDevices(), &main_window_);
   dialog.MoveTo(&client_area_, kPortDialogPlace.x(), kPortDialogPlace.y());
-  if (dialog.exec() == QDialog::Accepted) ApplyPortChoices(dialog.Choices(), link_, links_);
+  if (dialog.exec() == QDialog::Accepted)
+    ApplyPortChoices(dialog.Choices(), dialog.Extras(), link_, links_);
 }
 
 }  // namespace korvane

@@ -21,7 +21,6 @@ void TerminalTypingQueue::WaitForEvents() {
 
 void TerminalTypingQueue::PostTypedChar(uint8_t ch) {
   ComInterior* terminal = &terminal_;
-  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the queued call's functor
   QMetaObject::invokeMethod(
       terminal, [terminal, ch] { terminal->TypeKey(ch); }, Qt::QueuedConnection);
 }
