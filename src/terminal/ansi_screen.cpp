@@ -67,9 +67,9 @@ constexpr uint8_t kFirstOemGlyph = 0x80;
 // The continuation bytes of UTF-8.
 constexpr uint8_t kFirstContinuation = 0x80;
 constexpr uint8_t kLastContinuation = 0xBF;
-// The first code point the library may draw two cells wide (Hangul Jamo); below it every
-// printable character is narrow.
-constexpr uint32_t kFirstMaybeWide = 0x1100;
+// Below it every printable character takes one cell; from it on one may take two, or none
+// (a combining mark).
+constexpr uint32_t kFirstBeyondAscii = 0x80;
 // Wider than any character, so that the widest leaves the cursor right after it.
 constexpr int kMeasureColumns = 4;
 // A blank at the home position, and the cursor back there.
@@ -383,7 +383,7 @@ void AnsiScreen::AppendShown(uint32_t character, std::string& out) {
   // Concealed text is kept as blanks, as many cells as the character takes; so is 0x5F of DEC
   // graphics (the library's table of them begins after it).
   if (concealed_) {
-    const int width = character < kFirstMaybeWide ? 1 : library_->Width(character);
+    const int width = character < kFirstBeyondAscii ? 1 : library_->Width(character);
     out.append(static_cast<size_t>(width), ' ');
   } else if (character == kDecGraphicsBlank && sets_.designated[sets_.shifted] == kDecGraphicsSet) {
     out.push_back(' ');

@@ -493,5 +493,37 @@ TEST_F(ScreenTest, ARepeatedWideCharacterWrapsAtTheLastColumn) {
   EXPECT_EQ(Row(3), "xxxx");
 }
 
+// The screen's VT fixes on a UTF-8 line, where a character may take several bytes and two
+// cells: the first row and the cursor's column after each stream, whole and byte by byte.
+TEST_F(ScreenTest, TheVtFixesHoldForTheCharactersOfAUtf8Line) {
+  const struct {
+    const char* name;
+    std::string stream;
+    std::string row;
+    int column;
+  } cases[] = {
+      {"REP repeats a character of two bytes", "\xC3\xA9\x1b[2b", "\u00E9\u00E9\u00E9", 3},
+      {"REP repeats a character cut short", "\xE6\x97\x1b[b|", "\uFFFD\uFFFD|", 3},
+      {"concealed wide text keeps its two cells", "\x1b[8m\xE6\x97\xA5\x1b[0mx", "  x", 3},
+      {"concealed combining mark takes no cell", "a\x1b[8m\xCC\x81\x1b[0mx", "ax", 2},
+      {"DEL inside a character is ignored, the character cut", "\xC3\x7f\xA9", "\uFFFD\uFFFD", 2},
+      {"DEC graphics", "\x1b(0q_\x1b(B\xE2\x94\x80", "\u2500 \u2500", 3},
+      {"a title with UTF-8 in it shows nothing", "\x1b]0;\xC3\xA9\xE6\x07x", "x", 1},
+  };
+  for (const auto& c : cases) {
+    for (const bool split : {false, true}) {
+      AnsiScreen fresh;
+      fresh.SetLineCharset(LineCharset::Utf8);
+      if (split) {
+        for (char ch : c.stream) fresh.Feed(std::string_view(&ch, 1));
+      } else {
+        fresh.Feed(c.stream);
+      }
+      EXPECT_EQ(fresh.RowText(0, 0, fresh.Columns()), c.row) << c.name << (split ? ", split" : "");
+      EXPECT_EQ(fresh.CursorColumn(), c.column) << c.name << (split ? ", split" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane
