@@ -766,10 +766,11 @@ AnsiCell AnsiScreen::Cell(int row, int column) const {
   AnsiCell out = library_->Resolve(cell);
   if (out.width == 0) {
     // The right half of a wide character only while its left half is there (see
-    // MendOrphanHalves).
+    // MendOrphanHalves); the library also says two cells wide of a right half that another
+    // stray right half follows.
     VTermScreenCell left;
     if (column == 0 || !vterm_screen_get_cell(library_->screen, VTermPos{row, column - 1}, &left) ||
-        left.width != 2) {
+        left.width != 2 || left.chars[0] == kWideContinuation) {
       out.width = 1;
     }
   }

@@ -468,6 +468,17 @@ TEST_F(ScreenTest, TheRightHalfOfADeletedWideCharacterIsABlankOfItsOwn) {
   EXPECT_EQ(screen.RowText(-screen.ScrollbackCount(), 0, 80), " 本ab");
 }
 
+// A wide character written one cell left of another covers that one's left half: the right
+// half it leaves is a blank of its own, though the library calls its own right half two cells
+// wide then (the fuzzer found it).
+TEST_F(ScreenTest, AWideCharacterOverTheLeftHalfOfAnotherLeavesItsRightHalfABlank) {
+  screen.SetLineCharset(LineCharset::Utf8);
+  screen.Feed("\x1b[1;3H\xE6\x97\xA5\x1b[1;1HQ\xE6\x9C\xAC");
+  const int widths[] = {1, 2, 0, 1, 1};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(screen.Cell(0, c).width, widths[c]) << c;
+  EXPECT_EQ(screen.RowText(0, 0, 5), "Q本");
+}
+
 // A control string cut by a resize is dropped to its end; when a control stands between the
 // ESC and the backslash of its terminator, the emulation must not keep that ESC: it would take
 // the text after it for an escape sequence (and, after a status request's opener, for a request
