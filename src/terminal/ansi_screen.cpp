@@ -764,6 +764,10 @@ AnsiCell AnsiScreen::Cell(int row, int column) const {
   VTermScreenCell cell;
   if (!vterm_screen_get_cell(library_->screen, VTermPos{row, column}, &cell)) return blank;
   AnsiCell out = library_->Resolve(cell);
+  // A wide character at the last cell of a double-width line's half has no room for its right
+  // half, which is gone with the rest: it shows in its one cell.
+  if (out.width == 2 && column + 1 >= columns_ / 2 && RowSize(row) != LineSize::Single)
+    out.width = 1;
   if (out.width == 0) {
     // The right half of a wide character only while its left half is there (see
     // MendOrphanHalves); the library also says two cells wide of a right half that another

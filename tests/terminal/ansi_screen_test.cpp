@@ -479,6 +479,18 @@ TEST_F(ScreenTest, AWideCharacterOverTheLeftHalfOfAnotherLeavesItsRightHalfABlan
   EXPECT_EQ(screen.RowText(0, 0, 5), "Q本");
 }
 
+// A wide character on a line of double width whose half no longer has room for it (the screen
+// made two columns wide, one cell in the half): it shows in its one cell (the fuzzer found it).
+TEST_F(ScreenTest, AWideCharacterAtTheEndOfADoubleWidthLineShowsInOneCell) {
+  AnsiScreen narrow(3, 4);
+  narrow.SetLineCharset(LineCharset::Utf8);
+  narrow.Feed("\x1b#6\xE6\x97\xA5");
+  narrow.Resize(3, 2);
+  EXPECT_EQ(narrow.Cell(0, 0).width, 1);
+  EXPECT_EQ(narrow.Cell(0, 1).width, 1);
+  EXPECT_EQ(narrow.RowText(0, 0, 2), "日");
+}
+
 // A control string cut by a resize is dropped to its end; when a control stands between the
 // ESC and the backslash of its terminator, the emulation must not keep that ESC: it would take
 // the text after it for an escape sequence (and, after a status request's opener, for a request
