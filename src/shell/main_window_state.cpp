@@ -27,6 +27,7 @@ void LoadMainWindowState(const MainWindowFiles& files, SessionState& session,
   state.InitString = settings.InitString;
   state.DialPrefix = settings.DialPrefix;
   state.AnsiDisplay = settings.AnsiDisplay;
+  state.AnsiScreenGrid = settings.Grid;
   state.Display = state.KeepProfile ? DisplaySettings{} : LoadDisplaySettings(files.profile);
   session.LocalEcho = settings.LocalEcho;
   const std::string path = DirectoryFilePath(files.programDirectory);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "directory/directory_collection.h"
+#include "session/ansi_grid.h"
 #include "session/capture.h"
 #include "session/menu_state.h"
 #include "session/session_state.h"
@@ -37,6 +38,7 @@ struct MainWindowState {
   // KORVANE.INI is there but could not be read: the defaults are used and the file is not
   // written over with them.
   bool KeepProfile = false;
+  AnsiGrid AnsiScreenGrid;  // the ANSI display's grid
 };
 
 // A sending job runs: a text upload or a transfer. One runs at a time; while it does, the

@@ -26,6 +26,10 @@ const std::string& TerminalKey() {
   static const std::string key = "Terminal";
   return key;
 }
+const std::string& GridKey() {
+  static const std::string key = "ANSI-Raster";
+  return key;
+}
 constexpr const char* kAnsiValue = "ANSI";
 constexpr const char* kTtyValue = "TTY";
 
@@ -57,6 +61,8 @@ ModemSettings LoadModemSettings(const std::string& profileFile) {
   const std::string echo = ReadProfileString(kSection, EchoKey(), "J", profileFile);
   settings.LocalEcho = !echo.empty() && echo.front() == 'J';
   settings.AnsiDisplay = IsAnsi(ReadProfileString(kSection, TerminalKey(), kTtyValue, profileFile));
+  settings.Grid = ParseAnsiGrid(
+      ReadProfileString(kSection, GridKey(), FormatAnsiGrid(settings.Grid), profileFile));
   return settings;
 }
 

@@ -33,4 +33,9 @@ inline constexpr int kDefaultForeground = 7;
 inline constexpr int kDefaultBackground = 0;
 inline constexpr int kBrightStep = 8;
 
+// How a row of the screen is drawn: as it is, its cells twice as wide (ESC # 6), or twice as wide
+// and high, the row holding the top or the bottom half of its glyphs (ESC # 3, ESC # 4). A row
+// of double width has half as many cells.
+enum class LineSize : uint8_t { Single, DoubleWidth, DoubleTop, DoubleBottom };
+
 }  // namespace korvane

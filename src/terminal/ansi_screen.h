@@ -7,10 +7,15 @@
 //
 // What it adds to the library: on a code page 437 line the bytes from 0x80 on show their glyphs,
 // on a UTF-8 line what is not well-formed UTF-8 shows as the replacement character (the
-// library only ever gets well-formed UTF-8) and a wide character takes two cells; the
-// position-only save and restore of the cursor (ESC[s and ESC[u, beside ESC 7 and ESC 8); the
-// colours of the era (bold as bright foreground, blink as bright background, the sixteen
-// colours of ansi_cell.h); and the rows changed since the painter last asked, so that the
+// library only ever gets well-formed UTF-8) and a wide character takes two cells; DEL shows
+// nothing; the position-only save and restore of the cursor (ESC[s and ESC[u, beside ESC 7 and
+// ESC 8, which keep the character sets as well); the colours of the era (bold as bright
+// foreground, blink as bright background, the sixteen colours of ansi_cell.h), with the reverse
+// screen (DECSCNM) swapping only the default colours; concealed text (SGR 8) stored as blanks;
+// the repetition of the last character (REP, sent again, so a wide one wraps as it would);
+// the cursor report counted from the scroll region's top in origin mode; the answer to
+// DECREQTPARM; the blank of DEC graphics at 0x5F; the switch to 132 or 80 columns (DECCOLM),
+// which clears the screen; and the rows changed since the painter last asked, so that the
 // window paints once a frame whatever arrived meanwhile.
 //
 // Rows: 0 to Rows() - 1 are the screen; -1 is the newest line of the scroll-back, down to
@@ -73,6 +78,11 @@ class AnsiScreen {
   void Resize(int rows, int columns);
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
+  // The columns a remote switched to (DECCOLM: 132 or 80), which the screen keeps whatever its
+  // grid would be; 0 before any switch.
+  int ColumnMode() const { return column_mode_; }
+  // How a row (see above) is drawn; the scroll-back's rows as they are.
+  LineSize RowSize(int row) const;
 
   // The cell at a row (see above) and column; a blank for a place off the grid.
   AnsiCell Cell(int row, int column) const;
@@ -113,8 +123,33 @@ class AnsiScreen {
   void FlushLibrary();
   // Puts the library's cursor back onto the grid when it has left it.
   void KeepCursorOnGrid();
-  // Appends a received text byte as the library takes it (UTF-8).
+
+  // What the screen follows of the stream besides the library, for what the library does not
+  // do itself or does otherwise.
+  struct CharacterSets {
+    char designated[2] = {'B', 'B'};  // G0 and G1 (ESC ( F, ESC ) F)
+    int shifted = 0;                  // which of them is in use (SI: G0, SO: G1)
+    bool operator==(const CharacterSets&) const = default;
+  };
+  enum class Hold : uint8_t { None, Escape, EscapeSequence, Csi };
+  // The characters a received byte completes in the line's character set (0, 1 or 2 of them
+  // on a UTF-8 line), in `characters`; their count.
+  int LineCharacters(uint8_t b, uint32_t (&characters)[2]);
+  // A received byte of text (not part of any sequence) into `out` as the library is to take it.
   void AppendText(uint8_t b, std::string& out);
+  // A character shown as text: concealed, as DEC graphics have it, kept for REP.
+  void AppendShown(uint32_t character, std::string& out);
+  // A received byte of a control or a control string, as the library is to take it.
+  void AppendUnshown(uint8_t b, std::string& out);
+  // An escape sequence other than CSI that the library has been given up to its final byte.
+  void EscapeEnded(char final, std::string& out);
+  // A whole CSI sequence: its parameters and intermediates (held_) and final byte; passed on
+  // to the library into `out`, or done here.
+  void CsiEnded(char final, std::string& out);
+  void SwitchColumns(int columns, std::string& out);
+  void ForgetHold();
+  // The state after a reset (RIS or DECSTR) of what is followed here.
+  void ResetFollowed();
 
   std::unique_ptr<Library> library_;
   AnswerSink answer_;
@@ -129,17 +164,22 @@ class AnsiScreen {
   // The cursor position of the last ESC[s; where ESC[u returns to.
   int saved_row_ = 0;
   int saved_column_ = 0;
-  // How much of "ESC [" has been held back, to see whether an s or u follows.
-  int held_ = 0;
+  // A CSI sequence is held back whole until its final byte, to see whether the library is to
+  // have it; an ESC until the next byte tells whether it opens one.
+  Hold hold_ = Hold::None;
+  std::string held_;             // the CSI's bytes after ESC [ (bounded by the splitter)
+  std::string escape_;           // the intermediates of the escape sequence under way
+  bool in_string_ = false;       // a control string (DCS, OSC ...) is under way
+  CharacterSets sets_;           // in use now
+  CharacterSets saved_sets_;     // as ESC 7 saved them
+  bool origin_mode_ = false;     // DECOM
+  int region_top_ = 0;           // the scroll region's top row
+  bool concealed_ = false;       // SGR 8
+  bool reverse_screen_ = false;  // DECSCNM
+  int column_mode_ = 0;          // see ColumnMode
+  std::string last_text_;        // the graphic character just shown, as the library took it (REP)
   // Follows the stream as the library does, bounding each sequence.
   EscapeSequenceSplitter splitter_;
-  // Whether a character has been shown since the start (what ESC [ b repeats), and on a UTF-8
-  // line the last one shown (0: none, or one of code page 437).
-  bool printed_ = false;
-  uint32_t last_shown_ = 0;
-  // The first parameter of the CSI sequence under way, while it is being read.
-  int csi_parameter_ = 0;
-  bool csi_first_parameter_ = false;
   LineCharset charset_ = LineCharset::Oem;
   Utf8StreamDecoder decoder_;  // a UTF-8 line's characters, which may come split
   std::string utf8_;           // the bytes of one Feed as the library takes them

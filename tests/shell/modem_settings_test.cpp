@@ -82,5 +82,19 @@ TEST(ModemSettingsTest, TheTerminalKeyChoosesTheDisplayAndIsWrittenBack) {
   }
 }
 
+// The ANSI display's grid comes from "ANSI-Raster" and stays in the file as the user wrote it.
+TEST(ModemSettingsTest, TheGridKeyIsReadAndLeftAsItIs) {
+  TempDirectory dir;
+  const std::string file = dir.File("KORVANE.INI");
+  EXPECT_EQ(LoadModemSettings(file).Grid, AnsiGrid{});
+  TempDirectory::WriteAll(file, "[Korvane]\nANSI-Raster=Fenster\n");
+  EXPECT_TRUE(LoadModemSettings(file).Grid.followWindow);
+  TempDirectory::WriteAll(file, "[Korvane]\nANSI-Raster=132x43\n");
+  ModemSettings s = LoadModemSettings(file);
+  EXPECT_EQ(s.Grid, (AnsiGrid{.columns = 132, .rows = 43}));
+  ASSERT_TRUE(SaveModemSettings(s, file));
+  EXPECT_NE(TempDirectory::ReadAll(file).find("ANSI-Raster=132x43\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,32 @@ TEST_F(ScreenTest, BoldBrightensTheForegroundBlinkTheBackgroundReverseSwapsThem)
     EXPECT_EQ(cell.foreground, c.fg) << c.sgr;
     EXPECT_EQ(cell.background, c.bg) << c.sgr;
   }
+}
+
+// The reverse screen (DECSCNM) shows the default colours swapped, black on grey; colours set
+// by SGR stay as they are, bold does not turn the default black into a grey box, and a
+// reversed cell is reversed again.
+TEST_F(ScreenTest, TheReverseScreenSwapsOnlyTheDefaultColours) {
+  const struct {
+    const char* sgr;
+    Rgb fg, bg;
+  } cases[] = {
+      {"0", kBlack, kGrey},        {"1", kBlack, kGrey},   {"31", kRed, kGrey},
+      {"1;31", kBrightRed, kGrey}, {"31;44", kRed, kBlue}, {"7", kGrey, kBlack},
+      {"7;31", kGrey, kRed},
+  };
+  screen.Feed("\x1b[?5h");
+  for (const auto& c : cases) {
+    screen.Feed(std::string("\x1b[0m\x1b[H\x1b[") + c.sgr + "mQ");
+    const AnsiCell cell = screen.Cell(0, 0);
+    EXPECT_EQ(cell.foreground, c.fg) << c.sgr;
+    EXPECT_EQ(cell.background, c.bg) << c.sgr;
+  }
+  EXPECT_EQ(screen.Cell(5, 5).background, kGrey) << "the blank cells as well";
+  screen.Feed("\x1b[?5l");
+  EXPECT_EQ(screen.Cell(0, 0).foreground, kBlack);
+  EXPECT_EQ(screen.Cell(0, 0).background, kRed) << "the cell reversed by SGR 7, screen normal";
+  EXPECT_EQ(screen.Cell(5, 5).background, kBlack);
 }
 
 TEST_F(ScreenTest, ScrollRegionsInsertedAndDeletedLinesAndEraseStayInTheirRows) {
@@ -253,9 +280,139 @@ TEST_F(ScreenTest, StatusRequestsAreAnsweredForTheSettingsTheScreenReports) {
   EXPECT_EQ(Row(0), "X");
 }
 
-TEST_F(ScreenTest, ARepeatAfterACharacterRepeatsIt) {
-  screen.Feed("a\x1b[3b");
-  EXPECT_EQ(Row(0), "aaaa");
+// What a VT100 (and xterm) does where the library does otherwise or nothing: the text of the
+// first row, and the answers, after each stream on a fresh screen.
+TEST_F(ScreenTest, TheScreenDoesWhatAVtDoesWhereTheLibraryDoesNot) {
+  const struct {
+    const char* name;
+    std::string stream;
+    std::string row;
+    std::string answer;
+  } cases[] = {
+      {"DEL is ignored",
+       "ab\x7f"
+       "c\x1b[1\x7f;2Hx",
+       "axc", ""},
+      {"REP repeats the last character", "a\x1b[3b", "aaaa", ""},
+      {"REP without a count, or 0, repeats once", "a\x1b[bb\x1b[0b", "aabb", ""},
+      {"REP before any character does nothing", "\x1b[3bx", "x", ""},
+      {"REP right after REP does nothing", "a\x1b[0b\x1b[10b", "aa", ""},
+      {"REP with controls after its ESC, nothing shown before", "\x1b[b\x1b\x10\x10[bx", "x", ""},
+      {"REP after a control or a sequence does nothing", "a\r\x1b[b\x1b[1;2Hb\x1b[m\x1b[b", "ab",
+       ""},
+      {"REP of a DEC graphics character", "\x1b(0q\x1b[2b", "───", ""},
+      {"concealed text is blank", "a\x1b[8mbc\x1b[28md\x1b[8me\x1b[0mf", "a  d f", ""},
+      {"a colour number 8 conceals nothing", "\x1b[38;5;8ma\x1b[48;2;8;8;8mb", "ab", ""},
+      {"DECRC restores DEC graphics in G0",
+       "\x1b(0\x1b"
+       "7\x1b(Bq\x1b"
+       "8q",
+       "─", ""},
+      {"DECRC restores G1 shifted in",
+       "\x1b)0\x0e\x1b"
+       "7\x0fq\x1b"
+       "8q",
+       "─", ""},
+      {"DECRC without DECSC: the sets as at the start",
+       "\x1b(0\x1b"
+       "8q",
+       "q", ""},
+      {"DEC graphics: 0x5F is a blank", "\x1b(0a_a\x1b(B_", "▒ ▒_", ""},
+      {"DEC graphics: less and greater or equal", "\x1b(0yz", "≤≥", ""},
+      {"DEC graphics: the control pictures", "\x1b(0bcdehi", "\u2409\u240C\u240D\u240A\u2424\u240B",
+       ""},
+      {"the cursor report counts from the region's top in origin mode",
+       "\x1b[5;10r\x1b[?6h\x1b[4;3H\x1b[6n", "", "\x1b[4;3R"},
+      {"the cursor report without origin mode", "\x1b[5;10r\x1b[8;3H\x1b[6n", "", "\x1b[8;3R"},
+      {"origin mode off again", "\x1b[5;10r\x1b[?6h\x1b[?6l\x1b[8;3H\x1b[6n", "", "\x1b[8;3R"},
+      {"an invalid region is the whole screen", "\x1b[9;5r\x1b[?6h\x1b[8;3H\x1b[6n", "",
+       "\x1b[8;3R"},
+      {"a soft reset ends origin mode", "\x1b[5;10r\x1b[?6h\x1b[!p\x1b[8;3H\x1b[6n", "",
+       "\x1b[8;3R"},
+      {"DECREQTPARM", "\x1b[x\x1b[0x", "", "\x1b[2;1;1;128;128;1;0x\x1b[2;1;1;128;128;1;0x"},
+      {"DECREQTPARM asked for reports", "\x1b[1x", "", "\x1b[3;1;1;128;128;1;0x"},
+      {"DECREQTPARM with another parameter", "\x1b[2xz", "z", ""},
+  };
+  for (const auto& c : cases) {
+    AnsiScreen fresh;
+    std::string answer;
+    fresh.SetAnswerSink([&answer](std::string_view bytes) { answer.append(bytes); });
+    fresh.Feed(c.stream);
+    EXPECT_EQ(fresh.RowText(0, 0, fresh.Columns()), c.row) << c.name;
+    EXPECT_EQ(answer, c.answer) << c.name;
+  }
+  // Any split of the stream gives the same screen.
+  for (const auto& c : cases) {
+    AnsiScreen split;
+    for (char ch : c.stream) split.Feed(std::string_view(&ch, 1));
+    EXPECT_EQ(split.RowText(0, 0, split.Columns()), c.row) << c.name << ", byte by byte";
+  }
+}
+
+// Streams the fuzzer found where the screen and the library once went apart: a REP the library
+// took with nothing to repeat (it never ended), a control after the ESC that ends a status
+// request (the library took a request it answers badly), a scroll region with an intermediate
+// amid its numbers in origin mode (the cursor report named no cell). The screen goes on and
+// its cursor report names a cell.
+TEST_F(ScreenTest, StreamsTheFuzzerFoundLeaveTheScreenWorking) {
+  const std::string streams[] = {
+      std::string("\x1b[b\x1b\0\0\x10[b\x1b[b", 12),
+      std::string("\x1bP$q\x1b\x1bP$q\x1d\\\0\r25l\x1b\x1b\x1d\\", 20),
+      "\x1b[20(25:::r\x1b[?6h\x1b[5;1H",
+  };
+  for (const std::string& stream : streams) {
+    AnsiScreen fresh;
+    std::string answer;
+    fresh.SetAnswerSink([&answer](std::string_view bytes) { answer.append(bytes); });
+    fresh.Feed(stream);
+    answer.clear();
+    fresh.Feed("\x1b[6n");
+    int row = 0, column = 0;
+    ASSERT_EQ(std::sscanf(answer.c_str(), "\x1b[%d;%dR", &row, &column), 2) << answer;
+    EXPECT_GE(row, 1);
+    EXPECT_LE(row, fresh.Rows());
+    EXPECT_GE(column, 1);
+    EXPECT_LE(column, fresh.Columns());
+  }
+}
+
+// DECCOLM: the screen switches to 132 columns and back to 80, cleared each time with the cursor
+// homed and the scroll region the whole screen.
+TEST_F(ScreenTest, TheColumnSwitchClearsAndResizesTheScreen) {
+  screen.Feed("\x1b[5;10r\x1b[20;1Hwhat was there");
+  screen.Feed("\x1b[?3h");
+  EXPECT_EQ(screen.Columns(), 132);
+  EXPECT_EQ(screen.ColumnMode(), 132);
+  EXPECT_EQ(screen.Rows(), AnsiScreen::kDefaultRows);
+  EXPECT_EQ(Row(19), "");
+  EXPECT_EQ(screen.CursorRow(), 0);
+  EXPECT_EQ(screen.CursorColumn(), 0);
+  screen.Feed("\x1b[25;132Hx\x1b[6n");
+  EXPECT_EQ(answers, "\x1b[25;132R") << "no scroll region left";
+  screen.Feed("\x1b[?3l");
+  EXPECT_EQ(screen.Columns(), 80);
+  EXPECT_EQ(screen.ColumnMode(), 80);
+  EXPECT_EQ(Row(24), "") << "the 80-column screen is cleared";
+  // A resize keeps no other width; the view sizes the screen with its column mode.
+  screen.Feed("\x1b[?3;6h\x1b[6n");
+  EXPECT_EQ(screen.Columns(), 132);
+  EXPECT_EQ(answers.substr(answers.size() - 6), "\x1b[1;1R") << "origin mode set with it";
+}
+
+// Lines of double width and height: the row's size, half its cells, the rest blank.
+TEST_F(ScreenTest, DoubleWidthAndHeightLinesHaveHalfTheCells) {
+  screen.Feed(std::string(80, 'x') +
+              "\x1b[1;1H\x1b#6\x1b[2;1H\x1b#3Top\r\n\x1b#4Bottom\r\n\x1b#5y");
+  EXPECT_EQ(screen.RowSize(0), LineSize::DoubleWidth);
+  EXPECT_EQ(Row(0), std::string(40, 'x'));
+  EXPECT_EQ(screen.RowSize(1), LineSize::DoubleTop);
+  EXPECT_EQ(screen.RowSize(2), LineSize::DoubleBottom);
+  EXPECT_EQ(Row(1), "Top");
+  EXPECT_EQ(Row(2), "Bottom");
+  EXPECT_EQ(screen.RowSize(3), LineSize::Single);
+  screen.Feed("\x1b[1;1H\x1b[2K\x1b[1;100H\x1b[6n");
+  EXPECT_EQ(answers, "\x1b[1;40R") << "the cursor stays on the half";
+  EXPECT_EQ(screen.RowSize(-1), LineSize::Single);
 }
 
 // What the remote sent before a resize, and the resize: afterwards the cursor is on the grid,
@@ -311,6 +468,29 @@ TEST_F(ScreenTest, TheRightHalfOfADeletedWideCharacterIsABlankOfItsOwn) {
   EXPECT_EQ(screen.RowText(-screen.ScrollbackCount(), 0, 80), " 本ab");
 }
 
+// A wide character written one cell left of another covers that one's left half: the right
+// half it leaves is a blank of its own, though the library calls its own right half two cells
+// wide then (the fuzzer found it).
+TEST_F(ScreenTest, AWideCharacterOverTheLeftHalfOfAnotherLeavesItsRightHalfABlank) {
+  screen.SetLineCharset(LineCharset::Utf8);
+  screen.Feed("\x1b[1;3H\xE6\x97\xA5\x1b[1;1HQ\xE6\x9C\xAC");
+  const int widths[] = {1, 2, 0, 1, 1};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(screen.Cell(0, c).width, widths[c]) << c;
+  EXPECT_EQ(screen.RowText(0, 0, 5), "Q本");
+}
+
+// A wide character on a line of double width whose half no longer has room for it (the screen
+// made two columns wide, one cell in the half): it shows in its one cell (the fuzzer found it).
+TEST_F(ScreenTest, AWideCharacterAtTheEndOfADoubleWidthLineShowsInOneCell) {
+  AnsiScreen narrow(3, 4);
+  narrow.SetLineCharset(LineCharset::Utf8);
+  narrow.Feed("\x1b#6\xE6\x97\xA5");
+  narrow.Resize(3, 2);
+  EXPECT_EQ(narrow.Cell(0, 0).width, 1);
+  EXPECT_EQ(narrow.Cell(0, 1).width, 1);
+  EXPECT_EQ(narrow.RowText(0, 0, 2), "日");
+}
+
 // A control string cut by a resize is dropped to its end; when a control stands between the
 // ESC and the backslash of its terminator, the emulation must not keep that ESC: it would take
 // the text after it for an escape sequence (and, after a status request's opener, for a request
@@ -334,6 +514,38 @@ TEST_F(ScreenTest, ARepeatedWideCharacterWrapsAtTheLastColumn) {
   EXPECT_EQ(Row(2), "────|");
   screen.Feed("\r\nx\x1b[3b");
   EXPECT_EQ(Row(3), "xxxx");
+}
+
+// The screen's VT fixes on a UTF-8 line, where a character may take several bytes and two
+// cells: the first row and the cursor's column after each stream, whole and byte by byte.
+TEST_F(ScreenTest, TheVtFixesHoldForTheCharactersOfAUtf8Line) {
+  const struct {
+    const char* name;
+    std::string stream;
+    std::string row;
+    int column;
+  } cases[] = {
+      {"REP repeats a character of two bytes", "\xC3\xA9\x1b[2b", "\u00E9\u00E9\u00E9", 3},
+      {"REP repeats a character cut short", "\xE6\x97\x1b[b|", "\uFFFD\uFFFD|", 3},
+      {"concealed wide text keeps its two cells", "\x1b[8m\xE6\x97\xA5\x1b[0mx", "  x", 3},
+      {"concealed combining mark takes no cell", "a\x1b[8m\xCC\x81\x1b[0mx", "ax", 2},
+      {"DEL inside a character is ignored, the character cut", "\xC3\x7f\xA9", "\uFFFD\uFFFD", 2},
+      {"DEC graphics", "\x1b(0q_\x1b(B\xE2\x94\x80", "\u2500 \u2500", 3},
+      {"a title with UTF-8 in it shows nothing", "\x1b]0;\xC3\xA9\xE6\x07x", "x", 1},
+  };
+  for (const auto& c : cases) {
+    for (const bool split : {false, true}) {
+      AnsiScreen fresh;
+      fresh.SetLineCharset(LineCharset::Utf8);
+      if (split) {
+        for (char ch : c.stream) fresh.Feed(std::string_view(&ch, 1));
+      } else {
+        fresh.Feed(c.stream);
+      }
+      EXPECT_EQ(fresh.RowText(0, 0, fresh.Columns()), c.row) << c.name << (split ? ", split" : "");
+      EXPECT_EQ(fresh.CursorColumn(), c.column) << c.name << (split ? ", split" : "");
+    }
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/ansi_cell.h"
 #include "terminal/ansi_feed.h"
 #include "terminal/ansi_screen.h"
 
@@ -64,7 +65,8 @@ class VttestOnScreen {
     }
   }
 
-  std::string Row(int row) const { return screen_.RowText(row, 0, kColumns); }
+  std::string Row(int row) const { return screen_.RowText(row, 0, screen_.Columns()); }
+  const AnsiScreen& Screen() const { return screen_; }
   std::string Text() const {
     std::string text;
     for (int r = 0; r < kRows; ++r) text += Row(r) + "\n";
@@ -214,6 +216,136 @@ TEST_F(VttestTest, TheScreenAnswersStatusCursorAndAttributeQueries) {
   EXPECT_NE(vttest.Text().find("Report is: <27> [ ? 1 ; 2 c  -- means VT100 with AVO"),
             std::string::npos)
       << vttest.Text();
+}
+
+// Menu 1, the second and third screens: the border drawn after the switch to 132 columns fills
+// the wider screen, and the switch back clears it for the 80-column screen.
+TEST_F(VttestTest, TheColumnSwitchGivesThe132ColumnScreenAndClearsForThe80) {
+  ASSERT_TRUE(vttest.Choose("1\r"));
+  ASSERT_TRUE(vttest.NextScreen());
+  const std::string stars(132, '*');
+  ASSERT_TRUE(vttest.WaitFor([&] {
+    return vttest.Screen().Columns() == 132 && vttest.Row(0) == stars &&
+           vttest.Row(kRows - 1) == stars &&
+           vttest.Text().find("Push <RETURN>") != std::string::npos;
+  })) << vttest.Text();
+  EXPECT_EQ(vttest.Row(1), "*" + std::string(130, '+') + "*");
+  ASSERT_TRUE(vttest.NextScreen());
+  ASSERT_TRUE(vttest.WaitFor([&] { return vttest.Screen().Columns() == 80; }));
+  for (int r = 0; r < kRows; ++r) {
+    EXPECT_EQ(vttest.Row(r).find("****"), std::string::npos) << "a row of the old border: " << r;
+  }
+}
+
+// Menu 2, the screens of the graphic rendition on the light background (the reverse screen:
+// the default colours swapped, bold as readable as the rest) and of the cursor saved and
+// restored with the DEC graphics set.
+TEST_F(VttestTest, TheReverseScreenAndTheCursorRestoredWithItsCharacterSet) {
+  ASSERT_TRUE(vttest.Choose("2\r"));
+  for (int screen = 0; screen < 20 && vttest.Text().find("Light background.") == std::string::npos;
+       ++screen) {
+    ASSERT_TRUE(vttest.NextScreen()) << vttest.Text();
+  }
+  ASSERT_TRUE(vttest.WaitForText("Light background. Push <RETURN>")) << vttest.Text();
+  const AnsiScreen& screen = vttest.Screen();
+  const auto rowOf = [&](const std::string& start) {
+    int row = 0;
+    while (row < kRows && !vttest.Row(row).starts_with(start)) ++row;
+    return row;
+  };
+  const int vanilla = rowOf("vanilla");
+  const int negative = rowOf("negative");
+  ASSERT_LT(negative, kRows) << vttest.Text();
+  const auto bold = static_cast<int>(vttest.Row(vanilla).find("bold"));
+  const struct {
+    int row, column;
+    Rgb fg, bg;
+  } cells[] = {
+      {vanilla, 0, kAnsiPalette[0], kAnsiPalette[7]},
+      {vanilla, bold, kAnsiPalette[0], kAnsiPalette[7]},
+      {negative, 0, kAnsiPalette[7], kAnsiPalette[0]},
+  };
+  for (const auto& c : cells) {
+    EXPECT_EQ(screen.Cell(c.row, c.column).foreground, c.fg) << c.row << "," << c.column;
+    EXPECT_EQ(screen.Cell(c.row, c.column).background, c.bg) << c.row << "," << c.column;
+  }
+
+  ASSERT_TRUE(vttest.NextScreen());
+  ASSERT_TRUE(vttest.WaitForText("Test of the SAVE/RESTORE CURSOR feature")) << vttest.Text();
+  // Ten of each flavour, the line and the diamonds in DEC graphics after each restore.
+  std::string lines = "line:    ", diamonds = "diamonds:";
+  for (int flavour = 0; flavour < 5; ++flavour) {
+    lines += "  ";
+    diamonds += "  ";
+    for (int i = 0; i < 10; ++i) {
+      lines += "─";
+      diamonds += "◆";
+    }
+  }
+  EXPECT_NE(vttest.Text().find(lines + "\n"), std::string::npos) << vttest.Text();
+  EXPECT_NE(vttest.Text().find(diamonds + "\n"), std::string::npos) << vttest.Text();
+}
+
+// Menu 3: DEC graphics in G0 and G1, the control pictures among them and a blank for 0x5F.
+TEST_F(VttestTest, TheCharacterSetsScreenShowsDecGraphics) {
+  ASSERT_TRUE(vttest.Choose("3\r"));
+  const std::string graphics = "◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·";
+  ASSERT_TRUE(vttest.WaitForText(graphics + "       " + graphics)) << vttest.Text();
+  int row = 0;
+  while (row < kRows && vttest.Row(row).find(graphics) == std::string::npos) ++row;
+  EXPECT_EQ(vttest.Row(row - 1),
+            "         @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^       "
+            "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^")
+      << "0x5F is a blank";
+}
+
+// Menu 4, the first screen: lines of double width and height where vttest asks for them.
+TEST_F(VttestTest, DoubleSizedLinesAreWhereTheScreenAsksForThem) {
+  ASSERT_TRUE(vttest.Choose("4\r"));
+  const AnsiScreen& screen = vttest.Screen();
+  const struct {
+    const char* text;
+    LineSize size;
+  } lines[] = {
+      {"This is a normal-sized line", LineSize::Single},
+      {"This is a Double-width line", LineSize::DoubleWidth},
+      {"This is a Double-width-and-height line", LineSize::DoubleTop},
+      {"This is not a double-width line", LineSize::Single},
+  };
+  for (const auto& line : lines) {
+    int row = 0;
+    while (row < kRows && vttest.Row(row).find(line.text) == std::string::npos) ++row;
+    ASSERT_LT(row, kRows) << line.text << "\n" << vttest.Text();
+    EXPECT_EQ(screen.RowSize(row), line.size) << line.text;
+    if (line.size == LineSize::DoubleTop) {
+      EXPECT_EQ(screen.RowSize(row + 1), LineSize::DoubleBottom);
+      EXPECT_EQ(vttest.Row(row + 1), vttest.Row(row));
+    }
+  }
+}
+
+// Menu 6, item 7: the terminal's parameters (DECREQTPARM), asked for with both arguments.
+TEST_F(VttestTest, TheRequestForTerminalParametersIsAnswered) {
+  vttest.Send("6\r");
+  ASSERT_TRUE(vttest.WaitForText("Menu 6: Terminal Reports/Responses")) << vttest.Text();
+  ASSERT_TRUE(vttest.Choose("7\r"));
+  EXPECT_NE(vttest.Text().find("Report is: <27> [ 2 ; 1 ; 1 ; 1 2 8 ; 1 2 8 ; 1 ; 0 x  -- OK"),
+            std::string::npos)
+      << vttest.Text();
+  EXPECT_NE(vttest.Text().find("Report is: <27> [ 3 ; 1 ; 1 ; 1 2 8 ; 1 2 8 ; 1 ; 0 x  -- OK"),
+            std::string::npos)
+      << vttest.Text();
+}
+
+// Menu 11, 7, 2: REP repeats the character just shown, and nothing right after a repeat: a
+// staircase of "++".
+TEST_F(VttestTest, TheRepeatScreenDrawsAStaircase) {
+  vttest.Send("11\r");
+  ASSERT_TRUE(vttest.WaitForText("Menu 11: Non-VT100 Tests")) << vttest.Text();
+  vttest.Send("7\r");
+  ASSERT_TRUE(vttest.WaitForText("Test Repeat (REP)")) << vttest.Text();
+  ASSERT_TRUE(vttest.Choose("2\r"));
+  for (int r = 0; r <= 16; ++r) EXPECT_EQ(vttest.Row(r), std::string(r + 1, ' ') + "++") << r;
 }
 
 }  // namespace

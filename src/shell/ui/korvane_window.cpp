@@ -241,6 +241,7 @@ void KorvaneWindow::SetUp() {
     terminal_->SetAnsiDisplay(state_.AnsiDisplay);
     menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
   });
+  terminal_->SetAnsiGrid(state_.AnsiScreenGrid);
   terminal_->SetAnsiDisplay(state_.AnsiDisplay);
   menu_state_.SetAnsiDisplay(state_.AnsiDisplay);
   // The line's character set, CP437 or UTF-8, as the profile said; the item switches it.

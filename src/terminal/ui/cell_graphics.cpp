@@ -1,5 +1,7 @@
 #include "terminal/ui/cell_graphics.h"
 
+#include <QFont>
+#include <QString>
 #include <algorithm>
 #include <cstdint>
 
@@ -45,6 +47,55 @@ constexpr char32_t kRightHalf = U'▐';
 constexpr char32_t kLightShade = U'░';
 constexpr char32_t kMediumShade = U'▒';
 constexpr char32_t kDarkShade = U'▓';
+
+// The control pictures of DEC graphics: two small letters, the first at the top left of the
+// cell, the second at the bottom right, as a VT draws them (fonts seldom have these glyphs).
+struct ControlPicture {
+  char32_t glyph;
+  char letters[2];
+};
+constexpr ControlPicture kControlPictures[] = {
+    {U'\u2409', {'H', 'T'}}, {U'\u240A', {'L', 'F'}}, {U'\u240B', {'V', 'T'}},
+    {U'\u240C', {'F', 'F'}}, {U'\u240D', {'C', 'R'}}, {U'\u2424', {'N', 'L'}},
+};
+
+bool DrawControlPicture(QPainter& p, char32_t glyph, const QRect& r, const QColor& c) {
+  for (const ControlPicture& picture : kControlPictures) {
+    if (picture.glyph != glyph) continue;
+    p.save();
+    p.setPen(c);
+    QFont font = p.font();
+    font.setPixelSize(std::max(1, r.height() / 2));
+    p.setFont(font);
+    const QRect topLeft(r.left(), r.top(), r.width() * 2 / 3, r.height() / 2);
+    const QRect bottomRight(r.right() - r.width() * 2 / 3 + 1, r.top() + r.height() / 2,
+                            r.width() * 2 / 3, r.height() - r.height() / 2);
+    p.drawText(topLeft, Qt::AlignCenter, QString(QLatin1Char(picture.letters[0])));
+    p.drawText(bottomRight, Qt::AlignCenter, QString(QLatin1Char(picture.letters[1])));
+    p.restore();
+    return true;
+  }
+  return false;
+}
+
+// The scan lines of DEC graphics: a horizontal line at the first, third, seventh or ninth of
+// the nine scan lines of a cell (the fifth is the box line through the middle).
+struct ScanLine {
+  char32_t glyph;
+  int scan;
+};
+constexpr ScanLine kScanLines[] = {{U'\u23BA', 1}, {U'\u23BB', 3}, {U'\u23BC', 7}, {U'\u23BD', 9}};
+constexpr int kScanLinesPerCell = 9;
+
+bool DrawScanLine(QPainter& p, char32_t glyph, const QRect& r, const QColor& c) {
+  for (const ScanLine& line : kScanLines) {
+    if (line.glyph != glyph) continue;
+    const int y = r.top() + (line.scan - 1) * (r.height() - 1) / (kScanLinesPerCell - 1);
+    p.fillRect(QRect(r.left(), y, r.width(), 1), c);
+    return true;
+  }
+  return false;
+}
 
 const Arms* FindArms(char32_t glyph) {
   for (const BoxGlyph& b : kBoxGlyphs)
@@ -149,6 +200,7 @@ bool DrawCellGraphic(QPainter& p, char32_t glyph, const QRect& r, const QColor& 
     default:
       break;
   }
+  if (DrawControlPicture(p, glyph, r, fg) || DrawScanLine(p, glyph, r, fg)) return true;
   const Arms* arms = FindArms(glyph);
   if (arms == nullptr) return false;
   DrawBox(p, *arms, r, fg);

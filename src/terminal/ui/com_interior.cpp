@@ -129,8 +129,20 @@ void ComInterior::SetTerminalFont(const QFont& font) {
   MarkForFrame(rect());
 }
 
+void ComInterior::SetAnsiGrid(const AnsiGrid& grid) {
+  ansi_view_.SetGrid(grid);
+  if (!AnsiDisplay()) return;
+  ansi_view_.Fit(width(), height());
+  session_.TellTerminal();
+  TakeAnsiChanges();
+  MarkForFrame(rect());
+}
+
 void ComInterior::TakeAnsiChanges() {
-  const QRect changed = ansi_view_.TakeChanges();
+  bool resized = false;
+  const QRect changed = ansi_view_.TakeChanges(&resized);
+  // The remote switched the screen's columns: the port is told the new grid.
+  if (resized) session_.TellTerminal();
   if (!changed.isEmpty()) MarkForFrame(changed);
 }
 
@@ -218,6 +230,7 @@ void ComInterior::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   selection_.ForgetRowsBefore(OldestTextRow());
   if (AnsiDisplay()) {
+    // The margin around a scaled grid is black, as the screen's own background.
     painter.fillRect(event->rect(), Qt::black);
     ansi_view_.Paint(painter, event->rect(), selection_, hasFocus());
     return;

@@ -25,8 +25,9 @@
 // combinations and keys without text go to the parent. A click takes the keyboard focus (back
 // to following); a click of the left button also ends a dial that waits for the modem.
 //
-// Two displays: the line display above, and the ANSI display (ansi_view.h), a VT screen of
-// the window's size in whole cells. In the ANSI display the escape sequences go to the screen
+// Two displays: the line display above, and the ANSI display (ansi_view.h), a VT screen of a
+// fixed grid (80 x 25 unless set otherwise) scaled to fit the window, or of the window's size in
+// whole cells. In the ANSI display the escape sequences go to the screen
 // and only the text to the pipeline, so the lines, the capture file and the scripts see the
 // same text in both; the cursor and editing keys and F1 to F12 send the terminal type's
 // sequences; Shift+Page Up and Down and the wheel scroll through the screen's scroll-back.
@@ -140,6 +141,8 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   void SetLineCharset(LineCharset charset) { session_.SetLineCharset(charset); }
   AnsiView& Ansi() { return ansi_view_; }
   const AnsiView& Ansi() const { return ansi_view_; }
+  // The ANSI display's grid (80 x 25 until set); the port is told a grid that changed.
+  void SetAnsiGrid(const AnsiGrid& grid);
 
   // The text selected with the mouse (UTF-8), and the two ways out of the window: to the
   // clipboard, and from a clipboard (Clipboard or Selection) as typed keys.

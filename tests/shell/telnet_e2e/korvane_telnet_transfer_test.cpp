@@ -5,8 +5,8 @@
 //
 // - The shell learns the terminal from the modem's answers: in the line display `stty size`
 //   says 80 x 25 and $TERM "dumb"; once "&ANSI-Darstellung" is on, the same shell is told the
-//   ANSI screen's grid (the one the screen itself reports as its lower right corner), and the
-//   next connection's shell has $TERM "ansi".
+//   ANSI screen's grid (the one the screen itself reports as its lower right corner, 80 x 25),
+//   and the next connection's shell has $TERM "ansi".
 // - With "&Lokales Echo" on and a host that echoes, what is typed shows once: a command line
 //   and a name typed at a prompt, read back from the capture file ("&Protokollieren").
 // - "XModem/CRC senden" to `rx -c` and "XModem/CRC empfangen" from `sx`, with files of 1, 128
@@ -329,6 +329,7 @@ int main(int argc, char** argv) {
                         answer == std::to_string(rows) + " " + std::to_string(columns) + "\n";
   const std::string grid = std::to_string(rows) + " " + std::to_string(columns);
   Check(reported, "the ANSI screen reports its grid: " + grid);
+  Check(grid == "25 80", "the ANSI display's grid is 80 x 25 whatever the window's size");
   Check(terminal.Run("stty size >told2; echo $TERM >>told2", "told2", 2) == grid + "\ndumb\n",
         "the connected shell is told the ANSI grid " + grid);
   // The next connection: the type and the grid from the start.

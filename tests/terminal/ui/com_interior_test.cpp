@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,6 +82,9 @@ class TerminalWindowTest : public ::testing::Test {
                                  home_.Path(),
                                  opener});
     terminal_->SetBeep([this] { ++terminal_beeps_; });
+    // The tests of the window's cells take the grid that follows the window, cells of the
+    // font unscaled; the fixed grid's tests set theirs.
+    terminal_->SetAnsiGrid(AnsiGrid{.followWindow = true});
     SetRows(10);
     top_->show();
     top_->activateWindow();
@@ -658,6 +663,106 @@ TEST_F(TerminalWindowTest, TheAnsiDisplayDrawsARemoteScreenOnTheCellGrid) {
   // Back to the line display: the lines as ever.
   terminal_->SetAnsiDisplay(false);
   EXPECT_TRUE(RowHasInk(OnScreen(), 0));
+}
+
+// The fixed grid of 80 x 25: a bulletin-board screen of 80 columns (a double line that fills
+// row 0 exactly, text that wraps at column 80 into row 1, a red block in the last column) keeps
+// its cells at every window size, drawn scaled and centred with the aspect kept; the port is
+// told 80 x 25 once, whatever the window does.
+TEST_F(TerminalWindowTest, TheFixedGridKeepsEightyColumnsAtEveryWindowSize) {
+  using Terminal = testing::ScriptedCommDevice::Terminal;
+  Build(/*portWorks=*/true);
+  terminal_->SetAnsiGrid(AnsiGrid{});
+  terminal_->SetAnsiDisplay(true);
+  const AnsiScreen& screen = terminal_->Ansi().Screen();
+  const AnsiView& view = terminal_->Ansi();
+  ReceiveFromLine("\x1b[2J\x1b[H\x1b[1;33;44m" + std::string(80, '\xCD') + "\x1b[0mweiter" +
+                  "\x1b[3;80H\x1b[31m\xDB\x1b[0m");
+  const std::string doubleLine = [] {
+    std::string line;
+    for (int i = 0; i < 80; ++i) line += "═";
+    return line;
+  }();
+  const QSize sizes[] = {{600, 300}, {320, 200}, {1200, 400}, {400, 900}, {640, 480}};
+  for (const QSize& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    terminal_->setGeometry(2, 2, size.width(), size.height());
+    top_->resize(std::max(700, size.width() + 4), std::max(500, size.height() + 4));
+    Settle();
+    ASSERT_EQ(screen.Columns(), 80);
+    ASSERT_EQ(screen.Rows(), 25);
+    EXPECT_EQ(screen.RowText(0, 0, 80), doubleLine);
+    EXPECT_EQ(screen.RowText(1, 0, 80), "weiter");
+    EXPECT_EQ(screen.Cell(2, 79).glyph, U'█');
+    // Scaled to fit: one side fills the window, the other is centred in it.
+    const QRect grid = view.GridRect();
+    EXPECT_TRUE(QRect(0, 0, size.width(), size.height()).contains(grid))
+        << grid.x() << "," << grid.y();
+    EXPECT_TRUE(std::abs(grid.width() - size.width()) <= 1 ||
+                std::abs(grid.height() - size.height()) <= 1);
+    EXPECT_LE(std::abs(grid.left() - (size.width() - grid.right() - 1)), 2);
+    EXPECT_LE(std::abs(grid.top() - (size.height() - grid.bottom() - 1)), 2);
+    const double aspect = (80.0 * view.CellWidth()) / (25.0 * view.CellHeight());
+    EXPECT_NEAR(static_cast<double>(grid.width()) / grid.height(), aspect, 0.05);
+    // The red block in the last column, where the scaled grid puts it; black outside the grid.
+    const QImage image = OnScreen();
+    const double s = view.Scale();
+    const QPoint block(grid.left() + static_cast<int>((79.5 * view.CellWidth()) * s),
+                       grid.top() + static_cast<int>((2.5 * view.CellHeight()) * s));
+    EXPECT_EQ(image.pixel(block) & 0xFFFFFF, kAnsiPalette[1]);
+    const QPoint line(grid.left() + static_cast<int>((40.5 * view.CellWidth()) * s),
+                      grid.top() + static_cast<int>((0.5 * view.CellHeight()) * s));
+    EXPECT_EQ(image.pixel(line) & 0xFFFFFF, kAnsiPalette[4]) << "the double line's blue";
+    if (grid.top() > 0) EXPECT_EQ(image.pixel(size.width() / 2, 0) & 0xFFFFFF, 0u);
+    if (grid.left() > 0) EXPECT_EQ(image.pixel(0, size.height() / 2) & 0xFFFFFF, 0u);
+  }
+  EXPECT_EQ(device_->terminals.back(), (Terminal{"ANSI", 80, 25}));
+  EXPECT_EQ(
+      std::count(device_->terminals.begin(), device_->terminals.end(), Terminal{"ANSI", 80, 25}), 1)
+      << "told once: no window size changes the grid";
+
+  // A drag over the scaled cells selects their text.
+  const QRect grid = view.GridRect();
+  const double s = view.Scale();
+  const auto at = [&](int row, int column) {
+    return QPoint(grid.left() + static_cast<int>((column * view.CellWidth() + 1) * s),
+                  grid.top() + static_cast<int>(((row + 0.5) * view.CellHeight()) * s));
+  };
+  QTest::mousePress(terminal_, Qt::LeftButton, {}, at(1, 0));
+  const QPointF to(at(1, 4));
+  QMouseEvent move(QEvent::MouseMove, to, terminal_->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(terminal_, &move);
+  QTest::mouseRelease(terminal_, Qt::LeftButton, {}, at(1, 4));
+  EXPECT_EQ(terminal_->SelectedText(), "weit");
+}
+
+// Grids other than 80 x 25, and the switch to 132 columns: the port is told each, and the wider
+// grid is scaled into the same window.
+TEST_F(TerminalWindowTest, OtherGridsAndTheColumnSwitchAreToldAndScaled) {
+  using Terminal = testing::ScriptedCommDevice::Terminal;
+  Build(/*portWorks=*/true);
+  terminal_->SetAnsiGrid(AnsiGrid{.columns = 100, .rows = 40});
+  terminal_->SetAnsiDisplay(true);
+  EXPECT_EQ(device_->terminals.back(), (Terminal{"ANSI", 100, 40}));
+  const AnsiView& view = terminal_->Ansi();
+  const QRect window = terminal_->rect();
+  EXPECT_TRUE(window.contains(view.GridRect()));
+  ReceiveFromLine("alt\x1b[?3h");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.Screen().Columns() == 132; }, 2000));
+  EXPECT_EQ(device_->terminals.back(), (Terminal{"ANSI", 132, 40}));
+  EXPECT_EQ(view.Screen().RowText(0, 0, 132), "") << "cleared";
+  EXPECT_TRUE(window.contains(view.GridRect()));
+  const double aspect = (132.0 * view.CellWidth()) / (40.0 * view.CellHeight());
+  EXPECT_NEAR(static_cast<double>(view.GridRect().width()) / view.GridRect().height(), aspect,
+              0.05);
+  // The window's size keeps the switched columns.
+  terminal_->resize(terminal_->width() - 50, terminal_->height());
+  Settle();
+  EXPECT_EQ(view.Screen().Columns(), 132);
+  ReceiveFromLine("\x1b[?3l");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.Screen().Columns() == 80; }, 2000));
+  EXPECT_EQ(device_->terminals.back(), (Terminal{"ANSI", 80, 40}));
 }
 
 // A remote screen in insert mode, filled by the alignment pattern with the cursor homed; the
