@@ -21,7 +21,6 @@
 #include "shell/commands/capture_commands.h"
 #include "shell/main_menu.h"
 #include "shell/transfer_settings.h"
-#include "shell/transfer_settings.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/indicator_column.h"
 #include "shell/ui/sending_job_keys.h"
