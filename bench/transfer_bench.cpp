@@ -4,7 +4,8 @@
 // the library's side and on lrzsz's side.
 //
 //   transfer_bench [--size KB] [--runs N] [--only WAY] [--with-purge] [--help]
-//     WAY: 0 sx->rx, 1 library->rx, 2 sx->library, 3 library->library, 4 line ceiling
+//     WAY: 0 sx->rx, 1 library->rx, 2 sx->library, 3 library->library, 4 line ceiling,
+//          5 sx -k->rx (XMODEM-1K), 6 library 1K->rx (its ratio is to way 5)
 //
 // The runs of the ways take turns (one run of each way, then the next round), so a change in
 // the machine's load meets all of them alike. The rate is taken on the line: from the first
@@ -45,7 +46,8 @@ constexpr size_t kRoundTrips = 2000;
 void Usage(const char* self) {
   std::printf(
       "usage: %s [--size KB] [--runs N] [--only WAY] [--with-purge]\n"
-      "  WAY: 0 sx->rx, 1 library->rx, 2 sx->library, 3 library->library, 4 line ceiling\n"
+      "  WAY: 0 sx->rx, 1 library->rx, 2 sx->library, 3 library->library, 4 line ceiling,\n"
+      "       5 sx -k->rx (XMODEM-1K), 6 library 1K->rx (its ratio is to way 5)\n"
       "  lrzsz runs with its input purge neutralised by an LD_PRELOAD shim (%s):\n"
       "  tcflush(TCIFLUSH), ioctl(TCFLSH, TCIFLUSH) and tcsetattr(TCSAFLUSH) drop no input,\n"
       "  output flushes become tcdrain; rx's flush after each ACK would otherwise throw away a\n"
@@ -92,11 +94,23 @@ int main(int argc, char** argv) {
                                 {"library -> rx", LibraryToRx},
                                 {"sx -> library", SxToLibrary},
                                 {"library -> library", LibraryToLibrary},
-                                {"line ceiling", LineCeiling}};
-  // The reference always runs, so every ratio has its base.
+                                {"line ceiling", LineCeiling},
+                                {"sx -k -> rx", Sx1kToRx},
+                                {"library 1K -> rx", Library1kToRx}};
+  // The way of the XMODEM-1K rows' ratios.
+  constexpr size_t kOneKReference = 5;
+  // The references always run, so every ratio has its base.
   std::vector<Way> ways;
-  for (size_t w = 0; w < all.size(); ++w)
-    if (only < 0 || w == 0 || static_cast<int>(w) == only) ways.push_back(all[w]);
+  std::vector<size_t> baseOf;  // for each way, the row its ratio is to
+  size_t oneKBase = 0;
+  for (size_t w = 0; w < all.size(); ++w) {
+    const bool wanted = only < 0 || w == 0 || static_cast<int>(w) == only ||
+                        (w == kOneKReference && only > static_cast<int>(kOneKReference));
+    if (!wanted) continue;
+    if (w == kOneKReference) oneKBase = ways.size();
+    baseOf.push_back(w >= kOneKReference ? oneKBase : 0);
+    ways.push_back(all[w]);
+  }
 
   std::printf(
       "%zu KB over a pseudo-terminal line, %d runs each, the ways taking turns. Rates in\n"
@@ -133,13 +147,13 @@ int main(int argc, char** argv) {
 
   std::printf("%-18s %7s %5s %13s %7s %5s %7s %5s %8s %8s %8s %s\n", "way", "KB/s", "ratio",
               "range", "steady", "ratio", "best", "ratio", "engine", "process", "lrzsz", "");
-  const Figures& base = figures[0];
   auto ratio = [](double value, double reference) {
     return reference > 0 ? value / reference : 0.0;
   };
   int failures = 0;
   for (size_t w = 0; w < ways.size(); ++w) {
     const Figures& f = figures[w];
+    const Figures& base = figures[baseOf[w]];
     failures += f.failed;
     char range[32] = "-";
     if (!f.rates.empty()) {

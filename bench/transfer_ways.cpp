@@ -66,6 +66,23 @@ Run LibraryToRx(const Bytes& content, const LibrarySide& side) {
   });
 }
 
+Run Library1kToRx(const Bytes& content, const LibrarySide&) {
+  TempDirectory folder;
+  std::string source = folder.File("source.bin");
+  korvane::testing::WriteWholeFile(source, content);
+  LineSession session;
+  if (!session.Ready()) return {};
+  return Measure(session.link(), [&](double& engine) {
+    const char* files[] = {source.c_str()};
+    auto out = session.SendWith(
+        [&](uint8_t port) { return PAKETO_SEND(PAKETO_XMODEM_1K, files, 1, port, nullptr); },
+        {"rx", "-c", "in.bin"}, folder.Path());
+    engine = out.engineCpu;
+    return out.result == 0 && out.peerExit == 0 &&
+           SamePadded(korvane::testing::ReadWholeFile(folder.File("in.bin")), content);
+  });
+}
+
 Run SxToLibrary(const Bytes& content, const LibrarySide& side) {
   TempDirectory folder;
   korvane::testing::WriteWholeFile(folder.File("out.bin"), content);
@@ -113,6 +130,22 @@ Run SxToRx(const Bytes& content, const LibrarySide&) {
   LineLink link;
   return Measure(link, [&](double&) {
     LrzszProcess sx({"sx", "out.bin"}, link.Terminal(LineLink::B), folder.Path());
+    sx.WaitForLog("receive command now", 5000);
+    LrzszProcess rx({"rx", "-c", "in.bin"}, link.Terminal(LineLink::A), folder.File("rx"));
+    bool ended = rx.Wait(120000);
+    if (!sx.Wait(1000)) sx.Kill();
+    return ended && rx.ExitCode() == 0 &&
+           SamePadded(korvane::testing::ReadWholeFile(folder.File("rx/in.bin")), content);
+  });
+}
+
+Run Sx1kToRx(const Bytes& content, const LibrarySide&) {
+  TempDirectory folder;
+  std::filesystem::create_directory(folder.File("rx"));
+  korvane::testing::WriteWholeFile(folder.File("out.bin"), content);
+  LineLink link;
+  return Measure(link, [&](double&) {
+    LrzszProcess sx({"sx", "-k", "out.bin"}, link.Terminal(LineLink::B), folder.Path());
     sx.WaitForLog("receive command now", 5000);
     LrzszProcess rx({"rx", "-c", "in.bin"}, link.Terminal(LineLink::A), folder.File("rx"));
     bool ended = rx.Wait(120000);

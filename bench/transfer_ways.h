@@ -38,6 +38,10 @@ Run SxToRx(const Bytes& content, const LibrarySide& side);
 Run LibraryToRx(const Bytes& content, const LibrarySide& side);
 Run SxToLibrary(const Bytes& content, const LibrarySide& side);
 Run LibraryToLibrary(const Bytes& content, const LibrarySide& side);
+// XMODEM-1K: sx -k -> rx as its reference, and the library's PAKETO_SEND(PAKETO_XMODEM_1K)
+// to rx (the side's callback is not used: the entry point reports in its own form).
+Run Sx1kToRx(const Bytes& content, const LibrarySide& side);
+Run Library1kToRx(const Bytes& content, const LibrarySide& side);
 // As many ping-pong round trips as the content has blocks (see line_ping_pong.h).
 Run LineCeiling(const Bytes& content, const LibrarySide& side);
 

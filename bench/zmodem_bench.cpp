@@ -32,8 +32,10 @@
 #include "transfer/download_folder.h"
 #include "transfer/line_link.h"
 #include "transfer/lrzsz.h"
+#include "transfer/protocol_engine.h"
 #include "transfer/sample_files.h"
 #include "transfer/transfer_line.h"
+#include "transfer/transfer_session.h"
 #include "transfer/zmodem_link.h"
 #include "transfer/zmodem_receiver.h"
 #include "transfer/zmodem_sender.h"
@@ -228,6 +230,41 @@ double PacedShare(const Bytes& content, bool engineSends, double bytesPerSecond)
   return ok ? static_cast<double>(content.size()) / paced.Seconds() / bytesPerSecond : 0;
 }
 
+// The share of the paced line's limit an XMODEM receive from sx reached: 128-byte blocks
+// (sx) or 1024-byte blocks (sx -k), the engine answering each block before the next goes;
+// 0 when it failed. `content` is a whole number of 1024-byte blocks, so no padding is added.
+double PacedXmodemShare(const Bytes& content, bool oneK, double bytesPerSecond) {
+  TempDirectory from;
+  TempDirectory into;
+  korvane::testing::WriteWholeFile(from.File("data.bin"), content);
+  PacedLine paced(bytesPerSecond);
+  const int16_t port = paced.OpenPortA();
+  auto folder = korvane::DownloadFolder::Open(into.Path(), korvane::ExistingFile::KeepBoth);
+  if (port < 0 || !folder) return 0;
+  std::vector<std::string> args = {"sx"};
+  if (oneK) args.emplace_back("-k");
+  args.emplace_back("data.bin");
+  LrzszProcess sx(args, paced.TerminalB(), from.Path());
+  korvane::TransferLine line(static_cast<uint8_t>(port));
+  const korvane::Protocol protocol = oneK ? korvane::Protocol::Xmodem1k : korvane::Protocol::Xmodem;
+  korvane::TransferSession session(protocol, line, nullptr);
+  const bool ok =
+      korvane::MakeProtocolEngine(protocol)->Receive(*folder, "data.bin", session) == 0 &&
+      sx.Wait(kPeerWaitMs) && korvane::testing::ReadWholeFile(into.File("data.bin")) == content;
+  CloseComm(port);
+  return ok ? static_cast<double>(content.size()) / paced.Seconds() / bytesPerSecond : 0;
+}
+
+// The median, lowest and highest of `v` (all 0 when empty).
+struct Spread {
+  double median = 0, low = 0, high = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v.front(), v.back()};
+}
+
 // A receive from sz stopped half-way, then sz again: true when the second run resumed (it
 // carried less than what was missing plus a margin) and the file is exact.
 bool InterruptedAndResumed(const Bytes& content, uint64_t& secondCarried) {
@@ -322,11 +359,34 @@ int main(int argc, char** argv) {
   if (pacedKilobytes > 0) {
     constexpr double kLineBytesPerSecond = 115200.0 / 10;
     const Bytes paced = korvane::testing::SampleBytes(pacedKilobytes * 1024, 11);
+    // Each way `runs` times, taking turns; a failed run counts as 0.
+    std::vector<double> shares[4];
+    for (int r = 0; r < runs; ++r) {
+      shares[0].push_back(PacedShare(paced, true, kLineBytesPerSecond));
+      shares[1].push_back(PacedShare(paced, false, kLineBytesPerSecond));
+      shares[2].push_back(PacedXmodemShare(paced, false, kLineBytesPerSecond));
+      shares[3].push_back(PacedXmodemShare(paced, true, kLineBytesPerSecond));
+    }
+    const char* names[4] = {"ZMODEM engine -> rz", "ZMODEM sz -> engine", "XMODEM sx -> engine",
+                            "XMODEM-1K sx -k -> engine"};
     std::printf(
-        "  paced like 115200 bit/s, %zu KB: engine -> rz %.1f %%, sz -> engine %.1f %% of "
-        "the line's limit\n",
-        pacedKilobytes, 100 * PacedShare(paced, true, kLineBytesPerSecond),
-        100 * PacedShare(paced, false, kLineBytesPerSecond));
+        "  paced like 115200 bit/s, %zu KB, %d runs: share of the line's limit, median "
+        "(range)\n",
+        pacedKilobytes, runs);
+    for (int w = 0; w < 4; ++w) {
+      const Spread s = SpreadOf(shares[w]);
+      std::printf("    %-26s %5.1f %% (%.1f-%.1f)\n", names[w], 100 * s.median, 100 * s.low,
+                  100 * s.high);
+    }
+    // Stop and wait: each block waits for its answer, so a block of b bytes (plus its 3 to 5
+    // bytes of framing) costs its own time on the line plus one round trip; the ratio of the
+    // two block sizes is at most what the 128-byte blocks leave of the line.
+    const double x128 = SpreadOf(shares[2]).median;
+    const double x1k = SpreadOf(shares[3]).median;
+    std::printf(
+        "    XMODEM-1K / XMODEM-128: %.2fx (at most %.2fx on this line: 1 / the share "
+        "of XMODEM-128)\n",
+        x128 > 0 ? x1k / x128 : 0.0, x128 > 0 ? 1.0 / x128 : 0.0);
   }
   uint64_t carried = 0;
   const bool resumed = InterruptedAndResumed(content, carried);

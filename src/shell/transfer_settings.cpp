@@ -10,6 +10,7 @@ namespace {
 constexpr const char* kSection = "Übertragung";
 constexpr const char* kFolderKey = "Download-Ordner";
 constexpr const char* kExistingKey = "Vorhandene-Datei";
+constexpr const char* kAutoStartKey = "ZModem-Automatisch";
 
 // The value with upper and lower case alike (ASCII letters; the umlaut as written).
 std::string Folded(std::string text) {
@@ -41,6 +42,10 @@ TransferSettings LoadTransferSettings(const std::string& profileFile,
   } else {
     settings.existing = PAKETO_EXISTING_RESUME;
   }
+  // Only an explicit no turns it off.
+  const std::string autoStart =
+      Folded(ReadProfileStringUtf8(kSection, kAutoStartKey, "J", profileFile));
+  settings.zmodemAutoStart = autoStart != "n" && autoStart != "nein";
   return settings;
 }
 

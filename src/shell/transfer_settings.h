@@ -5,7 +5,9 @@
 // - "Vorhandene-Datei": what a received file does when its name is taken there:
 //   "Fortsetzen" (the default: ZMODEM resumes the same file, which the sender's name, size and
 //   date or its start show; any other file is kept beside it), "Behalten" (both are kept, the
-//   new one under a numbered name) or "Überschreiben" (the new one replaces it once whole).
+//   new one under a numbered name) or "Überschreiben" (the new one replaces it once whole);
+// - "ZModem-Automatisch": "J" (the default) starts a ZMODEM receive into the download folder
+//   by itself when the terminal sees a sender's start, "N" leaves that to the menu.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,9 @@
 namespace korvane {
 
 struct TransferSettings {
-  std::string downloadFolder;  // absolute, ending in "/"
-  int32_t existing = 0;        // PAKETO_EXISTING_...
+  std::string downloadFolder;   // absolute, ending in "/"
+  int32_t existing = 0;         // PAKETO_EXISTING_...
+  bool zmodemAutoStart = true;  // a ZMODEM sender's start in the terminal starts the receive
 };
 
 // Reads the settings from `profileFile`; `programDirectory` ends in "/".

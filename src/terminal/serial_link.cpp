@@ -325,6 +325,8 @@ bool SerialLink::ReceivedTextWatched() const {
 int16_t SerialLink::PollRound() {
   SessionState& s = session_;
   if (s.PortFailed || s.TransferActive) return -1;
+  // A ZMODEM start waits for its receive, which takes the port's bytes from here on.
+  if (auto_start_ != nullptr && auto_start_->Pending()) return -1;
   if (!CheckLineError()) return -1;
 
   uint8_t buffer[kPollBytes];
@@ -337,7 +339,9 @@ int16_t SerialLink::PollRound() {
   }
   if (n <= 0) return n;  // a negative count reports a failed read: its bytes are dropped
 
-  for (int16_t i = 0; i < n; ++i) {
+  const size_t shown = auto_start_ != nullptr ? auto_start_->Take(buffer, static_cast<size_t>(n))
+                                              : static_cast<size_t>(n);
+  for (size_t i = 0; i < shown; ++i) {
     const uint8_t b = buffer[i];
     // The ANSI display keeps the escape sequences (and the controls that are not text) for
     // its screen; nothing received is shown while a dial waits for the modem.

@@ -35,6 +35,7 @@
 #include "terminal/run_port_choice.h"
 #include "terminal/terminal_identity.h"
 #include "terminal/terminal_view.h"
+#include "terminal/zmodem_auto_start.h"
 
 namespace korvane {
 
@@ -98,6 +99,8 @@ class SerialLink final : public PortWriter {
   // Where received characters go, and who is offered the empty line; either may be null.
   void SetPipeline(ReceivedCharPipeline* pipeline) { pipeline_ = pipeline; }
   void SetScriptStepRunner(ScriptStepRunner* runner) { runner_ = runner; }
+  // What watches the received bytes for a ZMODEM start; null for nothing.
+  void SetZmodemAutoStart(ZmodemAutoStart* autoStart) { auto_start_ = autoStart; }
   // The ANSI display's feed, or null for the line display: with a feed, every received byte
   // goes through it first, and only its text goes on (a bell still beeps).
   void SetAnsiFeed(AnsiFeed* feed) { ansi_ = feed; }
@@ -227,6 +230,7 @@ class SerialLink final : public PortWriter {
   const std::string program_directory_;
   PortOpener opener_;
   ReceivedCharPipeline* pipeline_ = nullptr;
+  ZmodemAutoStart* auto_start_ = nullptr;
   ScriptStepRunner* runner_ = nullptr;
   AnsiFeed* ansi_ = nullptr;
   LineCharset charset_ = LineCharset::Oem;

@@ -58,6 +58,7 @@ TerminalSession::TerminalSession(Links links, int16_t charWidth)
     if (failed) failed();
   });
   link_->SetPipeline(pipeline_.get());
+  link_->SetZmodemAutoStart(&zmodem_start_);
   // The screen's answers (the cursor report and the other queries) and its keys go straight
   // to the line.
   screen_.SetAnswerSink([this](std::string_view bytes) {
@@ -105,6 +106,7 @@ TerminalSession::PollPace TerminalSession::Poll() {
   }
   pace.wakeHandle = wake_handle_;
   pace.watch = wake_handle_ >= 0 && !s.TransferActive;
+  pace.zmodemStart = zmodem_start_.Pending();
   return pace;
 }
 

@@ -53,6 +53,7 @@
 #include "terminal/run_port_choice.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_view.h"
+#include "terminal/zmodem_auto_start.h"
 
 namespace korvane {
 
@@ -93,6 +94,8 @@ class TerminalSession {
     // Whether the event handle is to be watched: not while a transfer has the port (the
     // library reads it then, and the handle would wake the window for bytes it must not take).
     bool watch = false;
+    // A ZMODEM start waits for its receive (ZmodemStart().TakeStart()).
+    bool zmodemStart = false;
     // The next tick in milliseconds, or kNoTick.
     int Interval() const {
       if (wakeHandle >= 0) return timed ? kPollInterval : kNoTick;
@@ -126,6 +129,8 @@ class TerminalSession {
   AnsiScreen& Screen() { return screen_; }
   const AnsiScreen& Screen() const { return screen_; }
   SerialLink& Link() { return *link_; }
+  // The automatic ZMODEM receive's watch of the received bytes (zmodem_auto_start.h).
+  ZmodemAutoStart& ZmodemStart() { return zmodem_start_; }
   // The one way to write to the port (the serial link).
   PortWriter& Port();
 
@@ -202,6 +207,7 @@ class TerminalSession {
   AnsiFeed feed_{screen_};
   ViewSlot view_;
   TerminalDisplay* display_ = nullptr;
+  ZmodemAutoStart zmodem_start_;
   std::unique_ptr<SerialLink> link_;
   std::unique_ptr<ReceivedCharPipeline> pipeline_;
   PendingKeys pending_keys_;

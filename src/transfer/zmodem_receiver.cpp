@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <utility>
+#include <vector>
 
 #include "platform/posix_io.h"
 
@@ -16,6 +18,8 @@ using Kind = FrameEvent::Kind;
 
 // The wait for the "OO" after the closing ZFIN; a sender may leave without it.
 constexpr std::chrono::milliseconds kOverAndOutWait{500};
+// The bytes looked at for it at most.
+constexpr size_t kOverAndOutScan = 16;
 constexpr int64_t kCrcChunk = 65536;
 // The received data written to the file at once.
 constexpr size_t kWriteBatch = 65536;
@@ -46,7 +50,18 @@ ZmodemOutcome ZmodemReceiver::Fail(ZmodemOutcome outcome) {
 
 void ZmodemReceiver::EndSession() {
   link_.WriteHexHeader(Header::Position(FrameType::ZFIN, 0));
-  link_.Drain(2, kOverAndOutWait);
+  // The sender's "OO" may come after the end of its ZFIN header (CR, LF) that the header's
+  // decoding leaves: read up to the two O, so that the terminal does not show them.
+  const auto deadline = std::chrono::steady_clock::now() + kOverAndOutWait;
+  int os = 0;
+  for (size_t n = 0; os < 2 && n < kOverAndOutScan; ++n) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    const std::vector<uint8_t> got = link_.Drain(1, left);
+    if (got.empty()) break;
+    os = got[0] == 'O' ? os + 1 : 0;
+  }
 }
 
 ZmodemOutcome ZmodemReceiver::Run() {

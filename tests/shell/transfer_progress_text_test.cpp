@@ -42,6 +42,7 @@ TEST(TransferSettings, FolderAndTakenNamesFromTheProfile) {
     std::string lines;
     std::string folder;
     int32_t existing;
+    bool autoStart = true;
   };
   for (const Case& c : {
            Case{"", "/prog/", PAKETO_EXISTING_RESUME},
@@ -51,11 +52,14 @@ TEST(TransferSettings, FolderAndTakenNamesFromTheProfile) {
                 "/prog/Ablage/", PAKETO_EXISTING_OVERWRITE},
            Case{"[Übertragung]\nDownload-Ordner=\nVorhandene-Datei=Unsinn\n", "/prog/",
                 PAKETO_EXISTING_RESUME},
+           Case{"[Übertragung]\nZModem-Automatisch=N\n", "/prog/", PAKETO_EXISTING_RESUME, false},
+           Case{"[Übertragung]\nZModem-Automatisch=j\n", "/prog/", PAKETO_EXISTING_RESUME, true},
        }) {
     ASSERT_TRUE(testing::TempDirectory::WriteAll(ini, c.lines));
     const TransferSettings s = LoadTransferSettings(ini, "/prog/");
     EXPECT_EQ(s.downloadFolder, c.folder) << c.lines;
     EXPECT_EQ(s.existing, c.existing) << c.lines;
+    EXPECT_EQ(s.zmodemAutoStart, c.autoStart) << c.lines;
   }
 }
 

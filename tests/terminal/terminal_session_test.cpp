@@ -313,3 +313,49 @@ TEST_F(TerminalSessionTest, CapturedLinesStartWithTheirTimeWhenAsked) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A ZMODEM sender's start, cut over reads anywhere (also inside the start), is seen once:
+// what came before it shows, the poll then leaves the port alone (a second start waiting
+// there is the receive's) until the start is taken, which it is exactly once. Off, the same
+// bytes are ordinary text.
+TEST_F(TerminalSessionTest, AZmodemStartSplitOverReadsIsTakenOnceAndNotWhenOff) {
+  const std::string start =
+      "**\x18"
+      "B00000000000000\r\x8A\x11";
+  const std::vector<std::vector<std::string>> cuts = {
+      {"rz\r\n" + start},
+      {"rz\r\n*", "*\x18", "B0", start.substr(5)},
+      {"rz\r\n**\x18", "B00", start.substr(6)},
+  };
+  for (const std::vector<std::string>& reads : cuts) {
+    SCOPED_TRACE(reads.size());
+    Open();
+    for (const std::string& r : reads) device->QueueRead(r);
+    device->QueueRead(start);  // the sender's next request, for the receive
+    TerminalSession::PollPace pace;
+    for (size_t i = 0; i < reads.size() + 2; ++i) pace = terminal->Poll();
+    EXPECT_TRUE(pace.zmodemStart);
+    EXPECT_FALSE(device->reads.empty()) << "the sender's next request waits for the receive";
+    EXPECT_EQ(Lines().substr(0, 2), "rz");
+    EXPECT_TRUE(terminal->ZmodemStart().TakeStart());
+    EXPECT_FALSE(terminal->ZmodemStart().TakeStart()) << "one start, one receive";
+    device->reads.clear();  // the receive took them
+    device->QueueRead("ok");
+    EXPECT_FALSE(terminal->Poll().zmodemStart);
+    EXPECT_NE(Lines().find("ok"), std::string::npos) << "the poll reads again";
+    terminal->Close();
+  }
+
+  Open();
+  terminal->ZmodemStart().SetEnabled(false);
+  for (const std::string& r : cuts[1]) device->QueueRead(r);
+  for (size_t i = 0; i < cuts[1].size(); ++i) EXPECT_FALSE(terminal->Poll().zmodemStart);
+  EXPECT_FALSE(terminal->ZmodemStart().TakeStart());
+  EXPECT_NE(Lines().find("B00"), std::string::npos) << "off: the start is text";
+}
+
+}  // namespace
+}  // namespace korvane

@@ -162,6 +162,26 @@ TEST(ZmodemSenderStart, TwoInitsBeforeTheOfferGetOneOffer) {
   EXPECT_EQ(dataHeaders, 1);
 }
 
+// The session's end: the sender's ZFIN (its header ends in CR, LF) is answered, and the "OO"
+// after it is read, so that nothing of the transfer is left for the terminal to show.
+TEST(ZmodemReceiverEnd, ReadsTheOverAndOutAfterTheSendersZfin) {
+  korvane::testing::TempDirectory folder;
+  AttachedFakePort fake;
+  Bytes fin;
+  AppendHexHeader(fin, Header::Position(FrameType::ZFIN, 0));
+  fake.port().onWrite = [&](const Bytes& chunk) {
+    for (const Header& h : HeadersIn(chunk)) {
+      if (h.type == FrameType::ZRINIT) fake.port().Queue(fin);
+      if (h.type == FrameType::ZFIN) fake.port().Queue(Bytes{'O', 'O'});
+    }
+  };
+  EXPECT_EQ(PAKETO_RECEIVE(PAKETO_ZMODEM, folder.Path().c_str(), nullptr, PAKETO_EXISTING_RESUME,
+                           fake.id(), nullptr),
+            0);
+  uint8_t rest[8] = {};
+  EXPECT_EQ(fake.port().Read(rest, sizeof rest), 0) << "nothing is left for the terminal";
+}
+
 bool HasCancelSequence(const Bytes& written) {
   return std::search_n(written.begin(), written.end(), kCancelCount, CAN) != written.end();
 }

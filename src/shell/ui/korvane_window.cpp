@@ -20,6 +20,7 @@
 #include "shell/close_query.h"
 #include "shell/commands/capture_commands.h"
 #include "shell/main_menu.h"
+#include "shell/transfer_settings.h"
 #include "shell/ui/dialog_user_questions.h"
 #include "shell/ui/indicator_column.h"
 #include "shell/ui/sending_job_keys.h"
@@ -228,11 +229,16 @@ void KorvaneWindow::SetUp() {
       TransferCommandLinks{session_, state_, menu_state_, *this, *questions_,
                            [this] { terminal_->setFocus(); }, transfer_});
   transfer_commands_->Register(commands_);
+  const TransferSettings transferSettings =
+      LoadTransferSettings(files_.profile, files_.programDirectory);
   batch_transfer_commands_ = std::make_unique<BatchTransferCommands>(BatchTransferLinks{
       session_, state_, menu_state_, *this, *questions_, clock_, [this] { terminal_->setFocus(); },
-      LoadTransferSettings(files_.profile, files_.programDirectory), batch_transfer_,
-      LineCarriesBinary});
+      transferSettings, batch_transfer_, LineCarriesBinary});
   batch_transfer_commands_->Register(commands_);
+  // A ZMODEM sender's start in the terminal runs "ZM&odem empfangen" as the menu does (which
+  // does nothing while a sending job runs or a dial waits).
+  terminal.ZmodemStart().SetEnabled(transferSettings.zmodemAutoStart);
+  terminal_->SetZmodemStart([this] { commands_.Run(Command::ZmodemReceive); });
   new SendingJobKeys(*terminal_, session_, state_);
 
   // The terminal's display, ANSI or lines, as the profile said; the item switches it.

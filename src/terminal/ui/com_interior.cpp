@@ -147,6 +147,13 @@ void ComInterior::TakeAnsiChanges() {
 }
 
 void ComInterior::PaceTicks(const TerminalSession::PollPace& pace) {
+  // A ZMODEM start runs its receive once the poll is over (the receive turns the event loop);
+  // TakeStart lets only the first of the polls that saw it pending run it.
+  if (pace.zmodemStart) {
+    QTimer::singleShot(0, this, [this] {
+      if (session_.ZmodemStart().TakeStart() && zmodem_start_) zmodem_start_();
+    });
+  }
   // The port may have changed (the port settings open one when there was none).
   if (pace.port != watched_port_) {
     input_watch_.reset();

@@ -162,6 +162,9 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
 
   // The beep; QApplication::beep unless replaced (tests count it).
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+  // What runs a ZMODEM receive when the received bytes show a sender's start; empty: nothing
+  // (the start is dropped).
+  void SetZmodemStart(std::function<void()> start) { zmodem_start_ = std::move(start); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -246,6 +249,7 @@ class ComInterior final : public QWidget, private TerminalSurface, private Termi
   std::vector<TerminalViewModel::PaintRow> painted_rows_;
   int64_t painted_dropped_ = 0;
   std::function<void()> beep_;
+  std::function<void()> zmodem_start_;
   FindBar* find_bar_ = nullptr;     // owned as a child
   std::optional<TextMatch> match_;  // the find bar's last match
 };
