@@ -61,6 +61,11 @@ using Millis = HayesModem::Millis;
 constexpr const char* kIdentification = "Korvane built-in modem (telnet, TCP, SSH)";
 // The most one read takes from the socket, and what waits between socket and receive queue.
 constexpr size_t kReadChunk = 4096;
+// How long the thread sleeps at most while an SSH connection is online. libssh may hold what
+// the host sent where neither the socket nor the channel's poll reports it (a block sat there
+// for seconds until the program's next byte woke the thread): a wait this long at most picks
+// it up without the program's help.
+constexpr Millis kSshRecheck = 20;
 // Room in the transmit buffer kept for telnet's answers beyond what WriteComm may fill.
 constexpr size_t kReplyRoom = 4096;
 constexpr uint16_t kDefaultRate = 2400;
@@ -567,6 +572,7 @@ class ModemDevice final : public QueuedDevice, private ModemLink {
             if (protocol_ == LinkProtocol::Telnet) events |= POLLPRI;
             // What libssh holds already the socket does not report.
             if (ssh_ && ssh_->HasReceived()) wakeAt(now);
+            if (ssh_) wakeAt(now + kSshRecheck);
           } else {
             readHeld_ = true;
           }

@@ -278,7 +278,9 @@ TEST_F(ModemSshTest, XmodemBothWaysThroughTheRemoteShell) {
   configuration_.modem.ssh.keyFile = host->ClientKey();
   user_->QueueConfirm(true);
   ASSERT_EQ(DialHost(*host), "\r\nCONNECT 115200\r\n") << host->ServerLog();
-  ASSERT_NE(Run("cd " + host->Folder()).find("<42>"), std::string::npos);
+  // A prompt without the folder's name: a "C" in its random letters would pass for rx's start
+  // request, and the sender would type its first block into the shell.
+  ASSERT_NE(Run("cd " + host->Folder() + "; PS1='$ '").find("<42>"), std::string::npos);
   TempDirectory files;
 
   // Every byte value, the ones a terminal or a shell would take for themselves among them.
