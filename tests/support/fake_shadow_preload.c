@@ -2,7 +2,7 @@
  * else (support/ssh_host.h): getspnam answers for any account with the password in
  * KORVANE_TEST_PASSWORD, so password logins are tested without an account's real password
  * being set or read. Built without sanitizers: sshd is not. */
-#define _GNU_SOURCE
+#define _GNU_SOURCE /* NOLINT(bugprone-reserved-identifier): the C library asks for it */
 #include <crypt.h>
 #include <shadow.h>
 #include <stdlib.h>
@@ -18,9 +18,11 @@ struct spwd* getspnam(const char* name) {
   const char* password = getenv("KORVANE_TEST_PASSWORD");
   if (password == NULL || *password == '\0' || name == NULL) return NULL;
   const char* made = crypt(password, "$6$korvanetest$");
-  if (made == NULL || strlen(made) >= sizeof hash || strlen(name) >= sizeof user) return NULL;
-  strcpy(hash, made);
-  strcpy(user, name);
+  const size_t madeLength = made == NULL ? 0 : strlen(made);
+  const size_t nameLength = strlen(name);
+  if (made == NULL || madeLength >= sizeof hash || nameLength >= sizeof user) return NULL;
+  memcpy(hash, made, madeLength + 1);
+  memcpy(user, name, nameLength + 1);
   memset(&entry, 0, sizeof entry);
   entry.sp_namp = user;
   entry.sp_pwdp = hash;
