@@ -34,6 +34,23 @@ class AnsiFeed {
     return role;
   }
 
+  // The printable text at the front of `received`, as Take takes each of its bytes (all of
+  // them Text): how many bytes that was (none while a sequence is under way).
+  size_t TakeTextRun(std::string_view received, bool shown) {
+    const size_t n = splitter_.TakeTextRun(received);
+    if (shown) pending_.append(received.data(), n);
+    return n;
+  }
+
+  // A plain CSI sequence whole at the front of `received`, as Take takes each of its bytes (all
+  // of them Sequence): its length, or 0 with nothing taken (see
+  // EscapeSequenceSplitter::TakePlainCsi).
+  size_t TakePlainCsi(std::string_view received, bool shown) {
+    const size_t n = splitter_.TakePlainCsi(received);
+    if (shown) pending_.append(received.data(), n);
+    return n;
+  }
+
   // A typed character echoed locally, as the line carries it: it is shown as it is.
   void Echo(std::string_view bytes);
 

@@ -17,6 +17,7 @@ constexpr char kEscape = 0x1B;
 constexpr char kCancel = 0x18;
 constexpr char kSubstitute = 0x1A;
 constexpr char kCsiOpener = '[';
+constexpr size_t kCsiListStart = 2;  // after ESC [
 constexpr char kSaveCursor = 's';
 constexpr char kRestoreCursor = 'u';
 // The CSI finals done here, or followed.
@@ -424,27 +425,41 @@ void AnsiScreen::EscapeEnded(char final, std::string& out) {
 namespace {
 
 // The numbers of a CSI's parameter list ("" is none, an empty parameter is 0); ':' parts count
-// as separate parameters, which SGR does not mistake for its own (see ConcealedAfter).
-std::vector<int> Parameters(std::string_view list) {
-  std::vector<int> numbers;
-  if (list.empty()) return numbers;
-  int value = 0;
-  for (char c : list) {
-    if (c >= '0' && c <= '9') {
-      value = std::min(kLargestParameter, value * 10 + (c - '0'));
-    } else {
-      numbers.push_back(value);
-      value = 0;
+// as separate parameters, which SGR does not mistake for its own (see ConcealedAfter). The
+// splitter lets no more through than a VT keeps; any beyond are not looked at.
+class ParameterList {
+ public:
+  explicit ParameterList(std::string_view list) {
+    if (list.empty()) return;
+    int value = 0;
+    for (char c : list) {
+      if (c >= '0' && c <= '9') {
+        value = std::min(kLargestParameter, value * 10 + (c - '0'));
+      } else {
+        Add(value);
+        value = 0;
+      }
     }
+    Add(value);
   }
-  numbers.push_back(value);
-  return numbers;
-}
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  int operator[](size_t i) const { return numbers_[i]; }
+  const int* begin() const { return numbers_; }
+  const int* end() const { return numbers_ + count_; }
+
+ private:
+  void Add(int value) {
+    if (count_ < std::size(numbers_)) numbers_[count_++] = value;
+  }
+  int numbers_[EscapeSequenceSplitter::kMaxParameters] = {};
+  size_t count_ = 0;
+};
 
 // Whether text is concealed after an SGR with `list`, concealed before.
 bool ConcealedAfter(std::string_view list, bool concealed) {
   if (list.find(':') != std::string_view::npos) return concealed;
-  const std::vector<int> numbers = Parameters(list);
+  const ParameterList numbers(list);
   if (numbers.empty()) return false;
   for (size_t i = 0; i < numbers.size(); ++i) {
     const int n = numbers[i];
@@ -501,7 +516,7 @@ void AnsiScreen::CsiEnded(char final, std::string& out) {
     return;
   }
   if (!marked && intermediates.empty()) {
-    const std::vector<int> numbers = Parameters(list);
+    const ParameterList numbers(list);
     switch (final) {
       case kSaveCursor:
       case kRestoreCursor:
@@ -583,7 +598,7 @@ void AnsiScreen::CsiEnded(char final, std::string& out) {
       (final != kSetMode && final != kResetMode))
     return;
   int switchTo = 0;
-  for (int mode : Parameters(list)) {
+  for (int mode : ParameterList(list)) {
     if (mode == kOriginMode) origin_mode_ = final == kSetMode;
     if (mode == kColumnMode) switchTo = final == kSetMode ? kWideColumns : kNarrowColumns;
   }
@@ -606,10 +621,71 @@ void AnsiScreen::SetLineCharset(LineCharset charset) {
   charset_ = charset;
 }
 
+size_t AnsiScreen::PlainTextRun(std::string_view received) const {
+  // Only between sequences, with no character under way, and where every character shows as
+  // itself (neither concealed nor DEC graphics, whose 0x5F is a blank).
+  if (hold_ != Hold::None || splitter_.InSequence() || decoder_.Pending() || concealed_ ||
+      sets_.designated[sets_.shifted] == kDecGraphicsSet)
+    return 0;
+  // Printable ASCII, and on a code page 437 line the glyphs from 0x80 on; DEL shows nothing.
+  const bool oem = charset_ == LineCharset::Oem;
+  size_t n = 0;
+  while (n < received.size()) {
+    const auto b = static_cast<uint8_t>(received[n]);
+    if (b < kFirstPrintable || b == kDeleteByte || (b >= kFirstOemGlyph && !oem)) break;
+    ++n;
+  }
+  return n;
+}
+
+size_t AnsiScreen::PlainCsi(std::string_view received) {
+  if (hold_ != Hold::None || decoder_.Pending()) return 0;
+  return splitter_.TakePlainCsi(received);
+}
+
+void AnsiScreen::AppendPlainText(std::string_view run, std::string& out) {
+  size_t last = out.size();
+  for (char c : run) {
+    const auto b = static_cast<uint8_t>(c);
+    last = out.size();
+    if (b < kFirstOemGlyph) {
+      out.push_back(c);
+    } else {
+      AppendOemGlyphUtf8(b, out);
+    }
+  }
+  // What REP repeats: the last of them.
+  last_text_.assign(out, last, std::string::npos);
+}
+
 void AnsiScreen::Feed(std::string_view received) {
   std::string& out = utf8_;
   out.clear();
-  for (char c : received) {
+  for (size_t i = 0; i < received.size(); ++i) {
+    // Most of a screen's text comes in runs of plain characters between its sequences: such a
+    // run is taken whole, as each of its bytes would be below.
+    const size_t run = PlainTextRun(received.substr(i));
+    if (run > 0) {
+      splitter_.TakeTextRun(received.substr(i, run));
+      in_string_ = false;
+      AppendPlainText(received.substr(i, run), out);
+      i += run - 1;
+      continue;
+    }
+    // So is a plain CSI sequence (the colours and the cursor moves).
+    const size_t sequence = PlainCsi(received.substr(i));
+    if (sequence > 0) {
+      in_string_ = false;
+      held_.assign(received.substr(i + kCsiListStart, sequence - kCsiListStart - 1));
+      CsiEnded(received[i + sequence - 1], out);
+      ForgetHold();
+      WriteLibrary(out);
+      out.clear();
+      KeepCursorOnGrid();
+      i += sequence - 1;
+      continue;
+    }
+    const char c = received[i];
     const auto b = static_cast<uint8_t>(c);
     // A UTF-8 character cut short by a byte that cannot go on with it (a control, the start of
     // a sequence) shows as the replacement character before that byte acts.

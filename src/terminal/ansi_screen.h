@@ -137,6 +137,14 @@ class AnsiScreen {
   int LineCharacters(uint8_t b, uint32_t (&characters)[2]);
   // A received byte of text (not part of any sequence) into `out` as the library is to take it.
   void AppendText(uint8_t b, std::string& out);
+  // How many bytes at the front of `received` are plain text that shows as it is (see
+  // AppendPlainText); none unless between sequences.
+  size_t PlainTextRun(std::string_view received) const;
+  // Such a run into `out`, as AppendText takes each of its bytes.
+  void AppendPlainText(std::string_view run, std::string& out);
+  // A plain CSI sequence whole at the front of `received`, taken by the splitter (see
+  // EscapeSequenceSplitter::TakePlainCsi): its length, or 0 with nothing taken.
+  size_t PlainCsi(std::string_view received);
   // A character shown as text: concealed, as DEC graphics have it, kept for REP.
   void AppendShown(uint32_t character, std::string& out);
   // A received byte of a control or a control string, as the library is to take it.

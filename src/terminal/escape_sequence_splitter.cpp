@@ -1,5 +1,7 @@
 #include "terminal/escape_sequence_splitter.h"
 
+#include <cstddef>
+
 namespace korvane {
 namespace {
 
@@ -145,6 +147,37 @@ bool EscapeSequenceSplitter::WithinBounds(uint8_t b) {
     default:
       return true;
   }
+}
+
+size_t EscapeSequenceSplitter::TakePlainCsi(std::string_view bytes) {
+  constexpr size_t kListStart = 2;  // after ESC [
+  if (state_ != State::Ground || bytes.size() <= kListStart ||
+      static_cast<uint8_t>(bytes[0]) != kEscape || static_cast<uint8_t>(bytes[1]) != kCsiOpener)
+    return 0;
+  // The bounds counted as WithinBounds counts them.
+  int parameters = 1;
+  int digits = 0;
+  for (size_t i = kListStart; i < bytes.size(); ++i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if (IsDigit(b)) {
+      if ((b != '0' || digits > 0) && ++digits > kMaxParameterDigits) return 0;
+    } else if (b == kParameterSeparator) {
+      digits = 0;
+      if (++parameters > kMaxParameters) return 0;
+    } else if (IsCsiFinal(b)) {
+      // Where the byte-by-byte way would leave the splitter after this final byte.
+      BeginSequence();
+      parameters_ = parameters;
+      input_ = EmulationInput::Byte;
+      ended_ = true;
+      plain_csi_final_ = b;
+      ended_string_opener_ = 0;
+      return i + 1;
+    } else {
+      return 0;
+    }
+  }
+  return 0;
 }
 
 ByteRole EscapeSequenceSplitter::TakeOther(uint8_t b) {

@@ -28,6 +28,7 @@
 // bare ESC (an emulation may read it as that opener).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -59,6 +60,30 @@ class EscapeSequenceSplitter {
     }
     return TakeOther(byte);
   }
+
+  // Takes the printable bytes at the front of `bytes` as Take takes each of them between
+  // sequences (Text, passed on to the emulation unchanged) and returns how many they were: none
+  // while a sequence or control string is under way. The caller may hand in a shorter run than
+  // the text goes on for; the rest is taken as it comes.
+  size_t TakeTextRun(std::string_view bytes) {
+    if (state_ != State::Ground) return 0;
+    size_t n = 0;
+    while (n < bytes.size() && static_cast<uint8_t>(bytes[n]) >= kFirstPrintable) ++n;
+    if (n > 0) {
+      input_ = EmulationInput::Byte;
+      ended_ = false;
+      plain_csi_final_ = 0;
+      ended_string_opener_ = 0;
+    }
+    return n;
+  }
+
+  // Takes a whole CSI sequence at the front of `bytes` (between sequences only) whose parameter
+  // list is plain (digits and ';', no private markers, intermediates or controls) and within
+  // the bounds, as Take takes each of its bytes: every one part of the sequence, the last one
+  // ending it, with PlainCsiFinal() its final byte. Returns its length, or 0 with nothing taken
+  // for anything else (a sequence cut short by the end of `bytes` among them).
+  size_t TakePlainCsi(std::string_view bytes);
 
   // Whether a sequence or control string has begun and not yet ended.
   bool InSequence() const { return state_ != State::Ground; }

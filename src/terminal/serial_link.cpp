@@ -341,16 +341,35 @@ int16_t SerialLink::PollRound() {
 
   const size_t shown = auto_start_ != nullptr ? auto_start_->Take(buffer, static_cast<size_t>(n))
                                               : static_cast<size_t>(n);
+  const std::string_view received(reinterpret_cast<const char*>(buffer), shown);
   for (size_t i = 0; i < shown; ++i) {
-    const uint8_t b = buffer[i];
     // The ANSI display keeps the escape sequences (and the controls that are not text) for
-    // its screen; nothing received is shown while a dial waits for the modem.
+    // its screen; nothing received is shown while a dial waits for the modem. Printable text
+    // between sequences is taken a run at a time, a plain CSI sequence whole.
+    if (ansi_ != nullptr) {
+      const size_t run = ansi_->TakeTextRun(received.substr(i), !s.Dialling);
+      if (run > 0) {
+        HandTextRun(received.substr(i, run));
+        i += run - 1;
+        continue;
+      }
+      const size_t sequence = ansi_->TakePlainCsi(received.substr(i), !s.Dialling);
+      if (sequence > 0) {
+        EndCutCharacter();
+        i += sequence - 1;
+        continue;
+      }
+    }
+    const uint8_t b = buffer[i];
     const ByteRole role = ansi_ != nullptr ? ansi_->Take(b, !s.Dialling) : LineDisplayRole(b);
     if (role == ByteRole::Text) {
       HandText(b);
     } else {
       EndCutCharacter();
-      if (role == ByteRole::Bell) view_.Beep();
+      if (role == ByteRole::Bell) {
+        PassText();
+        view_.Beep();
+      }
     }
   }
   PassText();
@@ -363,16 +382,26 @@ int16_t SerialLink::PollRound() {
 void SerialLink::SetLineCharset(LineCharset charset) {
   if (charset == charset_) return;
   EndCutCharacter();
+  PassText();
   charset_ = charset;
 }
 
 void SerialLink::EndCutCharacter() {
-  if (text_.empty() && !decoder_.Pending()) return;  // most bytes that are not text
   uint32_t cut = 0;
-  if (decoder_.Finish(cut) && pipeline_ != nullptr) {
+  if (decoder_.Pending() && decoder_.Finish(cut) && pipeline_ != nullptr) {
     text_.push_back(static_cast<char>(UnicodeToAnsi(cut)));
   }
-  PassText();
+  if (ReceivedTextWatched()) PassText();
+}
+
+void SerialLink::HandTextRun(std::string_view run) {
+  if (pipeline_ == nullptr) return;
+  if (charset_ != LineCharset::Oem || ReceivedTextWatched()) {
+    for (char c : run) HandText(static_cast<uint8_t>(c));
+    return;
+  }
+  // Printable characters only: none of them ends a line.
+  for (char c : run) text_.push_back(OemToAnsi(c));
 }
 
 void SerialLink::HandText(uint8_t b) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/comm.h"
 #include "platform/open_failure.h"
@@ -203,10 +204,13 @@ class SerialLink final : public PortWriter {
   // Tells the port the terminal, when there is a port and a terminal it has not been told.
   void TellTerminal();
   // A received text byte for the pipeline, in ANSI: kept with the text before it, which goes
-  // to the pipeline in one piece at a line's end, before any other byte acts, at the end of the
-  // round, and after every character while a dial or a script watches the received text (the
-  // pipeline may change what the next byte is, a shown one or not).
+  // to the pipeline in one piece at a line's end, before a bell beeps, at the end of the round,
+  // and after every byte while a dial or a script watches the received text (the pipeline may
+  // change what the next byte is, a shown one or not). The bytes of escape sequences between
+  // do not part the text: the pipeline takes it as one stream.
   void HandText(uint8_t b);
+  // A run of printable text bytes, as HandText takes each of them.
+  void HandTextRun(std::string_view run);
   // A UTF-8 character cut short goes to the pipeline as '?', after the text kept before it.
   void EndCutCharacter();
   // The text kept for the pipeline goes to it.

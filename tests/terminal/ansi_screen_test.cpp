@@ -349,6 +349,48 @@ TEST_F(ScreenTest, TheScreenDoesWhatAVtDoesWhereTheLibraryDoesNot) {
   }
 }
 
+// Text runs and plain CSI sequences are taken whole when a piece holds them whole, byte by byte
+// otherwise: every cell, the cursor and the answers come out the same for any split. The
+// streams mix both with what must not be taken whole: sequences past a bound, controls and DEL
+// inside a sequence, private markers, REP, concealed text and DEC graphics.
+TEST_F(ScreenTest, TextRunsAndPlainSequencesTakenWholeShowAsByteByByte) {
+  const std::string seventeen = "\x1b[3;3H\x1b[" + std::string(16, ';') + "9HX";
+  const std::string streams[] = {
+      "\x1b[0m\x1b[2J\x1b[H\x1b[1;33;44m\xC9\xCD\xCD\xBB\x1b[2;1H\xBA\x1b[2;4H\xBA"
+      "\x1b[3;2H\x1b[1;31m[A]\x1b[0;32m Dateien\x1b[s\x1b[24;1H\x1b[0;30;47m Zeit\x1b[K\x1b[u"
+      "\xDB\xB2\xB1\xB0\x1b[6n",
+      "ab\x1b[1000000;5Hc\x1b[00000000012;3Hd" + seventeen,
+      "a\x1b[1\r;3Hb\x1b[2\x7f;5Hc\x1b[?25l\x1b[?6h\x1b[6n\x1b[?6l\x1b[1;1H",
+      "x\x1b[4b\x1b[8mhidden\x1b[28m\x1b(0qqq_\x1b(Bok\x1b[3C\x1b[1;2r\x1b[r",
+      "\x1b[31mred\x1b[m\x1b[5;10H\x1b[2Ktext \x1b[1K\x1b[10;70Hwrapping past the edge \x1b[x",
+  };
+  const size_t pieces[] = {1, 2, 3, 5, 7, 4096};
+  auto cells = [](const AnsiScreen& s) {
+    std::vector<AnsiCell> all;
+    for (int r = 0; r < s.Rows(); ++r)
+      for (int c = 0; c < s.Columns(); ++c) all.push_back(s.Cell(r, c));
+    return all;
+  };
+  for (const std::string& stream : streams) {
+    AnsiScreen whole;
+    std::string wholeAnswers;
+    whole.SetAnswerSink([&wholeAnswers](std::string_view bytes) { wholeAnswers.append(bytes); });
+    whole.Feed(stream);
+    for (const size_t piece : pieces) {
+      AnsiScreen split;
+      std::string splitAnswers;
+      split.SetAnswerSink([&splitAnswers](std::string_view bytes) { splitAnswers.append(bytes); });
+      for (size_t at = 0; at < stream.size(); at += piece) {
+        split.Feed(std::string_view(stream).substr(at, piece));
+      }
+      EXPECT_TRUE(cells(split) == cells(whole)) << stream << ", pieces of " << piece;
+      EXPECT_EQ(split.CursorRow(), whole.CursorRow()) << stream << ", pieces of " << piece;
+      EXPECT_EQ(split.CursorColumn(), whole.CursorColumn()) << stream << ", pieces of " << piece;
+      EXPECT_EQ(splitAnswers, wholeAnswers) << stream << ", pieces of " << piece;
+    }
+  }
+}
+
 // Streams the fuzzer found where the screen and the library once went apart: a REP the library
 // took with nothing to repeat (it never ended), a control after the ESC that ends a status
 // request (the library took a request it answers badly), a scroll region with an intermediate
