@@ -10,8 +10,6 @@ namespace {
 constexpr char kBackspace = 8;
 constexpr char kLineFeed = 10;
 constexpr char kCarriageReturn = 13;
-// The characters that do more to the buffer than lengthen its last line.
-constexpr char kLineControls[] = {kBackspace, kLineFeed, kCarriageReturn};
 }  // namespace
 
 LineBuffer::LineBuffer(int16_t maxLines, int16_t charAdvance)
@@ -71,10 +69,18 @@ void LineBuffer::AddChar(char ch, int16_t& width) {
   width = LastLineWidth();
 }
 
+size_t LineBuffer::FindLineControl(std::string_view text, size_t from) {
+  // A loop of its own: the text is mostly long runs, which a search for any of a set of
+  // characters would look through once for every character of the run.
+  for (size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == kBackspace || c == kLineFeed || c == kCarriageReturn) return i;
+  }
+  return std::string_view::npos;
+}
+
 void LineBuffer::AddText(std::string_view text, int16_t& width) {
-  const bool lengthens =
-      !lines_.empty() && text.find_first_of(std::string_view(
-                             kLineControls, sizeof kLineControls)) == std::string_view::npos;
+  const bool lengthens = !lines_.empty() && FindLineControl(text) == std::string_view::npos;
   if (!lengthens) {
     for (char ch : text) AddChar(ch, width);
     if (text.empty()) width = LastLineWidth();

@@ -45,6 +45,9 @@ class LineBuffer {
   // them would. A run of characters that only lengthen the last line (no backspace, line feed
   // or carriage return, and a line to add them to) costs one append.
   void AddText(std::string_view text, int16_t& width);
+  // Where the first backspace, line feed or carriage return of `text` is, from `from` on
+  // (npos when none): the characters that do more to the buffer than lengthen its last line.
+  static size_t FindLineControl(std::string_view text, size_t from = 0);
 
   // Number of lines, 0 to MaxLines.
   int16_t Count() const { return static_cast<int16_t>(lines_.size()); }

@@ -9,7 +9,6 @@ namespace korvane {
 
 namespace {
 
-constexpr char kBackspace = 8;
 constexpr char kLineFeed = 10;
 constexpr char kCarriageReturn = 13;
 
@@ -68,11 +67,9 @@ void ReceivedCharPipeline::HandleChar(uint8_t byte, bool received) {
 }
 
 void ReceivedCharPipeline::HandleReceivedText(std::string_view text) {
-  static constexpr char kLineControls[] = {kBackspace, kLineFeed, kCarriageReturn};
-  constexpr std::string_view kControls(kLineControls, sizeof kLineControls);
   size_t i = 0;
   while (i < text.size()) {
-    const size_t end = std::min(text.find_first_of(kControls, i), text.size());
+    const size_t end = std::min(LineBuffer::FindLineControl(text, i), text.size());
     if (end - i > 1 && TakesRuns()) {
       HandleRun(text.substr(i, end - i));
       i = end;
