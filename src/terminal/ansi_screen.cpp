@@ -509,7 +509,8 @@ void AnsiScreen::CsiEnded(char final, std::string& out) {
   };
   // Only a list of numbers and ';' is taken as such here; anything else (sub-parameters, an
   // intermediate amid the numbers) goes to the library as it is, which decides what it means.
-  const bool plainList = list.find_first_not_of("0123456789;") == std::string_view::npos;
+  const bool plainList = std::all_of(list.begin(), list.end(),
+                                     [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
   if (!marked && intermediates.empty() && !plainList) {
     // Never the library's REP, which repeats where a VT would not.
     if (final != kRepeat) passOn();
