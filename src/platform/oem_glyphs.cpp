@@ -1,11 +1,17 @@
 #include "platform/oem_glyphs.h"
 
+#include <array>
+#include <cstddef>
+
 #include "platform/utf8.h"
 
 namespace korvane {
 namespace {
 
 constexpr uint8_t kHouse = 0x7F;
+constexpr size_t kByteValues = 256;
+// Every glyph of the table lies below U+10000: three bytes of UTF-8 at most.
+constexpr size_t kMaxGlyphUtf8 = 3;
 constexpr char32_t kHouseGlyph = 0x2302;
 
 const char16_t kHighGlyphs[128] = {
@@ -36,7 +42,24 @@ char32_t OemGlyph(uint8_t oem) {
 }
 
 void AppendOemGlyphUtf8(uint8_t oem, std::string& out) {
-  AppendUtf8(out, static_cast<uint32_t>(OemGlyph(oem)));
+  // Every glyph's UTF-8 form, made once: the screen of a bulletin board is mostly boxes and
+  // blocks, and this is called for each of them.
+  struct Encoded {
+    char bytes[kMaxGlyphUtf8] = {};
+    uint8_t length = 0;
+  };
+  static const auto kTable = [] {
+    std::array<Encoded, kByteValues> table{};
+    for (size_t b = 0; b < kByteValues; ++b) {
+      std::string utf8;
+      AppendUtf8(utf8, static_cast<uint32_t>(OemGlyph(static_cast<uint8_t>(b))));
+      utf8.copy(table[b].bytes, kMaxGlyphUtf8);
+      table[b].length = static_cast<uint8_t>(utf8.size());
+    }
+    return table;
+  }();
+  const Encoded& e = kTable[oem];
+  out.append(e.bytes, e.length);
 }
 
 }  // namespace korvane
