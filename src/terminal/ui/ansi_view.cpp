@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/utf8.h"
 #include "terminal/ui/cell_graphics.h"
@@ -215,27 +216,45 @@ void AnsiView::PaintRow(QPainter& painter, int viewRow, int firstColumn, int las
     first = firstColumn / kDouble;
     last = std::min(cellsInRow - 1, lastColumn / kDouble);
   }
+  // The row's cells as they show (a selected one in swapped colours), with the one after the
+  // last, which a wide character there covers.
+  std::vector<AnsiCell> cells;
+  cells.reserve(static_cast<size_t>(last - first + 2));
+  for (int column = first; column <= last + 1 && column < cellsInRow; ++column) {
+    AnsiCell cell = screen_.Cell(row, column);
+    if (selection.Contains(textRow, column)) std::swap(cell.foreground, cell.background);
+    cells.push_back(cell);
+  }
+  const auto cellAt = [&](int column) -> const AnsiCell& {
+    return cells[static_cast<size_t>(column - first)];
+  };
+  // The backgrounds first, one rectangle for each run of cells in the same colour.
+  // A wide character in the last cell covers the one after it too.
+  const int lastPainted =
+      last + 1 < cellsInRow && last >= first && cellAt(last).width == 2 ? last + 1 : last;
+  for (int column = first; column <= lastPainted;) {
+    const Rgb background = cellAt(column).background;
+    int end = column + 1;
+    while (end <= lastPainted && cellAt(end).background == background) ++end;
+    painter.fillRect(QRect(column * cell_width_, y, (end - column) * cell_width_, cell_height_),
+                     QColor::fromRgb(background));
+    column = end;
+  }
   // The glyphs of the font go out in one run per colour, after the backgrounds.
   std::unordered_map<Rgb, std::pair<QList<quint32>, QList<QPointF>>> runs;
   for (int column = first; column <= last; ++column) {
-    AnsiCell cell = screen_.Cell(row, column);
-    if (selection.Contains(textRow, column)) std::swap(cell.foreground, cell.background);
+    const AnsiCell& cell = cellAt(column);
     const QRect rect(column * cell_width_, y, cell_width_, cell_height_);
     const QColor background = QColor::fromRgb(cell.background);
     const QColor foreground = QColor::fromRgb(cell.foreground);
-    painter.fillRect(rect, background);
     if (cell.underline) {
       painter.fillRect(rect.left(), y + cell_height_ - 1, cell_width_, 1, foreground);
     }
     if (cell.glyph == U' ' || cell.width == 0) continue;
     if (DrawCellGraphic(painter, cell.glyph, rect, foreground, background)) continue;
     if (cell.width == 2) {
-      // A wide character is drawn over its two cells; the next cell's background is painted
-      // first, so that nothing covers the glyph's right half.
-      AnsiCell next = screen_.Cell(row, column + 1);
-      if (selection.Contains(textRow, column + 1)) std::swap(next.foreground, next.background);
+      // A wide character is drawn over its two cells, whose backgrounds are already painted.
       const QRect wide(rect.left(), y, 2 * cell_width_, cell_height_);
-      painter.fillRect(rect.translated(cell_width_, 0), QColor::fromRgb(next.background));
       std::string utf8;
       AppendUtf8(utf8, static_cast<uint32_t>(cell.glyph));
       painter.setPen(foreground);
