@@ -301,13 +301,14 @@ int SerialLink::Poll() {
   idle_feed_held_ =
       runner_ != nullptr && s.ScriptInProgress() && !s.TransferActive && runner_->ResumeOnTick();
   for (;;) {
-    const int16_t n = PollRound();
+    const int16_t wanted = ReceivedTextWatched() ? kPollBytes : kUnwatchedPollBytes;
+    const int16_t n = PollRound(wanted);
     if (n > 0) taken += n;
     // The ANSI screen takes the text of many rounds at once, so the emulation parses it in
     // runs; within the poll's time, which counts its parsing too.
     if (ansi_ != nullptr && ansi_->Pending() >= kAnsiRun) ansi_->Flush();
     // A round that took less than it could has emptied the queue.
-    if (n < kPollBytes || TickDistance(clock_.Ticks(), start) >= kPollBudgetMilliseconds) break;
+    if (n < wanted || TickDistance(clock_.Ticks(), start) >= kPollBudgetMilliseconds) break;
   }
   FlushAnsi();
   return taken;
@@ -322,15 +323,15 @@ bool SerialLink::ReceivedTextWatched() const {
   return s.Dialling || (runner_ != nullptr && s.ScriptInProgress());
 }
 
-int16_t SerialLink::PollRound() {
+int16_t SerialLink::PollRound(int16_t wanted) {
   SessionState& s = session_;
   if (s.PortFailed || s.TransferActive) return -1;
   // A ZMODEM start waits for its receive, which takes the port's bytes from here on.
   if (auto_start_ != nullptr && auto_start_->Pending()) return -1;
   if (!CheckLineError()) return -1;
 
-  uint8_t buffer[kPollBytes];
-  const int16_t n = ReadComm(port_id_, buffer, kPollBytes);
+  uint8_t buffer[kUnwatchedPollBytes];
+  const int16_t n = ReadComm(port_id_, buffer, std::min(wanted, kUnwatchedPollBytes));
   if (!CheckLineError()) return -1;
 
   if (n == 0 && s.Connected && s.ScriptInProgress() && !idle_feed_held_) {

@@ -53,8 +53,11 @@ class SerialLink final : public PortWriter {
   // Queue sizes every port is opened with.
   static constexpr uint16_t kReceiveQueue = 20000;
   static constexpr uint16_t kTransmitQueue = 5000;
-  // Bytes taken per round of a poll.
+  // Bytes taken per round of a poll while a dial or a script watches the received text, which
+  // may act on any of them; otherwise a round takes what one read of the device gives at most,
+  // so that a flood costs a round for every few thousand bytes, not for every hundred.
   static constexpr int16_t kPollBytes = 101;
+  static constexpr int16_t kUnwatchedPollBytes = 4096;
   // A poll goes on with further rounds while bytes are waiting, until it has used this much
   // time; kept short, so that during a flood the event loop turns often for keys and paints
   // (the event handle brings the next poll at once).
@@ -150,8 +153,9 @@ class SerialLink final : public PortWriter {
   // Applies the block and the rate to the open port; 0 or the driver's IE_ code.
   int16_t ApplyBlock();
 
-  // One timer tick: rounds of the poll, each exactly one tick of a 101-byte poller, for as
-  // long as a round took a full 101 bytes and the budget lasts. Returns the bytes taken.
+  // One timer tick: rounds of the poll (of kPollBytes while the received text is watched, as
+  // one tick of a 101-byte poller, else of kUnwatchedPollBytes), for as long as a round took
+  // all it could and the budget lasts. Returns the bytes taken.
   int Poll();
 
   // Writes the bytes unless the session's PortFailed is set (then 0); clears the port's error
@@ -199,8 +203,9 @@ class SerialLink final : public PortWriter {
   // Takes the port's error bits; on an error other than none or framing (with or without a
   // break) tells the user, sets PortFailed and returns false.
   bool CheckLineError();
-  // One round of the poll; the bytes read, or -1 when the poll must stop.
-  int16_t PollRound();
+  // One round of the poll, taking up to `wanted` bytes; the bytes read, or -1 when the poll
+  // must stop.
+  int16_t PollRound(int16_t wanted);
   // Tells the port the terminal, when there is a port and a terminal it has not been told.
   void TellTerminal();
   // A received text byte for the pipeline, in ANSI: kept with the text before it, which goes

@@ -357,25 +357,43 @@ TEST_F(SerialLinkTest, NegativeReadCountDropsItsBytes) {
   EXPECT_EQ(LastLine(), "kept");
 }
 
-TEST_F(SerialLinkTest, APollTakesEverythingQueuedInRoundsOf101Bytes) {
+// A poll takes everything queued, in rounds of 101 bytes while a script watches the received
+// text, and of one full read of the device otherwise.
+struct RoundCase {
+  const char* name;
+  bool scriptInProgress;
+  size_t queued;
+  int reads;
+};
+
+class PollRounds : public SerialLinkTest, public ::testing::WithParamInterface<RoundCase> {};
+
+TEST_P(PollRounds, TakeEverythingQueued) {
   link.Open();
-  // 350 bytes arrive at once; the reads of one poll take them 101 at a time.
-  script->QueueRead(std::string(350, 'z'));
-  EXPECT_EQ(link.Poll(), 350);
+  session.Connected = true;
+  session.StepDone = !GetParam().scriptInProgress;
+  script->QueueRead(std::string(GetParam().queued, 'z'));
+  EXPECT_EQ(link.Poll(), static_cast<int>(GetParam().queued));
   EXPECT_EQ(LastLine().size(), 255u);  // the line stops at 255; the rest was handled
-  EXPECT_EQ(script->readCalls, 4);     // 101, 101, 101, 47
-  EXPECT_EQ(script->errorCalls, 8);    // each round checks the line before and after its read
+  EXPECT_EQ(script->readCalls, GetParam().reads);
+  // Each round checks the line before and after its read.
+  EXPECT_EQ(script->errorCalls, 2 * GetParam().reads);
   EXPECT_EQ(link.Poll(), 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Watched, PollRounds,
+                         ::testing::Values(RoundCase{"script", true, 350, 4},    // 101 101 101 47
+                                           RoundCase{"none", false, 10000, 3}),  // 4096 4096 1808
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SerialLinkTest, APollEndsWhenItsTimeIsUsedUp) {
   link.Open();
-  script->QueueRead(std::string(1000, 'z'));
+  script->QueueRead(std::string(10000, 'z'));
   // Every reading of the clock finds 3 ms more gone: after two full rounds the 4 ms are used.
   clock.step = 3;
-  EXPECT_EQ(link.Poll(), 202);
+  EXPECT_EQ(link.Poll(), 2 * SerialLink::kUnwatchedPollBytes);
   clock.step = 0;
-  EXPECT_EQ(link.Poll(), 798);
+  EXPECT_EQ(link.Poll(), 10000 - 2 * SerialLink::kUnwatchedPollBytes);
 }
 
 struct IdleCase {
