@@ -5,7 +5,8 @@
 //
 //   transfer_bench [--size KB] [--runs N] [--only WAY] [--with-purge] [--help]
 //     WAY: 0 sx->rx, 1 library->rx, 2 sx->library, 3 library->library, 4 line ceiling,
-//          5 sx -k->rx (XMODEM-1K), 6 library 1K->rx (its ratio is to way 5)
+//          5 sx -k->rx (XMODEM-1K), 6 library 1K->rx, 7 sx -k->library (their ratios are to
+//          way 5)
 //
 // The runs of the ways take turns (one run of each way, then the next round), so a change in
 // the machine's load meets all of them alike. The rate is taken on the line: from the first
@@ -47,7 +48,8 @@ void Usage(const char* self) {
   std::printf(
       "usage: %s [--size KB] [--runs N] [--only WAY] [--with-purge]\n"
       "  WAY: 0 sx->rx, 1 library->rx, 2 sx->library, 3 library->library, 4 line ceiling,\n"
-      "       5 sx -k->rx (XMODEM-1K), 6 library 1K->rx (its ratio is to way 5)\n"
+      "       5 sx -k->rx (XMODEM-1K), 6 library 1K->rx, 7 sx -k->library (their ratios are to\n"
+      "       way 5)\n"
       "  lrzsz runs with its input purge neutralised by an LD_PRELOAD shim (%s):\n"
       "  tcflush(TCIFLUSH), ioctl(TCFLSH, TCIFLUSH) and tcsetattr(TCSAFLUSH) drop no input,\n"
       "  output flushes become tcdrain; rx's flush after each ACK would otherwise throw away a\n"
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
                                 {"library -> library", LibraryToLibrary},
                                 {"line ceiling", LineCeiling},
                                 {"sx -k -> rx", Sx1kToRx},
-                                {"library 1K -> rx", Library1kToRx}};
+                                {"library 1K -> rx", Library1kToRx},
+                                {"sx -k -> library", Sx1kToLibrary}};
   // The way of the XMODEM-1K rows' ratios.
   constexpr size_t kOneKReference = 5;
   // The references always run, so every ratio has its base.

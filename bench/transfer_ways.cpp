@@ -96,6 +96,19 @@ Run SxToLibrary(const Bytes& content, const LibrarySide& side) {
   });
 }
 
+Run Sx1kToLibrary(const Bytes& content, const LibrarySide& side) {
+  TempDirectory folder;
+  korvane::testing::WriteWholeFile(folder.File("out.bin"), content);
+  LineSession session;
+  if (!session.Ready()) return {};
+  std::string target = folder.File("received.bin");
+  return Measure(session.link(), [&](double& engine) {
+    auto out = session.Receive(target, {"sx", "-k", "out.bin"}, folder.Path(), side.callback);
+    engine = out.engineCpu;
+    return out.result == 0 && korvane::testing::ReadWholeFile(target) == content;
+  });
+}
+
 Run LibraryToLibrary(const Bytes& content, const LibrarySide& side) {
   TempDirectory folder;
   std::string source = folder.File("source.bin"), target = folder.File("target.bin");

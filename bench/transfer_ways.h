@@ -42,6 +42,8 @@ Run LibraryToLibrary(const Bytes& content, const LibrarySide& side);
 // to rx (the side's callback is not used: the entry point reports in its own form).
 Run Sx1kToRx(const Bytes& content, const LibrarySide& side);
 Run Library1kToRx(const Bytes& content, const LibrarySide& side);
+// sx -k to the library's receive, which takes the 1024-byte blocks as they come.
+Run Sx1kToLibrary(const Bytes& content, const LibrarySide& side);
 // As many ping-pong round trips as the content has blocks (see line_ping_pong.h).
 Run LineCeiling(const Bytes& content, const LibrarySide& side);
 
