@@ -489,6 +489,76 @@ void AnsiScreen::SwitchColumns(int columns, std::string& out) {
   region_top_ = 0;
 }
 
+bool AnsiScreen::PlainCsiEnded(char final, std::string_view list, std::string& out) {
+  // The numbers are read only for the sequences that use them: a cursor move, the commonest,
+  // goes on as it came.
+  switch (final) {
+    case kSaveCursor:
+    case kRestoreCursor:
+      if (!list.empty()) break;
+      WriteLibrary(out);
+      out.clear();
+      if (final == kSaveCursor) {
+        saved_row_ = CursorRow();
+        saved_column_ = CursorColumn();
+      } else {
+        WriteLibrary(CursorTo(saved_row_, saved_column_));
+      }
+      return false;
+    case kDeviceStatus: {
+      const ParameterList numbers(list);
+      if (numbers.size() != 1 || numbers[0] != kCursorReport) break;
+      // In origin mode the rows count from the scroll region's top.
+      WriteLibrary(out);
+      out.clear();
+      if (answer_) {
+        // (A cell of the grid whatever the library made of the region.)
+        const int row = std::max(0, CursorRow() - (origin_mode_ ? region_top_ : 0));
+        answer_("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(CursorColumn() + 1) + "R");
+      }
+      return false;
+    }
+    case kRequestParameters: {
+      const ParameterList numbers(list);
+      // DECREQTPARM: no parity, eight bits, 38400 baud both ways, the clock multiplier 1 and
+      // no flags; solicited (0) or, once asked with 1, as a report (3).
+      if (numbers.size() > 1 || (!numbers.empty() && numbers[0] > 1)) return false;
+      WriteLibrary(out);
+      out.clear();
+      if (answer_) {
+        answer_(!numbers.empty() && numbers[0] == 1 ? kParametersReport : kParametersAnswer);
+      }
+      return false;
+    }
+    case kRepeat: {
+      const ParameterList numbers(list);
+      // The character shown just before, as often as asked (at least once), no more than fills
+      // the screen; only right after the character (the repeat itself is none).
+      if (last_text_.empty()) return false;
+      const int count = std::min(std::max(1, numbers.empty() ? 1 : numbers[0]), rows_ * columns_);
+      for (int i = 0; i < count; ++i) out.append(last_text_);
+      last_text_.clear();
+      return false;
+    }
+    case kSetScrollRegion: {
+      const ParameterList numbers(list);
+      // As the library takes it: an invalid region is the whole screen.
+      const int top =
+          std::clamp((numbers.empty() || numbers[0] == 0 ? 1 : numbers[0]) - 1, 0, rows_);
+      const int bottom =
+          std::min(numbers.size() < 2 || numbers[1] == 0 ? rows_ : numbers[1], rows_);
+      region_top_ = bottom <= top ? 0 : top;
+      break;
+    }
+    case kSelectGraphics:
+      concealed_ = ConcealedAfter(list, concealed_);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
 void AnsiScreen::CsiEnded(char final, std::string& out) {
   // What REP repeats is the character just before it; any other sequence ends that.
   if (final != kRepeat) last_text_.clear();
@@ -517,67 +587,7 @@ void AnsiScreen::CsiEnded(char final, std::string& out) {
     return;
   }
   if (!marked && intermediates.empty()) {
-    const ParameterList numbers(list);
-    switch (final) {
-      case kSaveCursor:
-      case kRestoreCursor:
-        if (!list.empty()) break;
-        WriteLibrary(out);
-        out.clear();
-        if (final == kSaveCursor) {
-          saved_row_ = CursorRow();
-          saved_column_ = CursorColumn();
-        } else {
-          WriteLibrary(CursorTo(saved_row_, saved_column_));
-        }
-        return;
-      case kDeviceStatus:
-        if (numbers.size() != 1 || numbers[0] != kCursorReport) break;
-        // In origin mode the rows count from the scroll region's top.
-        WriteLibrary(out);
-        out.clear();
-        if (answer_) {
-          // (A cell of the grid whatever the library made of the region.)
-          const int row = std::max(0, CursorRow() - (origin_mode_ ? region_top_ : 0));
-          answer_("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(CursorColumn() + 1) +
-                  "R");
-        }
-        return;
-      case kRequestParameters:
-        // DECREQTPARM: no parity, eight bits, 38400 baud both ways, the clock multiplier 1 and
-        // no flags; solicited (0) or, once asked with 1, as a report (3).
-        if (numbers.size() > 1 || (!numbers.empty() && numbers[0] > 1)) return;
-        WriteLibrary(out);
-        out.clear();
-        if (answer_) {
-          answer_(!numbers.empty() && numbers[0] == 1 ? kParametersReport : kParametersAnswer);
-        }
-        return;
-      case kRepeat: {
-        // The character shown just before, as often as asked (at least once), no more than fills
-        // the screen; only right after the character (the repeat itself is none).
-        if (last_text_.empty()) return;
-        const int count = std::min(std::max(1, numbers.empty() ? 1 : numbers[0]), rows_ * columns_);
-        for (int i = 0; i < count; ++i) out.append(last_text_);
-        last_text_.clear();
-        return;
-      }
-      case kSetScrollRegion: {
-        // As the library takes it: an invalid region is the whole screen.
-        const int top =
-            std::clamp((numbers.empty() || numbers[0] == 0 ? 1 : numbers[0]) - 1, 0, rows_);
-        const int bottom =
-            std::min(numbers.size() < 2 || numbers[1] == 0 ? rows_ : numbers[1], rows_);
-        region_top_ = bottom <= top ? 0 : top;
-        break;
-      }
-      case kSelectGraphics:
-        concealed_ = ConcealedAfter(list, concealed_);
-        break;
-      default:
-        break;
-    }
-    passOn();
+    if (PlainCsiEnded(final, list, out)) passOn();
     return;
   }
   if (intermediates == "!" && final == kSoftReset && !marked) {
@@ -677,9 +687,12 @@ void AnsiScreen::Feed(std::string_view received) {
     const size_t sequence = PlainCsi(received.substr(i));
     if (sequence > 0) {
       in_string_ = false;
-      held_.assign(received.substr(i + kCsiListStart, sequence - kCsiListStart - 1));
-      CsiEnded(received[i + sequence - 1], out);
-      ForgetHold();
+      const std::string_view whole = received.substr(i, sequence);
+      const char final = whole.back();
+      if (final != kRepeat) last_text_.clear();  // as CsiEnded does
+      if (PlainCsiEnded(final, whole.substr(kCsiListStart, sequence - kCsiListStart - 1), out)) {
+        out.append(whole);
+      }
       WriteLibrary(out);
       out.clear();
       KeepCursorOnGrid();

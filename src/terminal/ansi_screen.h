@@ -154,6 +154,9 @@ class AnsiScreen {
   // A whole CSI sequence: its parameters and intermediates (held_) and final byte; passed on
   // to the library into `out`, or done here.
   void CsiEnded(char final, std::string& out);
+  // Of those, one without private markers or intermediates whose list (`list`) is plain
+  // numbers: done or followed here; true when the library is to get it as it came.
+  bool PlainCsiEnded(char final, std::string_view list, std::string& out);
   void SwitchColumns(int columns, std::string& out);
   void ForgetHold();
   // The state after a reset (RIS or DECSTR) of what is followed here.
