@@ -5,18 +5,21 @@
 //   program_transfer_bench [--size KB] [--runs N]     (with DISPLAY set, e.g. under xvfb-run)
 //
 // Each way runs --runs times in turns, over a pseudo-terminal line with lrzsz on its far end
-// (through a socket, see LrzszOnLine): the library alone in this process (TRANSFER with no
+// (through a socket, see LrzszOnLine): the library alone (TRANSFER with no
 // event pump), and the running program driven through its "&Übertragung" menu. The rate is
 // taken on the line, from the first byte the transferring side sent to the last byte either
 // way; the median of the runs is printed with the ratio program / library and the CPU time
-// per MB of each (this process's thread for the library, the whole program for the program).
+// per MB of each (the whole process of each). The library alone runs in a process of its own,
+// forked for each run, so that in both ways the bench's process holds only the far end's relay.
 // lrzsz runs with its input purge after each ACK taken out, on both ways alike (the shim of
 // transfer_bench, preloaded into lrzsz only, never into the program); --with-purge runs it as
 // it is. The figures are figures, not a verdict: the exit code is 0 whenever the bench ran.
 // The comm driver's header before Xlib's, whose macro Status would break it.
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,13 +65,6 @@ struct Run {
   double cpu = 0;      // seconds
 };
 
-double ThreadCpu() {
-  rusage u{};
-  getrusage(RUSAGE_THREAD, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // CPU seconds of a process (all its threads), from /proc/PID/stat.
 double ProcessCpu(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -109,17 +105,27 @@ void WaitUntilReady(const LrzszOnLine& peer, bool send) {
   }
 }
 
-// The library alone on a line of its own.
-Run LibraryWay(bool send, const std::string& folder, const std::string& content) {
-  e2e::PtyLine line;
-  if (!line.Ok()) return {};
+// One byte over a pipe, both ways between the bench and the library's process.
+bool Signal(int fd) {
+  const char b = 1;
+  return write(fd, &b, 1) == 1;
+}
+bool Await(int fd) {
+  char b = 0;
+  return read(fd, &b, 1) == 1;
+}
+
+// The library's process: opens the line's port as the program sets it up at its first start
+// (no KORVANE.PRM), says so, and runs the transfer once told to. Its exit code is 0 when the
+// transfer succeeded.
+[[noreturn]] void LibraryProcess(bool send, const std::string& folder, const std::string& device,
+                                 int ready, int go) {
   korvane::CommConfiguration ports = korvane::GetCommConfiguration();
-  ports.devices[1] = line.Device();
+  ports.devices[1] = device;
   korvane::SetCommConfiguration(ports);
   const int16_t port =
       OpenComm("COM2", korvane::SerialLink::kReceiveQueue, korvane::SerialLink::kTransmitQueue);
-  if (port < 0) return {};
-  // The port as the program sets it up at its first start (no KORVANE.PRM): the same line.
+  if (port < 0) _exit(2);
   DeviceBlock block{};
   GetCommState(port, &block);
   block.BaudRate = 2400;
@@ -127,22 +133,57 @@ Run LibraryWay(bool send, const std::string& folder, const std::string& content)
   block.Parity = 0;
   block.StopBits = 0;
   SetCommState(&block);
+  if (!Signal(ready) || !Await(go)) _exit(2);
+  const int16_t result =
+      TRANSFER((folder + "mine.bin").c_str(), static_cast<uint8_t>(port), send ? 1 : 0, 0, nullptr);
+  CloseComm(port);
+  _exit(result == PAKETO_SUCCESS ? 0 : 1);
+}
+
+// The library alone on a line of its own, in a process of its own as the program is: the
+// bench's process keeps only the far end's relay in both ways.
+Run LibraryWay(bool send, const std::string& folder, const std::string& content) {
+  e2e::PtyLine line;
+  if (!line.Ok()) return {};
   std::filesystem::remove(folder + "peer.bin");
   std::filesystem::remove(folder + "mine.bin");
   if (!send) std::ofstream(folder + "peer.bin", std::ios::binary) << content;
   if (send) std::ofstream(folder + "mine.bin", std::ios::binary) << content;
+  int ready[2], go[2];
+  if (pipe(ready) != 0) return {};
+  if (pipe(go) != 0) {
+    close(ready[0]);
+    close(ready[1]);
+    return {};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    close(go[1]);
+    LibraryProcess(send, folder, line.Device(), ready[1], go[0]);
+  }
+  close(ready[1]);
+  close(go[0]);
   Run run;
-  {
+  bool reaped = false;
+  if (child > 0 && Await(ready[0])) {
     LrzszOnLine peer(line.Master(), Peer(send, "peer.bin"), folder);
     WaitUntilReady(peer, send);
-    const double cpu0 = ThreadCpu();
-    const int16_t result = TRANSFER((folder + "mine.bin").c_str(), static_cast<uint8_t>(port),
-                                    send ? 1 : 0, 0, nullptr);
-    run.cpu = ThreadCpu() - cpu0;
-    run.ok = peer.EndedWell(kTransferMs) && result == PAKETO_SUCCESS;
+    const bool started = Signal(go[1]);
+    int status = 0;
+    rusage usage{};
+    reaped = started && wait4(child, &status, 0, &usage) == child;
+    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.ok = peer.EndedWell(kTransferMs) && reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.seconds = peer.LineSeconds();
   }
-  CloseComm(port);
+  if (child > 0 && !reaped) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  close(ready[0]);
+  close(go[1]);
   run.ok = run.ok && ReadFile(folder + (send ? "peer.bin" : "mine.bin")) == content;
   return run;
 }
