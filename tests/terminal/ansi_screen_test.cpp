@@ -355,10 +355,12 @@ TEST_F(ScreenTest, TheScreenDoesWhatAVtDoesWhereTheLibraryDoesNot) {
 // inside a sequence, private markers, REP, concealed text and DEC graphics.
 TEST_F(ScreenTest, TextRunsAndPlainSequencesTakenWholeShowAsByteByByte) {
   const std::string seventeen = "\x1b[3;3H\x1b[" + std::string(16, ';') + "9HX";
-  const std::string streams[] = {
+  const std::string menu =
       "\x1b[0m\x1b[2J\x1b[H\x1b[1;33;44m\xC9\xCD\xCD\xBB\x1b[2;1H\xBA\x1b[2;4H\xBA"
       "\x1b[3;2H\x1b[1;31m[A]\x1b[0;32m Dateien\x1b[s\x1b[24;1H\x1b[0;30;47m Zeit\x1b[K\x1b[u"
-      "\xDB\xB2\xB1\xB0\x1b[6n",
+      "\xDB\xB2\xB1\xB0\x1b[6n";
+  const std::string streams[] = {
+      menu,
       "ab\x1b[1000000;5Hc\x1b[00000000012;3Hd" + seventeen,
       "a\x1b[1\r;3Hb\x1b[2\x7f;5Hc\x1b[?25l\x1b[?6h\x1b[6n\x1b[?6l\x1b[1;1H",
       "x\x1b[4b\x1b[8mhidden\x1b[28m\x1b(0qqq_\x1b(Bok\x1b[3C\x1b[1;2r\x1b[r",

@@ -219,7 +219,7 @@ void AnsiView::PaintRow(QPainter& painter, int viewRow, int firstColumn, int las
   // The row's cells as they show (a selected one in swapped colours), with the one after the
   // last, which a wide character there covers.
   std::vector<AnsiCell> cells;
-  cells.reserve(static_cast<size_t>(last - first + 2));
+  cells.reserve(static_cast<size_t>(last - first) + 2);
   for (int column = first; column <= last + 1 && column < cellsInRow; ++column) {
     AnsiCell cell = screen_.Cell(row, column);
     if (selection.Contains(textRow, column)) std::swap(cell.foreground, cell.background);
