@@ -8,6 +8,8 @@
 #
 # flood_bench:    --size MB --idle S --timeout S --program PATH --no-reference --flow-control
 #                 --display :N --runs N --no-modem-idle --paste MB (run in both displays)
+# With flood_bench comes screen_feed_bench (the ANSI receive path without a window, beside the
+# emulation library alone).
 # transfer_bench: --size KB --runs N --only WAY --with-purge
 # With transfer_bench come pump_bench (the library with the program's event pump and progress
 # callback against the library plain) and program_transfer_bench (a transfer from the running
@@ -45,6 +47,8 @@ if [ "$which" != transfer ]; then
   # Both displays: the line display (with the idle and paste figures), then the ANSI display.
   echo "== flood_bench =="
   "$build/bench/flood_bench" "${flood_args[@]}" || status=$?
+  echo "== screen_feed_bench =="
+  "$build/bench/screen_feed_bench" || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
   echo "== flood_bench --ansi =="
   "$build/bench/flood_bench" --ansi --no-modem-idle --paste 0 "${flood_args[@]}" ||
     { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
