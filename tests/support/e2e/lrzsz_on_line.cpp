@@ -38,6 +38,27 @@ double LrzszOnLine::LineSeconds() const {
   return static_cast<double>(last_.load() - first_.load()) / 1e9;
 }
 
+void LrzszOnLine::NoteTurn(bool fromLine, int64_t now) {
+  std::lock_guard lock(turns_mutex_);
+  const int side = fromLine ? 1 : 0;
+  if (lastSide_ >= 0 && lastSide_ != side) {
+    const double micros = static_cast<double>(now - lastBytes_) / 1e3;
+    (fromLine ? lineAnswers_ : lrzszAnswers_).push_back(micros);
+  }
+  lastSide_ = side;
+  lastBytes_ = now;
+}
+
+std::vector<double> LrzszOnLine::LineSideAnswers() const {
+  std::lock_guard lock(turns_mutex_);
+  return lineAnswers_;
+}
+
+std::vector<double> LrzszOnLine::LrzszAnswers() const {
+  std::lock_guard lock(turns_mutex_);
+  return lrzszAnswers_;
+}
+
 void LrzszOnLine::Bridge() {
   char buffer[4096];
   while (!stop_) {
@@ -50,6 +71,7 @@ void LrzszOnLine::Bridge() {
       const int64_t now = Now();
       if (i == 0 && first_.load() == 0) first_ = now;
       last_ = now;
+      NoteTurn(i == 0, now);
       if (write(fds[1 - i].fd, buffer, static_cast<size_t>(n)) != n) return;
     }
   }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,14 +36,27 @@ class LrzszOnLine {
   // peer started before the transfer, the time of the transfer itself.
   double LineSeconds() const;
 
+  // How long each side took to answer the other, in microseconds: from the last bytes one side
+  // sent to the first bytes the other sent after them, each time the turn passed. With a
+  // stop-and-wait protocol, the line's side per block (its wake, its work and its way through
+  // the line) and lrzsz's per block.
+  std::vector<double> LineSideAnswers() const;
+  std::vector<double> LrzszAnswers() const;
+
  private:
   void Bridge();
+  // The bridge's note of bytes that came from the line's side (`fromLine`) or lrzsz at `now`.
+  void NoteTurn(bool fromLine, int64_t now);
 
   int line_;
   int sockets_[2] = {-1, -1};
   std::atomic<bool> stop_{false};
   std::atomic<int64_t> first_{0};
   std::atomic<int64_t> last_{0};
+  mutable std::mutex turns_mutex_;
+  int lastSide_ = -1;      // 1: the line's side sent last, 0: lrzsz, -1: neither yet
+  int64_t lastBytes_ = 0;  // when that side's last bytes came
+  std::vector<double> lineAnswers_, lrzszAnswers_;
   std::thread bridge_;
   std::unique_ptr<LrzszProcess> process_;
 };
