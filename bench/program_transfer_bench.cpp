@@ -2,7 +2,8 @@
 // its own: the program handles its window events while the library waits (the terminal's
 // timer, the status strip redrawn for every block), and that may not cost the rate.
 //
-//   program_transfer_bench [--size KB] [--runs N]     (with DISPLAY set, e.g. under xvfb-run)
+//   program_transfer_bench [--size KB] [--runs N] [--with-purge] [--all-cpus]   (with DISPLAY set,
+//                          e.g. under xvfb-run)
 //
 // Each way runs --runs times in turns, over a pseudo-terminal line with lrzsz on its far end
 // (through a socket, see LrzszOnLine): the library alone (TRANSFER with no
@@ -13,8 +14,12 @@
 // forked for each run, so that in both ways the bench's process holds only the far end's relay.
 // lrzsz runs with its input purge after each ACK taken out, on both ways alike (the shim of
 // transfer_bench, preloaded into lrzsz only, never into the program); --with-purge runs it as
-// it is. The figures are figures, not a verdict: the exit code is 0 whenever the bench ran.
+// it is. The bench keeps itself and everything it starts on two CPUs (--all-cpus: anywhere),
+// so that both ways meet the same placement by the scheduler; beside the rates it prints how
+// long the line's side and lrzsz each took to answer a block. The figures are figures, not a
+// verdict: the exit code is 0 whenever the bench ran.
 // The comm driver's header before Xlib's, whose macro Status would break it.
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -63,6 +68,10 @@ struct Run {
   bool ok = false;
   double seconds = 0;  // on the line
   double cpu = 0;      // seconds
+  // Medians, in microseconds, of how long the line's side took to answer lrzsz, and lrzsz the
+  // line's side (see LrzszOnLine::LineSideAnswers).
+  double lineSideAnswer = 0;
+  double lrzszAnswer = 0;
 };
 
 // CPU seconds of a process (all its threads), from /proc/PID/stat.
@@ -103,6 +112,42 @@ void WaitUntilReady(const LrzszOnLine& peer, bool send) {
   if (!send) {
     e2e::WaitFor([&] { return peer.Log().find("receive command now") != std::string::npos; }, 5000);
   }
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// How many CPUs the bench and everything it starts share (see ShareCpus).
+constexpr int kSharedCpus = 2;
+
+// Keeps the calling thread, and so every thread and process started from it afterwards, to
+// the first `count` CPUs it may use; returns how many that are (0: left as it was). Left to
+// themselves, the scheduler placed lrzsz and the bridge differently in the two ways: lrzsz took
+// three times as long to answer a block beside the library alone as beside the program, which
+// made the rates differ for a reason that lies in neither.
+int ShareCpus(int count) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+  cpu_set_t shared;
+  CPU_ZERO(&shared);
+  int taken = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    CPU_SET(cpu, &shared);
+    ++taken;
+  }
+  if (taken == 0 || sched_setaffinity(0, sizeof shared, &shared) != 0) return 0;
+  return taken;
+}
+
+// The answer times the bridge saw during a run.
+void NoteAnswers(const LrzszOnLine& peer, Run& run) {
+  run.lineSideAnswer = Median(peer.LineSideAnswers());
+  run.lrzszAnswer = Median(peer.LrzszAnswers());
 }
 
 // One byte over a pipe, both ways between the bench and the library's process.
@@ -177,6 +222,7 @@ Run LibraryWay(bool send, const std::string& folder, const std::string& content)
               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.ok = peer.EndedWell(kTransferMs) && reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.seconds = peer.LineSeconds();
+    NoteAnswers(peer, run);
   }
   if (child > 0 && !reaped) {
     kill(child, SIGKILL);
@@ -207,16 +253,13 @@ Run ProgramWay(bool send, const std::string& folder, const std::string& content,
   run.ok = chosen && peer && peer->EndedWell(kTransferMs);
   e2e::Sleep(300);  // the program's own end of the transfer
   run.cpu = ProcessCpu(pid) - cpu0;
-  if (peer) run.seconds = peer->LineSeconds();
+  if (peer) {
+    run.seconds = peer->LineSeconds();
+    NoteAnswers(*peer, run);
+  }
   peer.reset();
   run.ok = run.ok && ReadFile(folder + (send ? "peer.bin" : "mine.bin")) == content;
   return run;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -225,6 +268,7 @@ int main(int argc, char** argv) {
   size_t kilobytes = 300;
   int runs = 5;
   bool purge = false;
+  bool allCpus = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
       kilobytes = std::strtoul(argv[++i], nullptr, 10);
@@ -232,15 +276,22 @@ int main(int argc, char** argv) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--with-purge") == 0) {
       purge = true;
+    } else if (std::strcmp(argv[i], "--all-cpus") == 0) {
+      allCpus = true;
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--size KB] [--runs N] [--with-purge]   (with DISPLAY set)\n"
-                   "  lrzsz runs with its input purge neutralised by the LD_PRELOAD shim %s\n"
-                   "  (see transfer_bench --help); --with-purge runs it unchanged\n",
-                   argv[0], KORVANE_NO_PURGE_SHIM);
+      std::fprintf(
+          stderr,
+          "usage: %s [--size KB] [--runs N] [--with-purge] [--all-cpus]   (with DISPLAY set)\n"
+          "  lrzsz runs with its input purge neutralised by the LD_PRELOAD shim %s\n"
+          "  (see transfer_bench --help); --with-purge runs it unchanged\n"
+          "  The bench, the program, the library's process and lrzsz share %d CPUs, so that\n"
+          "  both ways meet the same placement; --all-cpus lets them run anywhere\n",
+          argv[0], KORVANE_NO_PURGE_SHIM, kSharedCpus);
       return 2;
     }
   }
+  // Before any thread or process is started: they all inherit it.
+  const int cpus = allCpus ? 0 : ShareCpus(kSharedCpus);
   Display* display = XOpenDisplay(nullptr);
   XSetErrorHandler(&e2e::IgnoreXError);
   e2e::XTest xtest;
@@ -275,12 +326,16 @@ int main(int argc, char** argv) {
   if (!purge) setenv("LD_PRELOAD", KORVANE_NO_PURGE_SHIM, 1);
 
   std::printf(
-      "%zu KB over a pseudo-terminal line to and from lrzsz (%s), %d runs each (median)\n\n",
-      content.size() / 1024, purge ? "as it is" : "its input purge neutralised", runs);
+      "%zu KB over a pseudo-terminal line to and from lrzsz (%s), %d runs each (median);\n"
+      "the bench, the program, the library's process and lrzsz on %s\n\n",
+      content.size() / 1024, purge ? "as it is" : "its input purge neutralised", runs,
+      cpus > 0 ? (std::to_string(cpus) + " shared CPUs").c_str() : "any CPU");
   std::printf("%-22s %12s %12s %8s %16s %16s\n", "way", "library KB/s", "program KB/s", "ratio",
               "library CPU s/MB", "program CPU s/MB");
   for (const bool send : {true, false}) {
     std::vector<double> libraryRate, programRate, libraryCpu, programCpu, ratios;
+    std::vector<double> libraryAnswer, programAnswer, answerRatios, lrzszBesideLibrary,
+        lrzszBesideProgram;
     int failures = 0;
     for (int r = 0; r < runs; ++r) {
       const Run library = LibraryWay(send, folder, content);
@@ -299,6 +354,13 @@ int main(int argc, char** argv) {
       // The ratio of the two runs side by side.
       if (library.ok && program.ok && library.seconds > 0 && program.seconds > 0)
         ratios.push_back(library.seconds / program.seconds);
+      if (library.ok && program.ok && library.lineSideAnswer > 0 && program.lineSideAnswer > 0) {
+        libraryAnswer.push_back(library.lineSideAnswer);
+        programAnswer.push_back(program.lineSideAnswer);
+        answerRatios.push_back(library.lineSideAnswer / program.lineSideAnswer);
+        lrzszBesideLibrary.push_back(library.lrzszAnswer);
+        lrzszBesideProgram.push_back(program.lrzszAnswer);
+      }
     }
     const double lib = Median(libraryRate), prog = Median(programRate);
     std::printf("%-22s %12.1f %12.1f %8.3f %16.3f %16.3f%s\n",
@@ -310,8 +372,24 @@ int main(int argc, char** argv) {
                   Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                   *std::max_element(ratios.begin(), ratios.end()));
     }
+    if (!answerRatios.empty()) {
+      std::printf(
+          "%-22s answer per block on the line's side, median us: library %.1f, program "
+          "%.1f;\n%-22s   as a rate ratio (library / program) %.3f, range %.3f - %.3f\n",
+          "", Median(libraryAnswer), Median(programAnswer), "", Median(answerRatios),
+          *std::min_element(answerRatios.begin(), answerRatios.end()),
+          *std::max_element(answerRatios.begin(), answerRatios.end()));
+      std::printf(
+          "%-22s lrzsz's answer per block, median us: beside the library %.1f, beside "
+          "the program %.1f\n",
+          "", Median(lrzszBesideLibrary), Median(lrzszBesideProgram));
+    }
   }
-  std::printf("\ngoal: ratio within 0.95 - 1.05 (the same path, with and without the program)\n");
+  std::printf(
+      "\ngoal: ratio within 0.95 - 1.05 (the same path, with and without the program). The rate\n"
+      "is one block and its answer after another: lrzsz's own answer counts in it as much as\n"
+      "the line's side, and it is printed apart; the line's side's answer is what the program\n"
+      "adds to the library.\n");
 
   e2e::Focus(display, xtest, window);
   e2e::Tap(display, xtest, XK_d, XK_Alt_L);
