@@ -83,30 +83,31 @@ Run Library1kToRx(const Bytes& content, const LibrarySide&) {
   });
 }
 
-Run SxToLibrary(const Bytes& content, const LibrarySide& side) {
+namespace {
+
+// sx, run as `sx` gives it (its name first, out.bin last), into the library's receive.
+Run SxIntoLibrary(const Bytes& content, const LibrarySide& side,
+                  const std::vector<std::string>& sx) {
   TempDirectory folder;
   korvane::testing::WriteWholeFile(folder.File("out.bin"), content);
   LineSession session;
   if (!session.Ready()) return {};
   std::string target = folder.File("received.bin");
   return Measure(session.link(), [&](double& engine) {
-    auto out = session.Receive(target, {"sx", "out.bin"}, folder.Path(), side.callback);
+    auto out = session.Receive(target, sx, folder.Path(), side.callback);
     engine = out.engineCpu;
     return out.result == 0 && korvane::testing::ReadWholeFile(target) == content;
   });
 }
 
+}  // namespace
+
+Run SxToLibrary(const Bytes& content, const LibrarySide& side) {
+  return SxIntoLibrary(content, side, {"sx", "out.bin"});
+}
+
 Run Sx1kToLibrary(const Bytes& content, const LibrarySide& side) {
-  TempDirectory folder;
-  korvane::testing::WriteWholeFile(folder.File("out.bin"), content);
-  LineSession session;
-  if (!session.Ready()) return {};
-  std::string target = folder.File("received.bin");
-  return Measure(session.link(), [&](double& engine) {
-    auto out = session.Receive(target, {"sx", "-k", "out.bin"}, folder.Path(), side.callback);
-    engine = out.engineCpu;
-    return out.result == 0 && korvane::testing::ReadWholeFile(target) == content;
-  });
+  return SxIntoLibrary(content, side, {"sx", "-k", "out.bin"});
 }
 
 Run LibraryToLibrary(const Bytes& content, const LibrarySide& side) {
