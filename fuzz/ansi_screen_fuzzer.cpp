@@ -2,7 +2,8 @@
 // go through the feed (the splitter, and the screen behind it) as the serial link hands them on,
 // and after every step the cursor must be on the grid and a cursor report must name a cell of
 // it. Either character set may be the line's, switched in between; on a UTF-8 line every wide
-// character covers the cell to its right, and the row text is well-formed UTF-8.
+// character covers the cell to its right, and the row text is well-formed UTF-8. The splitter
+// takes the received stream in runs as it takes it byte by byte.
 //
 // The input is the received stream, with 0xFF as a prefix for what is not received:
 //   FF FF        a received 0xFF
@@ -21,6 +22,7 @@
 #include "platform/utf8.h"
 #include "terminal/ansi_feed.h"
 #include "terminal/ansi_screen.h"
+#include "terminal/escape_sequence_splitter.h"
 #include "terminal/line_charset.h"
 
 namespace {
@@ -53,6 +55,34 @@ void CheckReport(std::string_view answer, const korvane::AnsiScreen& screen) {
   Check(row >= 1 && row <= screen.Rows() && column >= 1 && column <= screen.Columns());
 }
 
+// The splitter takes a run of text or a plain CSI sequence whole as it takes each of its bytes
+// (the serial link's first pass takes them so): every byte's role and what the emulation gets
+// agree, and so does the state after them.
+void CheckRunsAsBytes(std::string_view received) {
+  korvane::EscapeSequenceSplitter bytewise, runwise;
+  for (std::size_t i = 0; i < received.size();) {
+    std::size_t n = runwise.TakeTextRun(received.substr(i));
+    const bool text = n > 0;
+    if (!text) n = runwise.TakePlainCsi(received.substr(i));
+    if (n == 0) {
+      const auto b = static_cast<std::uint8_t>(received[i++]);
+      Check(runwise.Take(b) == bytewise.Take(b));
+      Check(runwise.ForEmulation() == bytewise.ForEmulation());
+    } else {
+      for (std::size_t k = 0; k < n; ++k) {
+        const korvane::ByteRole role = bytewise.Take(static_cast<std::uint8_t>(received[i + k]));
+        Check(role == (text ? korvane::ByteRole::Text : korvane::ByteRole::Sequence));
+        Check(bytewise.ForEmulation() == korvane::EmulationInput::Byte);
+      }
+      i += n;
+    }
+    Check(runwise.SequenceEnded() == bytewise.SequenceEnded());
+    Check(runwise.PlainCsiFinal() == bytewise.PlainCsiFinal());
+    Check(runwise.InSequence() == bytewise.InSequence());
+    Check(runwise.EndedStringOpener() == bytewise.EndedStringOpener());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,14 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvane::AnsiFeed feed(screen);
   screen.SetAnswerSink([&screen](std::string_view answer) { CheckReport(answer, screen); });
 
+  std::string received;  // what came from the line, for CheckRunsAsBytes
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] != kCommand || i + 1 == size) {
       (void)feed.Take(data[i], true);
+      received.push_back(static_cast<char>(data[i]));
       continue;
     }
     const std::uint8_t command = data[++i];
     if (command == kCommand) {
       (void)feed.Take(kCommand, true);
+      received.push_back(static_cast<char>(kCommand));
     } else if (command == 'R' && i + 2 < size) {
       feed.Flush();
       screen.Resize(1 + data[i + 1] % kMaxRows, 1 + data[i + 2] % kMaxColumns);
@@ -90,11 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       feed.Flush();
       for (char c : std::string_view("\x1b[6n"))
         (void)feed.Take(static_cast<std::uint8_t>(c), true);
+      received.append("\x1b[6n");
       feed.Flush();
     }
   }
   feed.Flush();
   CheckScreen(screen);
+  CheckRunsAsBytes(received);
 
   // Every cell can be read, the scroll-back too; a wide character's right half is covered.
   for (int r = -screen.ScrollbackCount(); r < screen.Rows(); ++r) {
