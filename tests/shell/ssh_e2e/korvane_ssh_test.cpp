@@ -8,7 +8,6 @@
 //
 // Usage: korvane_ssh_test <korvane> [leak suppressions]   (with DISPLAY set)
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -16,6 +15,7 @@
 #include "support/e2e/checklist.h"
 #include "support/e2e/program_home.h"
 #include "support/e2e/program_menu.h"
+#include "support/e2e/remote_shell.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/x_desktop.h"
 #include "support/ssh_host.h"
@@ -27,6 +27,7 @@
 namespace {
 
 namespace e2e = korvane::testing::e2e;
+using e2e::FileExists;
 using e2e::FindWindow;
 using e2e::Focus;
 using e2e::TapAndSettle;
@@ -46,11 +47,6 @@ void Check(bool ok, const std::string& what) {
   g_checks.Check(ok, what);
 }
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
-
 struct Session {
   Display* display;
   const e2e::XTest& xtest;
@@ -68,7 +64,7 @@ struct Session {
     return WaitFor(
         [&] {
           Type(window, "touch " + remote + name);
-          return WaitFor([&] { return Exists(remote + name); }, 3000, 50);
+          return WaitFor([&] { return FileExists(remote + name); }, 3000, 50);
         },
         kConnectMs, 1);
   }

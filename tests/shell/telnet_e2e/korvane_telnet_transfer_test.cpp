@@ -27,6 +27,7 @@
 #include "support/e2e/checklist.h"
 #include "support/e2e/program_home.h"
 #include "support/e2e/program_menu.h"
+#include "support/e2e/remote_shell.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/strip_reader.h"
 #include "support/e2e/transfer_menu.h"
@@ -41,8 +42,10 @@
 namespace {
 
 namespace e2e = korvane::testing::e2e;
+using e2e::FileExists;
 using e2e::FindWindow;
 using e2e::Focus;
+using e2e::RemoteShell;
 using e2e::StartedProgram;
 using e2e::StripReader;
 using e2e::TapAndSettle;
@@ -90,11 +93,6 @@ void Check(bool ok, const std::string& what) {
   g_checks.Check(ok, what);
 }
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
-
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -114,55 +112,16 @@ std::string SampleFile(size_t size) {
   return bytes;
 }
 
-// The program's terminal window, the desktop it is on and the remote shell's folder.
-struct Terminal {
-  Display* display;
-  const XTest& xtest;
-  Window window;
-  std::string remote;
-
-  // Types a line: the text and the Enter key.
-  void TypeLine(const std::string& text) const {
-    Focus(display, xtest, window);
-    if (!e2e::TypeText(display, xtest, text))
-      Check(false, "the keys for \"" + text + "\" are known");
-    TapAndSettle(display, xtest, XK_Return);
-  }
-
-  // What the remote file `name` holds once it has `lines` whole lines, waited for up to `ms`;
-  // "" when it did not come to that.
-  std::string Lines(const std::string& name, size_t lines, int ms) const {
-    std::string text;
-    WaitFor(
-        [&] {
-          text = TempDirectory::ReadAll(remote + name);
-          return Count(text, "\n") >= lines;
-        },
-        ms, 50);
-    return Count(text, "\n") >= lines ? text : std::string();
-  }
-
-  // Types `line` and returns the `lines` lines it writes into the remote file `name`.
-  std::string Run(const std::string& line, const std::string& name, size_t lines = 1) const {
-    TypeLine(line);
-    return Lines(name, lines, kCommandMs);
-  }
-
-  // Whether the shell answers: "touch <name>" typed (again every few seconds, since keys
-  // typed while a transfer still has the line go nowhere) until the file exists.
-  bool ShellAnswers(const std::string& name, int ms) const {
-    return WaitFor(
-        [&] {
-          TypeLine("touch " + name);
-          return WaitFor([&] { return Exists(remote + name); }, 3000, 50);
-        },
-        ms, 1);
-  }
-};
+// Types `line` and returns the `lines` lines it writes into the remote file `name`.
+std::string Run(const RemoteShell& t, const std::string& line, const std::string& name,
+                size_t lines = 1) {
+  t.TypeLine(line);
+  return t.Lines(name, lines, kCommandMs);
+}
 
 // "&Wählen" > "&Wähle" and the number, which the number book maps to telnetd; true once the
 // host has taken connection number `connection`.
-bool Dial(const Terminal& t, const TelnetHost& host, int connection) {
+bool Dial(const RemoteShell& t, const TelnetHost& host, int connection) {
   if (!e2e::ChooseMenuItem(t.display, t.xtest, t.window, kDialMenu, kDialItem)) return false;
   Window dial = 0;
   WaitFor([&] { return (dial = FindWindow(t.display, "Wähle")) != 0; }, e2e::kMenuWaitMs);
@@ -175,7 +134,7 @@ bool Dial(const Terminal& t, const TelnetHost& host, int connection) {
 }
 
 // The hang-up (Alt+h); true once telnetd, and the shell with it, has gone.
-bool HangUp(const Terminal& t, TelnetHost& host) {
+bool HangUp(const RemoteShell& t, TelnetHost& host) {
   Focus(t.display, t.xtest, t.window);
   TapAndSettle(t.display, t.xtest, XK_h, XK_Alt_L);
   return host.WaitForServersGone(kConnectMs);
@@ -183,18 +142,18 @@ bool HangUp(const Terminal& t, TelnetHost& host) {
 
 // A name typed at a prompt of the remote shell, with the session captured: the command line
 // and the name must each show once on the screen (the host echoes them; local echo must not).
-void CheckTypedShowsOnce(const Terminal& t, const std::string& capture) {
+void CheckTypedShowsOnce(const RemoteShell& t, const std::string& capture) {
   Check(e2e::ChooseMenuItem(t.display, t.xtest, t.window, kSettingsMenu, kCaptureFileItem) &&
             e2e::NameFileInDialog(t.display, t.xtest, capture),
         "\"Protokoll-&Datei\" takes the capture file");
   Check(e2e::ChooseMenuItem(t.display, t.xtest, t.window, kSettingsMenu, kCaptureItem) &&
-            WaitFor([&] { return Exists(capture); }, kCommandMs),
+            WaitFor([&] { return FileExists(capture); }, kCommandMs),
         "\"&Protokollieren\" starts the capture");
   // "Name:" starts a line of its own (the shell's prompt may come before or after the echo of
   // the command line), and it is out before "asking" exists, so the name's echo follows it.
   const std::string command = "echo; printf Name: ; touch asking; read name; echo $name >name";
   t.TypeLine(command);
-  Check(WaitFor([&] { return Exists(t.remote + "asking"); }, kCommandMs),
+  Check(WaitFor([&] { return FileExists(t.remote + "asking"); }, kCommandMs),
         "the remote shell asks for a name");
   t.TypeLine("Korvane");
   Check(t.Lines("name", 1, kCommandMs) == "Korvane\n", "the host received the name once");
@@ -259,12 +218,12 @@ int main(int argc, char** argv) {
   const StripReader strip({kSucceeded, kTimedOut, "Status: Unterbrochen durch Benutzer",
                            "Status: Fehler beim Zugriff auf Datei", "Status: Synchronisieren...",
                            "Status: XModem CRC"});
-  const Terminal terminal{display, xtest, window, remote};
+  const RemoteShell terminal{display, xtest, window, remote, g_checks};
 
   Check(e2e::ChooseMenuItem(display, xtest, window, kSettingsMenu, kLocalEchoItem),
         "\"&Lokales Echo\" is switched on");
   Check(Dial(terminal, host, 1), "the built-in modem connects to telnetd and the shell answers");
-  Check(terminal.Run("stty size >told1; echo $TERM >>told1", "told1", 2) == "25 80\ndumb\n",
+  Check(Run(terminal, "stty size >told1; echo $TERM >>told1", "told1", 2) == "25 80\ndumb\n",
         "in the line display the shell is told 80 x 25 and the type \"dumb\"");
   CheckTypedShowsOnce(terminal, local + "ECHO.LOG");
 
@@ -322,7 +281,7 @@ int main(int argc, char** argv) {
   // stays what it was told at the start.
   Check(e2e::ChooseMenuItem(display, xtest, window, kSettingsMenu, kAnsiDisplayItem),
         "\"&ANSI-Darstellung\" is switched on");
-  const std::string answer = terminal.Run("sh corner grid", "grid");
+  const std::string answer = Run(terminal, "sh corner grid", "grid");
   int rows = 0, columns = 0;
   const bool reported = std::sscanf(answer.c_str(), "%d %d", &rows, &columns) == 2 && rows > 0 &&
                         columns > 0 &&
@@ -330,12 +289,12 @@ int main(int argc, char** argv) {
   const std::string grid = std::to_string(rows) + " " + std::to_string(columns);
   Check(reported, "the ANSI screen reports its grid: " + grid);
   Check(grid == "25 80", "the ANSI display's grid is 80 x 25 whatever the window's size");
-  Check(terminal.Run("stty size >told2; echo $TERM >>told2", "told2", 2) == grid + "\ndumb\n",
+  Check(Run(terminal, "stty size >told2; echo $TERM >>told2", "told2", 2) == grid + "\ndumb\n",
         "the connected shell is told the ANSI grid " + grid);
   // The next connection: the type and the grid from the start.
   Check(HangUp(terminal, host), "the hang-up ends the connection");
   Check(Dial(terminal, host, 2), "the modem connects again");
-  Check(terminal.Run("stty size >told3; echo $TERM >>told3", "told3", 2) == grid + "\nansi\n",
+  Check(Run(terminal, "stty size >told3; echo $TERM >>told3", "told3", 2) == grid + "\nansi\n",
         "in the ANSI display the shell is told the grid " + grid + " and the type \"ansi\"");
 
   // The end: the hang-up and "&Beenden".

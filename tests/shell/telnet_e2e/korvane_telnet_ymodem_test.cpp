@@ -20,6 +20,7 @@
 #include "support/e2e/checklist.h"
 #include "support/e2e/program_home.h"
 #include "support/e2e/program_menu.h"
+#include "support/e2e/remote_shell.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/strip_reader.h"
 #include "support/e2e/x_desktop.h"
@@ -33,8 +34,10 @@
 namespace {
 
 namespace e2e = korvane::testing::e2e;
+using e2e::FileExists;
 using e2e::FindWindow;
 using e2e::Focus;
+using e2e::RemoteShell;
 using e2e::TapAndSettle;
 using e2e::WaitFor;
 using e2e::XTest;
@@ -61,11 +64,6 @@ void Check(bool ok, const std::string& what) {
   g_checks.Check(ok, what);
 }
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
-
 // `size` bytes with those telnet and the block protocols treat specially, ending in 0x1A,
 // which only the size told in block 0 keeps.
 std::string SampleFile(size_t size, unsigned seed) {
@@ -78,43 +76,8 @@ std::string SampleFile(size_t size, unsigned seed) {
   return bytes;
 }
 
-struct Terminal {
-  Display* display;
-  const XTest& xtest;
-  Window window;
-  std::string remote;
-
-  void TypeLine(const std::string& text) const {
-    Focus(display, xtest, window);
-    if (!e2e::TypeText(display, xtest, text))
-      Check(false, "the keys for \"" + text + "\" are known");
-    TapAndSettle(display, xtest, XK_Return);
-  }
-
-  // The remote file `name` once it holds a line, waited for up to `ms`; "" when it did not.
-  std::string Line(const std::string& name, int ms) const {
-    std::string text;
-    WaitFor(
-        [&] {
-          text = TempDirectory::ReadAll(remote + name);
-          return text.find('\n') != std::string::npos;
-        },
-        ms, 50);
-    return text;
-  }
-
-  bool ShellAnswers(const std::string& name, int ms) const {
-    return WaitFor(
-        [&] {
-          TypeLine("touch " + name);
-          return WaitFor([&] { return Exists(remote + name); }, 3000, 50);
-        },
-        ms, 1);
-  }
-};
-
 // "&Übertragung" and its item `item`.
-bool ChooseTransferItem(const Terminal& t, KeySym item) {
+bool ChooseTransferItem(const RemoteShell& t, KeySym item) {
   const Window settings = e2e::OpenMenu(t.display, t.xtest, t.window, kSettingsMenu);
   if (settings == 0) return false;
   const Window transfer = e2e::NextMenu(t.display, t.xtest, settings);
@@ -123,7 +86,7 @@ bool ChooseTransferItem(const Terminal& t, KeySym item) {
 
 // In the file dialog: the folder `folder` typed, then every file of its listing picked (the
 // first, then Shift+End) and confirmed; true once the dialog has closed.
-bool PickEveryFileIn(const Terminal& t, const std::string& folder) {
+bool PickEveryFileIn(const RemoteShell& t, const std::string& folder) {
   Window dialog = 0;
   WaitFor([&] { return (dialog = FindWindow(t.display, "Dateiwahl")) != 0; }, e2e::kMenuWaitMs);
   if (dialog == 0) return false;
@@ -195,7 +158,7 @@ int main(int argc, char** argv) {
   if (window == 0) return 1;
   const e2e::StripReader strip({kSucceeded, kTimedOut, "Status: Unterbrochen durch Benutzer",
                                 "Status: Protokoll nicht verfügbar"});
-  const Terminal t{display, xtest, window, remote};
+  const RemoteShell t{display, xtest, window, remote, g_checks};
 
   // The dial.
   Check(e2e::ChooseMenuItem(display, xtest, window, kDialMenu, kDialItem), "\"&Wähle\" opens");
@@ -214,7 +177,7 @@ int main(int argc, char** argv) {
   t.TypeLine("rb; echo $? >rb.done");
   Check(ChooseTransferItem(t, kYmodemSendItem) && PickEveryFileIn(t, up),
         "\"&YModem senden\" takes both files of a multiple choice");
-  const bool rbDone = t.Line("rb.done", kTransferMs) == "0\n";
+  const bool rbDone = t.Lines("rb.done", 1, kTransferMs) == "0\n";
   Check(rbDone, "rb took the batch and ended with success");
   Check(t.ShellAnswers("alive1", kTransferMs), "after the upload the shell still answers");
   for (const Sample& s : upFiles) {
@@ -233,7 +196,7 @@ int main(int argc, char** argv) {
   TempDirectory::WriteAll(remote + "send", "cd down && sb *; echo $? >../sb.done\n");
   t.TypeLine("sh send");
   Check(ChooseTransferItem(t, kYmodemReceiveItem), "\"Y&Modem empfangen\" is chosen");
-  Check(t.Line("sb.done", kTransferMs) == "0\n", "sb sent the batch and ended with success");
+  Check(t.Lines("sb.done", 1, kTransferMs) == "0\n", "sb sent the batch and ended with success");
   Check(t.ShellAnswers("alive2", kTransferMs), "after the download the shell still answers");
   Check(strip.Read(display, window) == kSucceeded, "the download succeeded");
   Check(TempDirectory::ReadAll(downloads + downFiles[0].name) == downFiles[0].content,

@@ -17,6 +17,7 @@
 #include "support/e2e/checklist.h"
 #include "support/e2e/program_home.h"
 #include "support/e2e/program_menu.h"
+#include "support/e2e/remote_shell.h"
 #include "support/e2e/started_program.h"
 #include "support/e2e/strip_reader.h"
 #include "support/e2e/x_desktop.h"
@@ -30,8 +31,10 @@
 namespace {
 
 namespace e2e = korvane::testing::e2e;
+using e2e::FileExists;
 using e2e::FindWindow;
 using e2e::Focus;
+using e2e::RemoteShell;
 using e2e::TapAndSettle;
 using e2e::WaitFor;
 using e2e::XTest;
@@ -53,11 +56,6 @@ void Check(bool ok, const std::string& what) {
   g_checks.Check(ok, what);
 }
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
-
 // `size` bytes with those telnet and ZMODEM treat specially (IAC, CR NUL, XON/XOFF, ZDLE).
 std::string SampleFile(size_t size, unsigned seed) {
   static const std::string special("\xFF\xFF\r\0\r\n\x11\x13\x18\x18\x91\x93@\r", 14);
@@ -67,41 +65,6 @@ std::string SampleFile(size_t size, unsigned seed) {
   }
   return bytes;
 }
-
-struct Terminal {
-  Display* display;
-  const XTest& xtest;
-  Window window;
-  std::string remote;
-
-  void TypeLine(const std::string& text) const {
-    Focus(display, xtest, window);
-    if (!e2e::TypeText(display, xtest, text))
-      Check(false, "the keys for \"" + text + "\" are known");
-    TapAndSettle(display, xtest, XK_Return);
-  }
-
-  // The remote file `name` once it holds a line, waited for up to `ms`; "" when it did not.
-  std::string Line(const std::string& name, int ms) const {
-    std::string text;
-    WaitFor(
-        [&] {
-          text = TempDirectory::ReadAll(remote + name);
-          return text.find('\n') != std::string::npos;
-        },
-        ms, 50);
-    return text;
-  }
-
-  bool ShellAnswers(const std::string& name, int ms) const {
-    return WaitFor(
-        [&] {
-          TypeLine("touch " + name);
-          return WaitFor([&] { return Exists(remote + name); }, 3000, 50);
-        },
-        ms, 1);
-  }
-};
 
 }  // namespace
 
@@ -153,7 +116,7 @@ int main(int argc, char** argv) {
   const e2e::StripReader strip({kSucceeded, "Status: Zeitüberschreitung",
                                 "Status: Unterbrochen durch Benutzer", "Status: Protokollfehler",
                                 "Status: Abgebrochen durch Gegenstelle"});
-  const Terminal t{display, xtest, window, remote};
+  const RemoteShell t{display, xtest, window, remote, g_checks};
 
   Check(e2e::ChooseMenuItem(display, xtest, window, kDialMenu, kDialItem), "\"&Wähle\" opens");
   Window dial = 0;
@@ -171,7 +134,8 @@ int main(int argc, char** argv) {
     const Sample& s = files[i];
     const std::string done = "sz" + std::to_string(i) + ".done";
     t.TypeLine("sz " + s.name + "; echo $? >" + done);
-    Check(t.Line(done, kTransferMs) == "0\n", "sz sent \"" + s.name + "\" and ended with success");
+    Check(t.Lines(done, 1, kTransferMs) == "0\n",
+          "sz sent \"" + s.name + "\" and ended with success");
     Check(WaitFor([&] { return TempDirectory::ReadAll(downloads + s.name) == s.content; },
                   kTransferMs, 50),
           "the receive started by itself: \"" + s.name +

@@ -12,8 +12,8 @@ endif()
 set(KORVANE_E2E_TESTS ${PROJECT_SOURCE_DIR}/tests)
 
 # The X desktop (XTest keys and mouse, windows by title), the started program with its home and
-# its pseudo-terminal line, the transfer menu's commands, the phone directory's dialog and the
-# modem emulator's process.
+# its pseudo-terminal line, the transfer menu's commands, the phone directory's dialog, the
+# modem emulator's process and a shell on the far end of the line.
 add_library(korvane_e2e_desktop STATIC
   ${KORVANE_E2E_TESTS}/support/e2e/x_desktop.cpp
   ${KORVANE_E2E_TESTS}/support/e2e/transfer_menu.cpp
@@ -22,6 +22,7 @@ add_library(korvane_e2e_desktop STATIC
   ${KORVANE_E2E_TESTS}/support/e2e/program_home.cpp
   ${KORVANE_E2E_TESTS}/support/e2e/program_menu.cpp
   ${KORVANE_E2E_TESTS}/support/e2e/modem_emulator.cpp
+  ${KORVANE_E2E_TESTS}/support/e2e/remote_shell.cpp
   ${KORVANE_E2E_TESTS}/support/temp_directory.cpp)
 target_include_directories(korvane_e2e_desktop PUBLIC ${KORVANE_E2E_TESTS})
 target_link_libraries(korvane_e2e_desktop PUBLIC X11::X11 ${CMAKE_DL_LIBS})
